@@ -1,0 +1,19 @@
+// data_folder: where the program keeps its data files:
+// $XDG_DATA_HOME/com.tavro.books, with ~/.local/share in place of an unset,
+// empty or relative XDG_DATA_HOME, and "." when no home can be found.
+// Reads the environment; call it once at start, before threads begin.
+#pragma once
+
+#include <filesystem>
+
+namespace tavro::records {
+
+inline constexpr char kAppIdentifier[] = "com.tavro.books";
+inline constexpr char kLibraryFile[] = "library.json";
+inline constexpr char kKnownFile[] = "known.json";
+
+std::filesystem::path data_folder();
+// The same rule over given values (nullptr for unset), for tests.
+std::filesystem::path data_folder_from(const char* xdg_data_home, const char* home);
+
+}  // namespace tavro::records
