@@ -1,0 +1,88 @@
+// The values a Java serialization stream decodes to, with no knowledge of
+// any Java class: JavaValue (null, integer, floating, boolean, text, enum
+// constant, object, array) and ClassDesc.
+// Values are immutable once built and shared through shared_ptr<const ...>:
+// a value that the stream refers to again is the same node, never a copy, so
+// a tree may be a DAG. Immutable values are safe to read from any thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tavro::sabp {
+
+struct JavaValue;
+using JavaValuePtr = std::shared_ptr<const JavaValue>;
+
+struct JavaNull {
+  bool operator==(const JavaNull&) const = default;
+};
+
+struct JavaEnumConstant {
+  std::string name;
+  bool operator==(const JavaEnumConstant&) const = default;
+};
+
+struct JavaField {
+  std::string name;
+  JavaValuePtr value;  // never null
+};
+
+struct JavaObject {
+  std::string class_name;         // the object's own class
+  std::vector<JavaField> fields;  // topmost superclass first, each class in descriptor order
+  std::vector<std::uint8_t> annotation;  // block data written by the classes' own writeObject
+};
+
+struct JavaArray {
+  std::vector<JavaValuePtr> elements;  // never null
+};
+
+struct JavaValue {
+  std::variant<JavaNull, std::int64_t, double, bool, std::string, JavaEnumConstant, JavaObject, JavaArray>
+      value;
+
+  bool is_null() const { return std::holds_alternative<JavaNull>(value); }
+  const std::int64_t* integer() const { return std::get_if<std::int64_t>(&value); }
+  const double* floating() const { return std::get_if<double>(&value); }
+  const bool* boolean() const { return std::get_if<bool>(&value); }
+  const std::string* text() const { return std::get_if<std::string>(&value); }
+  const JavaEnumConstant* enum_constant() const { return std::get_if<JavaEnumConstant>(&value); }
+  const JavaObject* object() const { return std::get_if<JavaObject>(&value); }
+  const JavaArray* array() const { return std::get_if<JavaArray>(&value); }
+
+  // The first field with exactly this name, or nullptr (also for non-objects).
+  const JavaValue* field(std::string_view name) const {
+    const JavaObject* o = object();
+    if (o == nullptr) return nullptr;
+    for (const JavaField& f : o->fields) {
+      if (f.name == name) return f.value.get();
+    }
+    return nullptr;
+  }
+};
+
+// Deep comparison; shared nodes compare by content.
+bool operator==(const JavaValue& a, const JavaValue& b);
+
+struct ClassDesc;
+using ClassDescPtr = std::shared_ptr<const ClassDesc>;
+
+struct FieldDesc {
+  std::uint8_t type_code = 0;  // 'B', 'C', 'D', 'F', 'I', 'J', 'S', 'Z', 'L' or '['
+  std::string name;
+};
+
+struct ClassDesc {
+  std::string class_name;
+  std::uint8_t flags = 0;
+  std::vector<FieldDesc> fields;  // in stream order
+  ClassDescPtr superclass;        // null when none
+  int chain_length = 1;           // this class and all its superclasses
+};
+
+}  // namespace tavro::sabp

@@ -1,0 +1,54 @@
+// Short makers for expected JavaValue trees in tests.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sabp/java_value.h"
+
+namespace tavro::sabp::testing {
+
+inline JavaValuePtr value_of(auto v) {
+  auto out = std::make_shared<JavaValue>();
+  out->value = std::move(v);
+  return out;
+}
+inline JavaValuePtr Null() { return value_of(JavaNull{}); }
+inline JavaValuePtr Int(std::int64_t v) { return value_of(v); }
+inline JavaValuePtr Float(double v) { return value_of(v); }
+inline JavaValuePtr Bool(bool v) { return value_of(v); }
+inline JavaValuePtr Text(std::string v) { return value_of(std::move(v)); }
+inline JavaValuePtr Enum(std::string v) { return value_of(JavaEnumConstant{std::move(v)}); }
+inline JavaValuePtr Obj(std::string cls, std::vector<JavaField> fields,
+                        std::vector<std::uint8_t> annotation = {}) {
+  return value_of(JavaObject{std::move(cls), std::move(fields), std::move(annotation)});
+}
+inline JavaValuePtr Arr(std::vector<JavaValuePtr> elements) { return value_of(JavaArray{std::move(elements)}); }
+
+// A readable form for failure messages.
+inline std::string describe(const JavaValue& v) {
+  if (v.is_null()) return "null";
+  if (auto i = v.integer()) return std::to_string(*i);
+  if (auto f = v.floating()) return "f" + std::to_string(*f);
+  if (auto b = v.boolean()) return *b ? "true" : "false";
+  if (auto t = v.text()) return "\"" + *t + "\"";
+  if (auto e = v.enum_constant()) return "enum " + e->name;
+  if (auto a = v.array()) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < a->elements.size() && i < 8; ++i) s += (i ? ", " : "") + describe(*a->elements[i]);
+    if (a->elements.size() > 8) s += ", ... (" + std::to_string(a->elements.size()) + ")";
+    return s + "]";
+  }
+  const JavaObject& o = *v.object();
+  std::string s = o.class_name + "{";
+  for (std::size_t i = 0; i < o.fields.size(); ++i) s += (i ? ", " : "") + o.fields[i].name + "=" + describe(*o.fields[i].value);
+  s += "}";
+  if (!o.annotation.empty()) s += " +" + std::to_string(o.annotation.size()) + " bytes";
+  return s;
+}
+
+}  // namespace tavro::sabp::testing
