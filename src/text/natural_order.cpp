@@ -1,0 +1,215 @@
+#include "text/natural_order.h"
+
+#include <array>
+
+#include "text/unicode.h"
+#include "text/windows_path.h"
+#include "text/words.h"
+
+namespace tavro::text {
+
+namespace {
+
+constexpr std::uint64_t kMaxNumber = UINT64_MAX;
+constexpr std::array<std::string_view, 6> kPartPrefixes = {"part ", "book ", "volume ",
+                                                           "vol ",  "disc ", "cd "};
+constexpr std::array<std::string_view, 3> kDiscKeywords = {"disc", "disk", "cd"};
+constexpr std::size_t kMaxRomanLetters = 6;
+constexpr std::size_t kMaxDiscDigits = 3;
+
+bool is_digit_byte(char c) { return c >= '0' && c <= '9'; }
+bool is_letter_byte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::uint64_t read_number(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (char c : digits) {
+    const auto d = static_cast<std::uint64_t>(c - '0');
+    if (value > (kMaxNumber - d) / 10) return kMaxNumber;  // saturate, never wrap
+    value = value * 10 + d;
+  }
+  return value;
+}
+
+int roman_letter(char c) {
+  switch (c) {
+    case 'i': return 1;
+    case 'v': return 5;
+    case 'x': return 10;
+    case 'l': return 50;
+    default: return 0;
+  }
+}
+
+// The value of a short numeral of i, v, x and l; 0 when it is not one.
+std::uint64_t roman_value(std::string_view letters) {
+  if (letters.empty() || letters.size() > kMaxRomanLetters) return 0;
+  int total = 0;
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    const int v = roman_letter(letters[i]);
+    if (v == 0) return 0;
+    const int next = i + 1 < letters.size() ? roman_letter(letters[i + 1]) : 0;
+    total += v < next ? -v : v;
+  }
+  return total < 1 ? 0 : static_cast<std::uint64_t>(total);
+}
+
+Token text_token(std::string_view text) { return {Token::Kind::kText, 0, std::string(text)}; }
+Token number_token(std::uint64_t n) { return {Token::Kind::kNumber, n, {}}; }
+
+// A run of non-digits: one text token, or three when a part word is
+// followed by a Roman numeral. Only the first occurrence of each prefix is
+// looked at.
+void push_text_run(std::string_view run, NaturalKey& key) {
+  for (std::string_view prefix : kPartPrefixes) {
+    const std::size_t at = run.find(prefix);
+    if (at == std::string_view::npos) continue;
+    const std::size_t after = at + prefix.size();
+    if (after == run.size()) continue;
+    std::size_t end = after;
+    while (end < run.size() && is_letter_byte(run[end])) ++end;
+    const std::uint64_t value = roman_value(run.substr(after, end - after));
+    if (value == 0) continue;
+    key.push_back(text_token(run.substr(0, after)));
+    key.push_back(number_token(value));
+    if (end < run.size()) key.push_back(text_token(run.substr(end)));
+    return;
+  }
+  key.push_back(text_token(run));
+}
+
+int compare_tokens(const Token& a, const Token& b) {
+  if (a.kind != b.kind) return a.kind == Token::Kind::kNumber ? -1 : 1;
+  if (a.number != b.number) return a.number < b.number ? -1 : 1;
+  return a.text.compare(b.text);  // char_traits<char> compares bytes unsigned
+}
+
+std::string replace_backslashes(std::string text) {
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+  return text;
+}
+
+}  // namespace
+
+NaturalKey natural_key(std::string_view name) {
+  const std::string lower = to_lower(to_valid_utf8(name));
+  const std::string_view s = lower;
+  NaturalKey key;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t end = i;
+    const bool digits = is_digit_byte(s[i]);
+    while (end < s.size() && is_digit_byte(s[end]) == digits) ++end;
+    if (digits) {
+      key.push_back(number_token(read_number(s.substr(i, end - i))));
+    } else {
+      push_text_run(s.substr(i, end - i), key);
+    }
+    i = end;
+  }
+  return key;
+}
+
+NaturalKey name_natural_key(std::string_view path) {
+  const std::optional<std::string_view> name = path_file_name(path);
+  return name ? natural_key(*name) : NaturalKey{};
+}
+
+NaturalKey name_natural_key(const std::filesystem::path& path) {
+  return name_natural_key(std::string_view(path_text(path)));
+}
+
+bool natural_key_less(const NaturalKey& a, const NaturalKey& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int c = compare_tokens(a[i], b[i]);
+    if (c != 0) return c < 0;
+  }
+  return a.size() < b.size();
+}
+
+bool natural_less_str(std::string_view a, std::string_view b) {
+  return natural_key_less(natural_key(a), natural_key(b));
+}
+
+bool natural_less_name(std::string_view a, std::string_view b) {
+  return natural_key_less(name_natural_key(a), name_natural_key(b));
+}
+
+bool natural_less_name(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return natural_key_less(name_natural_key(a), name_natural_key(b));
+}
+
+bool natural_less_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return natural_less_name(a, b);
+}
+
+std::optional<DiscReading> disc_number(std::string_view name) {
+  const std::string source = to_valid_utf8(name);
+  const CaseMapped lower = CaseMapped::lower(source);
+  const std::string_view s = lower.text();
+
+  struct Char {
+    std::size_t start;
+    char32_t cp;
+  };
+  std::vector<Char> chars;
+  for (std::size_t i = 0; i < s.size();) {
+    const Utf8Char c = decode_utf8(s, i);
+    chars.push_back({i, c.cp});
+    i += c.len;
+  }
+
+  std::size_t n = chars.size();  // chars [0, n) are still in play
+  while (n > 0 && (is_white_space(chars[n - 1].cp) || chars[n - 1].cp == ')' ||
+                   chars[n - 1].cp == ']')) {
+    --n;
+  }
+  if (n == 0 || !is_ascii_digit(chars[n - 1].cp)) return std::nullopt;
+  std::size_t run = n - 1;
+  while (run > 0 && is_ascii_digit(chars[run - 1].cp)) --run;
+  if (n - run > kMaxDiscDigits || run == 0) return std::nullopt;
+  std::size_t before = run;
+  while (before > 0 && is_white_space(chars[before - 1].cp)) --before;
+  if (before == 0) return std::nullopt;
+
+  const std::string_view head = s.substr(0, chars[before].start);
+  for (std::string_view keyword : kDiscKeywords) {
+    if (!head.ends_with(keyword)) continue;
+    const std::size_t at = head.size() - keyword.size();
+    if (at > 0 && (is_letter_byte(head[at - 1]) || is_digit_byte(head[at - 1]))) {
+      return std::nullopt;
+    }
+    DiscReading reading;
+    reading.disc = static_cast<std::uint32_t>(
+        read_number(s.substr(chars[run].start, chars[n - 1].start + 1 - chars[run].start)));
+    const std::string_view base = std::string_view(source).substr(0, lower.source_pos(at));
+    reading.base = std::string(trim_end(base, " (,-[_"));
+    return reading;
+  }
+  return std::nullopt;
+}
+
+std::string slash_path(std::string_view path) { return replace_backslashes(to_valid_utf8(path)); }
+
+std::string slash_path(const std::filesystem::path& path) {
+  return replace_backslashes(path_text(path));
+}
+
+void stable_sort_by_name(std::vector<std::filesystem::path>& paths) {
+  std::vector<NaturalKey> keys;
+  keys.reserve(paths.size());
+  for (const auto& p : paths) keys.push_back(name_natural_key(p));
+  std::vector<std::size_t> order(paths.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
+    return natural_key_less(keys[a], keys[b]);
+  });
+  std::vector<std::filesystem::path> sorted;
+  sorted.reserve(paths.size());
+  for (std::size_t i : order) sorted.push_back(std::move(paths[i]));
+  paths = std::move(sorted);
+}
+
+}  // namespace tavro::text

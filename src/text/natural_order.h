@@ -1,0 +1,84 @@
+// Natural order of names: digit runs compare by value, letter case is
+// ignored (full Unicode lower-casing), and a Roman numeral after "part ",
+// "book ", "volume ", "vol ", "disc " or "cd " counts as a number, so
+// "Part II" equals "Part 2". Also the disc number at the end of a folder
+// name, and the '/' form of a path.
+//
+// Ties: names whose keys are equal ("01 a", "1 A") compare equal, and the
+// sorts here are stable, so such names keep the order they came in. The key
+// order is a total preorder, so every comparator is a strict weak order.
+//
+// Pure functions, safe from any thread.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavro::text {
+
+struct Token {
+  enum class Kind { kNumber, kText };  // a number orders before text
+  Kind kind = Kind::kText;
+  std::uint64_t number = 0;  // 0 in a text token
+  std::string text;          // lower case; empty in a number token
+
+  friend bool operator==(const Token&, const Token&) = default;
+};
+
+using NaturalKey = std::vector<Token>;
+
+NaturalKey natural_key(std::string_view name);
+// The key of the path's file name; the empty key when it has none.
+NaturalKey name_natural_key(std::string_view path);
+NaturalKey name_natural_key(const std::filesystem::path& path);
+
+bool natural_key_less(const NaturalKey& a, const NaturalKey& b);
+
+bool natural_less_str(std::string_view a, std::string_view b);
+// By file names only, never the folders above them.
+bool natural_less_name(std::string_view a, std::string_view b);
+bool natural_less_name(const std::filesystem::path& a, const std::filesystem::path& b);
+// The same order as natural_less_name; named for the folder walk.
+bool natural_less_path(const std::filesystem::path& a, const std::filesystem::path& b);
+
+struct DiscReading {
+  std::string base;  // the name before the keyword, as written
+  std::uint32_t disc = 0;
+};
+
+// "CD 2", "Disc 03", "Book (Disk 3)": the keyword disc, disk or cd, white
+// space, then 1 to 3 digits at the end of the name.
+std::optional<DiscReading> disc_number(std::string_view name);
+
+// Every '\' becomes '/'; nothing else changes.
+std::string slash_path(std::string_view path);
+std::string slash_path(const std::filesystem::path& path);
+
+// Stable sort by the natural key of key_text(item). Each key is built once
+// instead of once per comparison, since building one lower-cases the name.
+template <class T, class KeyText>
+void stable_sort_natural(std::vector<T>& items, KeyText key_text) {
+  std::vector<NaturalKey> keys;
+  keys.reserve(items.size());
+  for (const T& item : items) keys.push_back(natural_key(key_text(item)));
+  std::vector<std::size_t> order(items.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
+    return natural_key_less(keys[a], keys[b]);
+  });
+  std::vector<T> sorted;
+  sorted.reserve(items.size());
+  for (std::size_t i : order) sorted.push_back(std::move(items[i]));
+  items = std::move(sorted);
+}
+
+// Stable sort of paths by the natural key of their file names.
+void stable_sort_by_name(std::vector<std::filesystem::path>& paths);
+
+}  // namespace tavro::text

@@ -1,0 +1,165 @@
+#include "text/unicode.h"
+
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/edits.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace tavro::text {
+
+namespace {
+
+// The root locale: no language-specific rules (no Turkish dotless i).
+constexpr const char* kRootLocale = "";
+
+using MapFn = void (*)(const char*, uint32_t, icu::StringPiece, icu::ByteSink&,
+                       icu::Edits*, UErrorCode&);
+
+void map_case(MapFn fn, std::string_view s, std::string& out, icu::Edits* edits) {
+  out.clear();
+  if (s.empty()) return;
+  icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(s.size()));
+  UErrorCode status = U_ZERO_ERROR;
+  fn(kRootLocale, 0, icu::StringPiece(s.data(), static_cast<int32_t>(s.size())), sink,
+     edits, status);
+  if (U_FAILURE(status)) {
+    // Only an allocation failure gets here; keeping the text unmapped is
+    // safer than a half-mapped one.
+    out.assign(s);
+    if (edits != nullptr) {
+      edits->reset();
+      edits->addUnchanged(static_cast<int32_t>(s.size()));
+    }
+  }
+}
+
+void build(MapFn fn, std::string_view source, std::string& text,
+                 std::vector<std::size_t>& source_of) {
+  icu::Edits edits;
+  map_case(fn, source, text, &edits);
+  source_of.assign(text.size() + 1, source.size());
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Edits::Iterator it = edits.getFineIterator();
+  while (it.next(status)) {
+    const auto src = static_cast<std::size_t>(it.sourceIndex());
+    const auto dst = static_cast<std::size_t>(it.destinationIndex());
+    const auto new_len = static_cast<std::size_t>(it.newLength());
+    for (std::size_t i = 0; i < new_len && dst + i < text.size(); ++i) {
+      // Unchanged runs map byte for byte; a changed character maps every
+      // byte of its replacement to its own start.
+      source_of[dst + i] = it.hasChange() ? src : src + i;
+    }
+  }
+}
+
+}  // namespace
+
+Utf8Char decode_utf8(std::string_view s, std::size_t pos) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
+  const auto length = static_cast<int32_t>(s.size());
+  auto i = static_cast<int32_t>(pos);
+  UChar32 c = 0;
+  U8_NEXT(bytes, i, length, c);
+  Utf8Char out;
+  out.len = static_cast<std::size_t>(i) - pos;
+  out.valid = c >= 0;
+  out.cp = c >= 0 ? static_cast<char32_t>(c) : kReplacementChar;
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacementChar;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+bool is_valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const Utf8Char c = decode_utf8(s, i);
+    if (!c.valid) return false;
+    i += c.len;
+  }
+  return true;
+}
+
+std::string to_valid_utf8(std::string_view s) {
+  if (is_valid_utf8(s)) return std::string(s);
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (std::size_t i = 0; i < s.size();) {
+    const Utf8Char c = decode_utf8(s, i);
+    if (c.valid) {
+      out.append(s.substr(i, c.len));
+    } else {
+      append_utf8(out, kReplacementChar);
+    }
+    i += c.len;
+  }
+  return out;
+}
+
+bool is_char_boundary(std::string_view s, std::size_t pos) {
+  if (pos == 0 || pos == s.size()) return true;
+  if (pos > s.size()) return false;
+  return (static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80;
+}
+
+bool is_white_space(char32_t cp) { return u_isUWhiteSpace(static_cast<UChar32>(cp)); }
+bool is_alphabetic(char32_t cp) { return u_isUAlphabetic(static_cast<UChar32>(cp)); }
+bool is_uppercase(char32_t cp) { return u_isUUppercase(static_cast<UChar32>(cp)); }
+
+bool is_numeric(char32_t cp) {
+  const int8_t type = u_charType(static_cast<UChar32>(cp));
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER ||
+         type == U_OTHER_NUMBER;
+}
+
+bool is_ascii_digit(char32_t cp) { return cp >= '0' && cp <= '9'; }
+bool is_ascii_letter(char32_t cp) {
+  return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
+}
+
+std::string to_lower(std::string_view s) {
+  std::string out;
+  map_case(&icu::CaseMap::utf8ToLower, s, out, nullptr);
+  return out;
+}
+
+std::string to_upper(std::string_view s) {
+  std::string out;
+  map_case(&icu::CaseMap::utf8ToUpper, s, out, nullptr);
+  return out;
+}
+
+CaseMapped CaseMapped::lower(std::string_view source) {
+  CaseMapped m;
+  build(&icu::CaseMap::utf8ToLower, source, m.text_, m.source_of_);
+  return m;
+}
+
+CaseMapped CaseMapped::upper(std::string_view source) {
+  CaseMapped m;
+  build(&icu::CaseMap::utf8ToUpper, source, m.text_, m.source_of_);
+  return m;
+}
+
+std::size_t CaseMapped::source_pos(std::size_t pos) const {
+  if (pos >= source_of_.size()) return source_of_.back();
+  return source_of_[pos];
+}
+
+}  // namespace tavro::text
