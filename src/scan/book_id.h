@@ -1,0 +1,16 @@
+// The id of a scanned book: its folder in '/' form, and for a disc group
+// the discs' parent, '|' and the lower-cased base name.
+//
+// Pure; safe from any thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "scan/book_sources.h"
+
+namespace tavro::scan {
+
+std::string book_id(const BookSource& source, const std::filesystem::path& folder);
+
+}  // namespace tavro::scan

@@ -1,0 +1,99 @@
+#include "scan/drop_copies.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "scan/folder_path.h"
+#include "text/windows_path.h"
+#include "text/unicode.h"
+
+namespace tavro::scan {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMinSuffixBytes = 2;
+constexpr std::size_t kMaxSuffixBytes = 40;
+
+std::string lower_stem(const fs::path& file) {
+  const std::string name = text::path_text(file.filename());
+  return text::to_lower(text::name_stem(name));
+}
+
+bool is_copy_suffix(std::string_view rest) {
+  if (rest.size() < kMinSuffixBytes || rest.size() > kMaxSuffixBytes) return false;
+  const char first = rest.front();
+  return first == ' ' || first == '(' || first == '-' || first == '[' || first == '_';
+}
+
+struct SuffixGroup {
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (plain, copy)
+};
+
+}  // namespace
+
+std::uint32_t drop_copies(std::vector<fs::path>& files, const FileSystem& fs) {
+  const std::size_t n = files.size();
+  if (n < kMinFilesForCopies) return 0;
+
+  std::vector<std::string> stems;
+  stems.reserve(n);
+  std::unordered_map<std::string_view, std::size_t> stem_index;
+  for (const fs::path& file : files) stems.push_back(lower_stem(file));
+  for (std::size_t i = 0; i < n; ++i) stem_index[stems[i]] = i;  // the later file wins
+
+  // Groups kept in the order their suffix first appeared, so the choice
+  // between equally large groups never depends on hashing.
+  std::vector<SuffixGroup> groups;
+  std::unordered_map<std::string, std::size_t> group_of;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view stem = stems[i];
+    for (std::size_t cut = 1; cut < stem.size(); ++cut) {
+      if (!text::is_char_boundary(stem, cut)) continue;
+      const auto plain = stem_index.find(stem.substr(0, cut));
+      if (plain == stem_index.end()) continue;
+      const std::string_view rest = stem.substr(cut);
+      if (!is_copy_suffix(rest)) continue;
+      auto [slot, fresh] = group_of.try_emplace(std::string(rest), groups.size());
+      if (fresh) groups.emplace_back();
+      groups[slot->second].pairs.emplace_back(plain->second, i);
+      break;
+    }
+  }
+
+  const SuffixGroup* taken = nullptr;
+  for (const SuffixGroup& g : groups) {
+    const std::size_t count = g.pairs.size();
+    if (count >= 2 && 2 * count >= n / 2 && (taken == nullptr || count > taken->pairs.size())) {
+      taken = &g;
+    }
+  }
+  if (taken == nullptr) return 0;
+
+  auto size_of = [&](std::size_t i) -> std::uint64_t {
+    const auto meta = fs.metadata(files[i]);
+    return meta ? meta->size : 0;
+  };
+  std::uint64_t plain_bytes = 0;
+  std::uint64_t copy_bytes = 0;
+  for (const auto& [plain, copy] : taken->pairs) {
+    plain_bytes += size_of(plain);
+    copy_bytes += size_of(copy);
+  }
+  const bool drop_plain = plain_bytes < copy_bytes;
+  std::vector<bool> removed(n, false);
+  for (const auto& [plain, copy] : taken->pairs) removed[drop_plain ? plain : copy] = true;
+
+  std::vector<fs::path> kept;
+  kept.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!removed[i]) kept.push_back(std::move(files[i]));
+  }
+  const auto count = static_cast<std::uint32_t>(n - kept.size());
+  files = std::move(kept);
+  return count;
+}
+
+}  // namespace tavro::scan

@@ -1,0 +1,118 @@
+#include "scan/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tavro::scan {
+namespace {
+
+bool is_special(mode_t mode) {
+  return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
+}
+
+// Closes a file descriptor or DIR stream on every path out.
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+struct DirCloser {
+  DIR* dir;
+  ~DirCloser() {
+    if (dir != nullptr) ::closedir(dir);
+  }
+};
+
+std::uint64_t floor_seconds(const struct stat& st) {
+  // tv_sec already rounds towards minus infinity (tv_nsec is never negative).
+  return st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(st.st_mtim.tv_sec);
+}
+
+}  // namespace
+
+std::optional<std::vector<DirEntry>> FileSystem::list_folder(
+    const std::filesystem::path& dir) const {
+  DIR* stream = ::opendir(dir.c_str());
+  if (stream == nullptr) return std::nullopt;
+  DirCloser closer{stream};
+  const int dir_fd = ::dirfd(stream);
+  std::vector<DirEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(stream);
+    if (entry == nullptr) break;  // end, or an entry that can't be read
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISDIR(st.st_mode)) type = DT_DIR;
+      else if (S_ISLNK(st.st_mode)) type = DT_LNK;
+      else if (S_ISREG(st.st_mode)) type = DT_REG;
+      else continue;  // FIFO, socket or device
+    }
+    if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK) continue;
+    if (type == DT_LNK) {
+      struct stat target {};
+      // A dangling link stays a file entry; a link to a FIFO or device goes.
+      if (::fstatat(dir_fd, entry->d_name, &target, 0) == 0 && is_special(target.st_mode)) {
+        continue;
+      }
+    }
+    entries.push_back(DirEntry{dir / std::string(name), type == DT_DIR});
+  }
+  return entries;
+}
+
+std::optional<FileMeta> FileSystem::metadata(const std::filesystem::path& file) const {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  return FileMeta{static_cast<std::uint64_t>(st.st_size), floor_seconds(st)};
+}
+
+std::optional<std::string> FileSystem::read_small_file(const std::filesystem::path& file,
+                                                       std::size_t cap) const {
+  // O_NONBLOCK so that a FIFO slipped in by a race cannot stall the open.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  FdCloser closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > cap) return std::nullopt;
+  std::string bytes;
+  bytes.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  // The file may grow after fstat; read one byte beyond to notice.
+  char probe = 0;
+  for (;;) {
+    if (got == bytes.size()) {
+      const ssize_t extra = ::read(fd, &probe, 1);
+      if (extra < 0 && errno == EINTR) continue;
+      if (extra < 0) return std::nullopt;
+      if (extra > 0) return std::nullopt;  // grew past what we sized for
+      break;
+    }
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) {
+      bytes.resize(got);  // shrank meanwhile: keep what is there
+      break;
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  return bytes;
+}
+
+const FileSystem& real_file_system() {
+  static const FileSystem* const instance = new FileSystem();  // never destroyed
+  return *instance;
+}
+
+}  // namespace tavro::scan

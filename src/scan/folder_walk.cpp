@@ -1,0 +1,93 @@
+#include "scan/folder_walk.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "media/audio_file.h"
+#include "scan/folder_path.h"
+#include "text/windows_path.h"
+#include "text/natural_order.h"
+#include "text/unicode.h"
+
+namespace tavro::scan {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool equals_ascii_nocase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+bool is_position_file_name(std::string_view name) {
+  return equals_ascii_nocase(name, "position.sabp.dat");
+}
+
+bool is_other_extension(std::string_view ext) {
+  return ext == "jpg" || ext == "jpeg" || ext == "png" || ext == "webp" || ext == "cue";
+}
+
+bool is_skipped_folder(std::string_view name) {
+  return name.starts_with('.') || equals_ascii_nocase(name, "System Volume Information") ||
+         equals_ascii_nocase(name, "$recycle.bin") || name == "__MACOSX";
+}
+
+}  // namespace
+
+void walk_folder(const fs::path& dir, unsigned depth, std::vector<FolderScan>& out,
+                 const FileSystem& fs) {
+  if (depth > kMaxWalkDepth) return;
+  auto entries = fs.list_folder(dir);
+  if (!entries) return;
+
+  bool no_media = false;
+  FolderScan scan{dir, {}, {}};
+  std::vector<fs::path> subfolders;
+  for (DirEntry& entry : *entries) {
+    const std::string name = entry.path.filename().native();
+    if (entry.is_dir) {
+      if (!is_skipped_folder(name)) subfolders.push_back(std::move(entry.path));
+      continue;
+    }
+    if (equals_ascii_nocase(name, ".nomedia")) {
+      no_media = true;
+      continue;
+    }
+    if (name.starts_with('.')) continue;
+    if (media::is_audio_file(entry.path)) {
+      scan.audio.push_back(std::move(entry.path));
+    } else if (is_other_extension(media::lower_extension(entry.path)) ||
+               is_position_file_name(name)) {
+      scan.other.push_back(std::move(entry.path));
+    }
+  }
+  // A ".nomedia" marker hides the whole subtree, so nothing below is read.
+  if (no_media) return;
+  if (!scan.audio.empty()) out.push_back(std::move(scan));
+
+  text::stable_sort_by_name(subfolders);
+  for (const fs::path& sub : subfolders) walk_folder(sub, depth + 1, out, fs);
+}
+
+std::vector<text::CueSheet> find_cue_sheets(const std::vector<fs::path>& paths, const FileSystem& fs) {
+  std::vector<text::CueSheet> sheets;
+  for (const fs::path& path : paths) {
+    if (media::lower_extension(path) != "cue") continue;
+    auto bytes = fs.read_small_file(path, kMaxCueSheetBytes);
+    if (!bytes) continue;
+    sheets.push_back(text::parse_cue(text::to_valid_utf8(*bytes)));
+  }
+  return sheets;
+}
+
+std::vector<std::string> find_sabp_files(const std::vector<fs::path>& paths) {
+  std::vector<std::string> found;
+  for (const fs::path& path : paths) {
+    if (is_position_file_name(path.filename().native())) found.push_back(text::path_text(path));
+  }
+  return found;
+}
+
+}  // namespace tavro::scan
