@@ -1,0 +1,67 @@
+#include "sabp/book_file_match.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+namespace tavro::sabp {
+namespace {
+
+bool ascii_equal_fold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view last_segment(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Full Unicode lower-casing with the root locale, so the user's language
+// never changes a match.
+std::string lower(std::string_view s) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+  u.toLower(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+std::string_view file_stem(std::string_view name) {
+  if (name == "..") return name;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return name;
+  return name.substr(0, dot);
+}
+
+std::optional<std::size_t> find_book_file(const std::vector<records::BFile>& files,
+                                          std::string_view wanted, std::string_view record_name) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (ascii_equal_fold(files[i].rel, wanted)) return i;
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (ascii_equal_fold(last_segment(files[i].rel), record_name)) return i;
+  }
+  const std::string wanted_stem = lower(file_stem(last_segment(wanted)));
+  // Every stem begins with the empty one: a record without a file name
+  // would otherwise land in whichever file comes first.
+  if (wanted_stem.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string stem = lower(file_stem(last_segment(files[i].rel)));
+    if (stem.size() > wanted_stem.size() && stem.starts_with(wanted_stem)) {
+      const char next = stem[wanted_stem.size()];
+      if (next < '0' || next > '9') return i;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavro::sabp
