@@ -1,0 +1,17 @@
+// The audio-file test by file-name extension. Pure functions, safe from any
+// thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace tavro::media {
+
+// The extension of the path's file name in ASCII lower case; empty when the
+// name has no point after its first character, or is not valid UTF-8.
+std::string lower_extension(const std::filesystem::path& path);
+
+// True for the eleven extensions the library takes as audio ("mp4" is not one).
+bool is_audio_file(const std::filesystem::path& path);
+
+}  // namespace tavro::media

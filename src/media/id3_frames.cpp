@@ -1,0 +1,161 @@
+#include "media/id3_frames.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string>
+
+#include "media/byte_cursor.h"
+#include "media/id3_chapter.h"
+#include "media/id3_picture.h"
+#include "media/id3_tag.h"
+#include "media/id3_text.h"
+#include "media/text_decode.h"
+
+namespace tavro::media {
+namespace {
+
+// Format flags (second flags byte) of frames that cannot be read as stored.
+constexpr std::uint8_t kV3Compressed = 0x80;
+constexpr std::uint8_t kV3Encrypted = 0x40;
+constexpr std::uint8_t kV4Compressed = 0x08;
+constexpr std::uint8_t kV4Encrypted = 0x04;
+constexpr std::uint8_t kV4DataLength = 0x01;
+
+std::string_view before_slash(std::string_view text) { return text.substr(0, text.find('/')); }
+
+enum class UserField { kNone, kSeries, kPart };
+
+UserField user_text_field(const std::string& key) {
+  static constexpr std::array<std::string_view, 3> kSeries = {"MVNM", "SERIES", "SERIES NAME"};
+  static constexpr std::array<std::string_view, 6> kPart = {"MVIN",        "PART",        "SERIESPART",
+                                                            "SERIES-PART", "SERIES PART", "SERIES NUMBER"};
+  for (auto k : kSeries) {
+    if (key == k) return UserField::kSeries;
+  }
+  for (auto k : kPart) {
+    if (key == k) return UserField::kPart;
+  }
+  return UserField::kNone;
+}
+
+// A field made of the encoding byte and part of a frame's data.
+std::string decode_with_encoding(std::byte encoding, std::span<const std::byte> text) {
+  std::vector<std::byte> field;
+  field.reserve(text.size() + 1);
+  field.push_back(encoding);
+  field.insert(field.end(), text.begin(), text.end());
+  return decode_id3_text(field);
+}
+
+// "TXXX": a description (the key) and a value, both in the frame's encoding.
+void take_user_text(std::span<const std::byte> data, Probed& probed) {
+  if (data.empty()) return;
+  const auto encoding = std::to_integer<std::uint8_t>(data[0]);
+  const std::size_t split = std::min(text_end(data, 1, encoding), data.size());
+  const std::string key = unicode_upper(decode_with_encoding(data[0], data.subspan(1, split - 1)));
+  const UserField field = user_text_field(key);
+  if (field == UserField::kNone) return;
+  std::string value = decode_with_encoding(data[0], data.subspan(split));
+  (field == UserField::kSeries ? probed.series : probed.spart) = std::move(value);
+}
+
+class FrameTaker {
+ public:
+  FrameTaker(std::uint8_t version, bool want_picture) : version_(version), want_picture_(want_picture) {}
+
+  void take(std::string_view id, std::span<const std::byte> data) {
+    Probed& p = out_.probed;
+    if (id == "TIT2" || id == "TT2") {
+      p.title = decode_id3_text(data);
+    } else if (id == "TALB" || id == "TAL") {
+      p.album = decode_id3_text(data);
+    } else if (id == "TPE1" || id == "TP1") {
+      p.artist = decode_id3_text(data);
+    } else if (id == "TPE2" || id == "TP2") {
+      p.album_artist = decode_id3_text(data);
+    } else if (id == "TIT1" || id == "GRP1" || id == "TT1") {
+      p.grouping = decode_id3_text(data);
+    } else if (id == "MVNM") {
+      p.series = decode_id3_text(data);
+    } else if (id == "MVIN") {
+      p.spart = std::string(trim_white_space(before_slash(decode_id3_text(data))));
+    } else if (id == "TRCK" || id == "TRK") {
+      p.track = parse_track_number(decode_id3_text(data));
+    } else if (id == "TXXX" || id == "TXX") {
+      take_user_text(data, p);
+    } else if (id == "APIC" || id == "PIC") {
+      p.has_cover = true;
+      if (want_picture_ && !out_.picture) out_.picture = read_picture_frame(data, id == "PIC");
+    } else if (id == "CHAP") {
+      if (auto chapter = read_chapter_frame(data, version_)) p.chapters.push_back(std::move(*chapter));
+    }
+  }
+
+  ProbeOutput finish() {
+    auto& chapters = out_.probed.chapters;
+    std::stable_sort(chapters.begin(), chapters.end(),
+                     [](const ProbedChapter& a, const ProbedChapter& b) { return a.first < b.first; });
+    return std::move(out_);
+  }
+
+ private:
+  std::uint8_t version_;
+  bool want_picture_;
+  ProbeOutput out_;
+};
+
+}  // namespace
+
+void walk_id3_frames(std::span<const std::byte> frames, std::uint8_t version, const Id3FrameVisitor& visit) {
+  const std::size_t header = version == 2 ? 6 : 10;
+  const std::size_t id_length = version == 2 ? 3 : 4;
+  std::size_t p = 0;
+  while (frames.size() - p >= header && frames[p] != std::byte{0}) {
+    const ByteCursor head = ByteCursor(frames).at(p);
+    std::uint64_t size = 0;
+    std::uint8_t format_flags = 0;
+    if (version == 2) {
+      size = head.u24_at(3);
+    } else if (version == 3) {
+      size = head.u32_at(4);
+      format_flags = head.u8_at(9);
+    } else {
+      size = synchsafe(frames.subspan(p + 4).first<4>());
+      format_flags = head.u8_at(9);
+    }
+    if (size == 0) break;
+    if (size > frames.size() - p - header) break;  // the truncated frame is not used
+    std::span<const std::byte> data = frames.subspan(p + header, static_cast<std::size_t>(size));
+    if (version == 4 && (format_flags & kV4DataLength) && data.size() >= 4) data = data.subspan(4);
+    const bool unreadable = version == 3   ? (format_flags & (kV3Compressed | kV3Encrypted)) != 0
+                            : version == 2 ? false
+                                           : (format_flags & (kV4Compressed | kV4Encrypted)) != 0;
+    if (!unreadable) {
+      const std::string_view id(reinterpret_cast<const char*>(frames.data() + p), id_length);
+      visit(id, data);
+    }
+    p += header + static_cast<std::size_t>(size);
+  }
+}
+
+ProbeOutput read_id3_frames(std::span<const std::byte> frames, std::uint8_t version, bool want_picture) {
+  FrameTaker taker(version, want_picture);
+  walk_id3_frames(frames, version, [&](std::string_view id, std::span<const std::byte> data) { taker.take(id, data); });
+  return taker.finish();
+}
+
+std::uint32_t parse_track_number(std::string_view text) {
+  std::string_view number = trim_white_space(before_slash(text));
+  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+  if (number.empty()) return 0;
+  std::uint64_t value = 0;
+  for (char c : number) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return 0;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace tavro::media

@@ -1,0 +1,34 @@
+// The frames of an ID3v2 tag: the frame walk (6-byte headers in version 2.2,
+// 10-byte headers with flags in 2.3 and 2.4, synchsafe sizes in 2.4) and
+// the table that maps frame ids to the facts they carry.
+//
+// Pure functions over a byte range; safe from any thread. Frame data handed
+// to a visitor is a view into the walked range, valid during the call only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "media/probed.h"
+
+namespace tavro::media {
+
+using Id3FrameVisitor = std::function<void(std::string_view id, std::span<const std::byte> data)>;
+
+// Calls `visit` for every readable frame in order. Stops at padding, a zero
+// size or a frame that overruns the range; skips compressed or encrypted
+// frames, which are never decoded.
+void walk_id3_frames(std::span<const std::byte> frames, std::uint8_t version, const Id3FrameVisitor& visit);
+
+// The facts of a tag's frames (`dur` stays 0); chapters sorted by start.
+ProbeOutput read_id3_frames(std::span<const std::byte> frames, std::uint8_t version, bool want_picture);
+
+// The number of a "TRCK" text: the part before '/', an optional '+' and
+// decimal digits within 32 bits; 0 for anything else.
+std::uint32_t parse_track_number(std::string_view text);
+
+}  // namespace tavro::media

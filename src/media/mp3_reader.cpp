@@ -1,0 +1,87 @@
+#include "media/mp3_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "media/id3_frames.h"
+#include "media/id3_tag.h"
+#include "media/input_file.h"
+#include "media/mpeg_frame.h"
+#include "media/mpeg_vbr_header.h"
+
+namespace tavro::media {
+namespace {
+
+// Most first frames sit right after the tag; a small first read avoids
+// pulling in the whole search window.
+constexpr std::size_t kFirstAudioRead = 4096;
+
+// Reads the tag, if any, into `out`; gives where the audio search starts.
+std::uint64_t read_tag(const InputFile& file, bool want_picture, ProbeOutput& out) {
+  std::array<std::byte, kId3HeaderBytes> head{};
+  if (!file.read_exact(0, head)) return 0;
+  const auto header = parse_id3_header(head);
+  if (!header) return 0;
+  if (header->size > kMaxId3TagBytes) return header->tag_end();
+  // The declared size is checked against the file before anything is allocated.
+  if (header->size > file.length() - kId3HeaderBytes) return 0;
+  const bool known_version = header->major >= 2 && header->major <= 4;
+  if (!known_version) return header->tag_end();
+  std::vector<std::byte> body(header->size);
+  if (!file.read_exact(kId3HeaderBytes, body)) return 0;
+  std::vector<std::byte> storage;
+  const auto frames = id3_frames_area(*header, body, storage);
+  out = read_id3_frames(frames, header->major, want_picture);
+  return header->tag_end();
+}
+
+// The duration from the first frame at or after `start`; false when the
+// search window cannot be read.
+bool read_duration(const InputFile& file, std::uint64_t start, double& dur) {
+  const std::uint64_t length = file.length();
+  const std::size_t window = length > start ? static_cast<std::size_t>(std::min(kAudioSearchBytes, length - start)) : 0;
+  std::vector<std::byte> audio(std::min(window, kFirstAudioRead));
+  auto got = file.read_some(start, audio);
+  if (!got) return false;
+  audio.resize(*got);
+  std::size_t n = window;
+  if (audio.size() < window) {
+    // Read on only when the first part holds no frame, or holds one too close
+    // to its end for the VBR header tests.
+    const auto early = find_mpeg_frame(audio);
+    if (!early || early->offset + kVbrHeaderReach > audio.size()) {
+      const std::size_t have = audio.size();
+      audio.resize(window);
+      got = file.read_some(start + have, std::span(audio).subspan(have));
+      if (!got) return false;
+      audio.resize(have + *got);
+      // A file that shrank since its length was taken searches what exists.
+      n = audio.size();
+    }
+  }
+  if (n < 5) return true;
+  const auto frame = find_mpeg_frame(audio);
+  if (frame) dur = mpeg_duration(audio, n, *frame, start, length);
+  return true;
+}
+
+}  // namespace
+
+std::optional<ProbeOutput> probe_mp3(const std::filesystem::path& path, bool want_picture) {
+  try {
+    const auto file = InputFile::open_regular(path);
+    if (!file) return std::nullopt;
+    ProbeOutput out;
+    const std::uint64_t start = read_tag(*file, want_picture, out);
+    double dur = 0;
+    if (!read_duration(*file, start, dur)) return std::nullopt;
+    out.probed.dur = dur;
+    return out;
+  } catch (...) {
+    // Out of memory on a hostile file is a damaged file, not a crash.
+    return std::nullopt;
+  }
+}
+
+}  // namespace tavro::media
