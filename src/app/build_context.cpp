@@ -1,0 +1,89 @@
+#include "app/build_context.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+
+#include "shell/panic.h"
+
+namespace tavro::app {
+
+std::optional<shell::SemanticVersion> parse_version(std::string_view text) {
+  int parts[3];
+  const char* p = text.data();
+  const char* end = text.data() + text.size();
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      if (p == end || *p != '.') return std::nullopt;
+      ++p;
+    }
+    if (p == end || *p < '0' || *p > '9') return std::nullopt;
+    auto [next, ec] = std::from_chars(p, end, parts[i]);
+    if (ec != std::errc()) return std::nullopt;
+    p = next;
+  }
+  if (p != end) return std::nullopt;
+  return shell::SemanticVersion{parts[0], parts[1], parts[2]};
+}
+
+shell::AppContext build_context(shell::AssetSet assets) {
+  auto version = parse_version(kVersion);
+  if (!version) throw shell::Panic("the version text does not parse");
+  shell::AppContext context;
+  context.product_name = kProductName;
+  context.version = kVersion;
+  context.identifier = kIdentifier;
+  context.windows.push_back({"main", "index.html", kProductName, 1180, 780, 360, 560});
+  context.assets = assets;
+  context.local_file_scope = "**";
+  context.permissions = shell::build_page_grant("main");
+  // The update commands come later; these settings only describe them.
+  context.updater.endpoints = {"https://updates.tavro.invalid/updates/tavro-books.json"};
+  context.updater.install_mode = "passive";
+  context.package = {kProductName, *version, "Norvane Labs", "TAVRO Books - audiobook player", "tavro-books"};
+  context.icon_files = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.ico",
+                        "icons/icon.png"};
+  return context;
+}
+
+namespace {
+
+struct ContextJob {
+  const std::function<shell::AppContext()>* build;
+  std::optional<shell::AppContext> result;
+};
+
+void* run_context_job(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  shell::set_thread_name("context");
+  shell::run_guarded([&] { job->result.emplace((*job->build)()); });
+  return nullptr;
+}
+
+}  // namespace
+
+shell::AppContext build_on_context_thread(const std::function<shell::AppContext()>& build) {
+  ContextJob job{&build, std::nullopt};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  int made = pthread_create(&thread, &attr, run_context_job, &job);
+  pthread_attr_destroy(&attr);
+  if (made != 0) {
+    std::fputs("unable to create thread with 8MiB stack\n", stderr);
+    std::fflush(nullptr);
+    ::_exit(101);
+  }
+  pthread_join(thread, nullptr);
+  if (!job.result) {
+    std::fputs("the generated application context failed during creation\n", stderr);
+    std::fflush(nullptr);
+    ::_exit(101);
+  }
+  return std::move(*job.result);
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,68 @@
+#include "app/crash_log.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "app/utf8_text.h"
+
+namespace tavro::app {
+namespace fs = std::filesystem;
+namespace {
+
+struct PathSlot {
+  std::once_flag once;
+  std::optional<fs::path> path;
+};
+
+// Never destroyed: a detached thread may panic while the process ends.
+PathSlot& slot() {
+  static PathSlot* s = new PathSlot;
+  return *s;
+}
+
+}  // namespace
+
+void set_crash_log_path(const fs::path& path) {
+  std::call_once(slot().once, [&] { slot().path = path; });
+}
+
+std::optional<fs::path> crash_log_path() { return slot().path; }
+
+std::string crash_log_text(const shell::PanicInfo& info) {
+  std::string text = kCrashLabel;
+  text += "panicked at " + info.location;
+  if (!info.message.empty()) text += ":\n" + info.message;
+  text += '\n';
+  text += utf8_prefix(info.backtrace, kBacktraceChars);
+  return text;
+}
+
+void write_crash_log(const fs::path& path, const shell::PanicInfo& info) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return;
+  std::string text = crash_log_text(info);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void install_crash_log_hook(const fs::path& path) {
+  shell::PanicHook previous = shell::current_panic_hook();
+  shell::set_panic_hook([path, previous](const shell::PanicInfo& info) {
+    write_crash_log(path, info);
+    if (previous) previous(info);
+  });
+}
+
+std::string take_crash_log(const std::optional<fs::path>& path) {
+  if (!path) return "";
+  std::error_code ec;
+  if (!fs::is_regular_file(*path, ec) || ec) return "";
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return "";
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || !is_valid_utf8(text)) return "";
+  if (!text.empty()) fs::remove(*path, ec);
+  return std::string(utf8_prefix(text, kCrashReplyChars));
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,76 @@
+#include "app/dispatcher.h"
+
+#include "app/shell_commands.h"
+#include "json/reader.h"
+#include "shell/panic.h"
+
+namespace tavro::app {
+namespace {
+
+constexpr ArgSpec kPathArg[] = {{"path", ArgKind::kText}};
+
+// Later command groups add their rows here as their bodies arrive.
+constexpr Command kCommands[] = {
+    {"quit", {}, true, false, Runs::kNow, quit_command},
+    {"reveal", kPathArg, false, false, Runs::kNow, reveal_command},
+    {"storage_places", {}, false, false, Runs::kNow, storage_places_command},
+    {"media_base", {}, false, false, Runs::kNow, media_base_command},
+    {"manual_open", {}, true, false, Runs::kTask, manual_open_command},
+    {"crash_native", {}, false, false, Runs::kNow, crash_native_command},
+};
+
+// No command name is shorter or longer; anything else is unknown unseen.
+constexpr std::size_t kShortestName = 4;
+constexpr std::size_t kLongestName = 14;
+
+void answer(shell::Reply& reply, Outcome outcome) {
+  if (outcome.ok) {
+    reply.resolve(std::move(outcome.text));
+  } else {
+    reply.reject(std::move(outcome.text));
+  }
+}
+
+}  // namespace
+
+std::span<const Command> command_table() { return kCommands; }
+
+const Command* find_command(std::string_view name) {
+  if (name.size() < kShortestName || name.size() > kLongestName) return nullptr;
+  for (const Command& command : kCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+Outcome run_command(const Command& command, const CommandEnv& env, std::string_view args_json) {
+  std::string name(command.name);
+  // The shell is always there; only the state can be missing.
+  if (command.needs_state && !env.state) {
+    return Outcome::error("state not managed for command `" + name + "`");
+  }
+  auto parsed = json::parse_value(args_json);
+  json::Value object = parsed ? std::move(parsed.value()) : json::Value(json::Value::Object{});
+  ArgsOrError taken = take_args(name, command.args, object);
+  if (!taken.error.empty()) return Outcome::error(std::move(taken.error));
+  return command.body(env, taken.args);
+}
+
+bool dispatch_command(const CommandEnv& env, std::string_view name, std::string_view args_json,
+                      shell::Reply reply) {
+  const Command* command = find_command(name);
+  if (!command) return false;
+  if (command->runs == Runs::kNow) {
+    answer(reply, run_command(*command, env, args_json));
+    return true;
+  }
+  // A task takes and checks its own arguments; nothing is looked at before.
+  env.shell->spawn([command, env, args = std::string(args_json), reply]() mutable {
+    Outcome outcome = Outcome::error("the command failed");
+    shell::run_guarded([&] { outcome = run_command(*command, env, args); });
+    answer(reply, std::move(outcome));
+  });
+  return true;
+}
+
+}  // namespace tavro::app

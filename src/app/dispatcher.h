@@ -1,0 +1,70 @@
+#pragma once
+// The command dispatcher: the one entry through which the page reaches the
+// program. A call is found by its exact name in the command table, then what
+// its body needs is taken in order (the shell, the library state, then the
+// arguments in table order) and the body runs either at once on the main
+// thread or as a task on the worker pool. Every call is answered exactly once.
+// Thread rules: `dispatch_command` runs on the main thread; task bodies run on
+// worker threads and hand blocking work to the blocking pool.
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/command_args.h"
+#include "shell/reply.h"
+#include "shell/shell.h"
+
+namespace tavro::library {
+struct LibraryState;
+}
+
+namespace tavro::app {
+
+// What a body receives besides its arguments.
+struct CommandEnv {
+  shell::Shell* shell = nullptr;
+  std::shared_ptr<library::LibraryState> state;  // null until registered
+};
+
+// A body's answer: a JSON text to resolve with, or an error text to reject with.
+struct Outcome {
+  bool ok = true;
+  std::string text;
+  static Outcome value(std::string json) { return {true, std::move(json)}; }
+  static Outcome null() { return {true, "null"}; }
+  static Outcome error(std::string message) { return {false, std::move(message)}; }
+};
+
+enum class Runs {
+  kNow,       // before the dispatcher returns, on the main thread
+  kTask,      // in a task on the worker pool
+  kTaskPool,  // in a task whose blocking work goes to the blocking pool
+};
+
+using CommandBody = Outcome (*)(const CommandEnv& env, const Args& args);
+
+struct Command {
+  std::string_view name;
+  std::span<const ArgSpec> args;
+  bool needs_app;
+  bool needs_state;
+  Runs runs;
+  CommandBody body;
+};
+
+// The commands whose bodies exist, in no particular order.
+std::span<const Command> command_table();
+
+// The command with exactly this name (bytes, case-sensitive), or null.
+const Command* find_command(std::string_view name);
+
+// Takes what the command needs and runs its body; the text of a failed take.
+Outcome run_command(const Command& command, const CommandEnv& env, std::string_view args_json);
+
+// False for an unknown name: the call is left to the shell, which rejects it.
+bool dispatch_command(const CommandEnv& env, std::string_view name, std::string_view args_json,
+                      shell::Reply reply);
+
+}  // namespace tavro::app

@@ -1,0 +1,19 @@
+#include "app/reveal.h"
+
+#include <filesystem>
+
+#include "shell/file_server.h"
+
+namespace tavro::app {
+
+shell::RevealRequest reveal_request(std::string_view path) {
+  shell::RevealRequest request;
+  std::string text(path);
+  std::filesystem::path item(text);
+  if (item.is_absolute()) request.uri = "file://" + shell::percent_encode_path(text);
+  std::string folder = item.parent_path().string();
+  request.fallback_argv = {"xdg-open", folder.empty() ? text : folder};
+  return request;
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,32 @@
+#include "app/run.h"
+
+#include "app/build_context.h"
+#include "app/dispatcher.h"
+#include "app/embedded_files.h"
+#include "app/setup_app.h"
+#include "app/window_events.h"
+#include "shell/panic.h"
+
+namespace tavro::app {
+
+void run(int argc, char** argv) {
+  shell::install_terminate_reporter();
+  shell::set_thread_name("main");
+  shell::AppContext context = build_on_context_thread([] { return build_context(embedded_web_files()); });
+
+  shell::Handlers handlers;
+  handlers.on_second_instance = on_second_instance;
+  handlers.on_window_event = on_window_event;
+  handlers.setup = setup_app;
+  handlers.dispatch = [](shell::Shell& shell, std::string_view name, std::string_view args, shell::Reply reply) {
+    CommandEnv env{&shell, nullptr};
+    return dispatch_command(env, name, args, std::move(reply));
+  };
+  // Never destroyed: the shell keeps reading it until the process ends.
+  auto* kept = new shell::AppContext(std::move(context));
+  shell::run_shell(*kept, std::move(handlers), argc, argv);
+}
+
+void app_main(int argc, char** argv) { run(argc, argv); }
+
+}  // namespace tavro::app

@@ -1,0 +1,28 @@
+#include "app/setup_app.h"
+
+#include <filesystem>
+
+#include "app/crash_log.h"
+#include "app/embedded_files.h"
+#include "records/data_folder.h"
+
+namespace tavro::app {
+namespace fs = std::filesystem;
+
+void setup_app(shell::Shell& shell) {
+  fs::path folder = records::data_folder();
+  std::error_code ec;
+  bool existed = fs::exists(folder, ec);
+  fs::create_directories(folder, ec);
+  // The folder will hold the PC link's credential: keep it to its owner.
+  if (!existed && !ec) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+
+  set_crash_log_path(folder / kCrashLogName);
+  install_crash_log_hook(*crash_log_path());
+
+  // A picture that does not decode leaves the windows without an icon.
+  shell.set_window_icons(window_icon_png());
+  shell.set_file_folders({folder});
+}
+
+}  // namespace tavro::app

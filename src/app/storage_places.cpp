@@ -1,0 +1,34 @@
+#include "app/storage_places.h"
+
+#include "app/utf8_text.h"
+#include "json/writer.h"
+
+namespace tavro::app {
+namespace fs = std::filesystem;
+
+std::string storage_places_json(const fs::path& storage_root) {
+  json::Writer out;
+  out.begin_array();
+  auto place = [&out](const std::string& path, const std::string& name) {
+    out.begin_object();
+    out.key("path");
+    out.string(path);
+    out.key("name");
+    out.string(name);
+    out.end_object();
+  };
+  place("/storage/emulated/0", "Phone");
+  std::error_code ec;
+  fs::directory_iterator it(storage_root, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = utf8_replace_invalid(it->path().filename().string());
+    if (name == "self" || name == "emulated" || name.starts_with(".")) continue;
+    std::error_code type_ec;
+    if (!fs::is_directory(it->path(), type_ec) || type_ec) continue;  // links followed
+    place(storage_root.string() + "/" + name, "SD card (" + name + ")");
+  }
+  out.end_array();
+  return out.take();
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,31 @@
+#include "app/window_events.h"
+
+#include <thread>
+
+#include "shell/panic.h"
+
+namespace tavro::app {
+
+bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowEvent event) {
+  if (label != "main" || event != shell::WindowEvent::kCloseRequested) return false;
+  shell.emit("books-close", "null");
+  // Every close request gets its own fallback; the first one to fire wins.
+  shell::Shell* target = &shell;
+  std::thread([target] {
+    shell::set_thread_name("exit-after-close");
+    shell::run_guarded([&] { exit_after_close(*target); });
+  }).detach();
+  return true;
+}
+
+void exit_after_close(shell::Shell& shell) {
+  std::this_thread::sleep_for(kExitAfterClose);
+  shell.request_exit(0);
+}
+
+void on_second_instance(shell::Shell& shell, const std::vector<std::string>&, const std::string&) {
+  // The second start's arguments open nothing.
+  shell.present_window("main");
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,24 @@
+#pragma once
+// How the program answers its windows: a close request of "main" is held
+// back, the page hears "books-close", and the process ends with code 0 three
+// seconds later whatever the page does; a second start brings "main" forward.
+// Thread rules: the handlers run on the main thread; `exit_after_close` runs on
+// a detached thread of its own.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace tavro::app {
+
+inline constexpr std::chrono::milliseconds kExitAfterClose{3000};
+
+// True when the event is held back.
+bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowEvent event);
+void exit_after_close(shell::Shell& shell);
+void on_second_instance(shell::Shell& shell, const std::vector<std::string>& args, const std::string& cwd);
+
+}  // namespace tavro::app

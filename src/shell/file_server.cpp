@@ -1,0 +1,187 @@
+#include "shell/file_server.h"
+
+#include <libsoup/soup.h>
+
+#include <future>
+#include <random>
+#include <thread>
+
+#include "shell/asset_request.h"
+#include "shell/byte_range.h"
+#include "shell/panic.h"
+
+namespace tavro::shell {
+
+struct FileServer::Impl {
+  FileServer* owner = nullptr;
+  GMainContext* context = nullptr;
+  SoupServer* server = nullptr;
+};
+
+namespace {
+
+std::string random_token() {
+  std::random_device device;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string token;
+  for (int i = 0; i < 32; ++i) token += kDigits[device() % 16];
+  return token;
+}
+
+bool equal_in_constant_time(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+const char* media_type_for(const std::string& path) {
+  auto dot = path.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  struct Kind {
+    const char* ext;
+    const char* type;
+  };
+  static constexpr Kind kKinds[] = {
+      {"mp3", "audio/mpeg"},  {"m4a", "audio/mp4"}, {"m4b", "audio/mp4"},   {"mp4", "audio/mp4"},
+      {"aac", "audio/aac"},   {"ogg", "audio/ogg"}, {"oga", "audio/ogg"},   {"opus", "audio/ogg"},
+      {"flac", "audio/flac"}, {"wav", "audio/wav"}, {"jpg", "image/jpeg"},  {"jpeg", "image/jpeg"},
+      {"png", "image/png"},   {"gif", "image/gif"}, {"webp", "image/webp"},
+  };
+  for (const Kind& kind : kKinds) {
+    if (ext == kind.ext) return kind.type;
+  }
+  return "application/octet-stream";
+}
+
+void answer_status(SoupServerMessage* msg, guint status) {
+  soup_server_message_set_status(msg, status, nullptr);
+  soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_COPY, "", 0);
+}
+
+void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
+  run_guarded([&] {
+    auto* impl = static_cast<FileServer::Impl*>(data);
+    const char* method = soup_server_message_get_method(msg);
+    bool head = std::string_view(method) == "HEAD";
+    if (!head && std::string_view(method) != "GET") return answer_status(msg, SOUP_STATUS_METHOD_NOT_ALLOWED);
+
+    // The path arrives still percent-encoded: check the token before decoding.
+    std::string_view raw = path ? path : "";
+    const std::string& token = impl->owner->token();
+    if (raw.size() < token.size() + 2 || raw[0] != '/' ||
+        !equal_in_constant_time(raw.substr(1, token.size()), token) || raw[token.size() + 1] != '/') {
+      return answer_status(msg, SOUP_STATUS_FORBIDDEN);
+    }
+    std::string local = percent_decode(raw.substr(token.size() + 1));
+    auto file = impl->owner->scope().resolve(local);
+    if (!file) return answer_status(msg, SOUP_STATUS_NOT_FOUND);
+
+    GError* error = nullptr;
+    GMappedFile* mapped = g_mapped_file_new(file->c_str(), FALSE, &error);
+    if (!mapped) {
+      g_clear_error(&error);
+      return answer_status(msg, SOUP_STATUS_NOT_FOUND);
+    }
+    GBytes* all = g_mapped_file_get_bytes(mapped);
+    g_mapped_file_unref(mapped);
+    const std::uint64_t size = g_bytes_get_size(all);
+
+    SoupMessageHeaders* request_headers = soup_server_message_get_request_headers(msg);
+    const char* range_header = soup_message_headers_get_one(request_headers, "Range");
+    ByteRange range = parse_byte_range(range_header ? range_header : "", size);
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+    soup_message_headers_replace(headers, "Accept-Ranges", "bytes");
+    soup_message_headers_replace(headers, "Cache-Control", "no-store");
+
+    if (range.kind == ByteRange::Kind::kUnsatisfiable) {
+      std::string content_range = "bytes */" + std::to_string(size);
+      soup_message_headers_replace(headers, "Content-Range", content_range.c_str());
+      g_bytes_unref(all);
+      return answer_status(msg, SOUP_STATUS_REQUESTED_RANGE_NOT_SATISFIABLE);
+    }
+    if (range.kind == ByteRange::Kind::kPartial) {
+      std::string content_range = "bytes " + std::to_string(range.start) + "-" +
+                                  std::to_string(range.start + range.length - 1) + "/" + std::to_string(size);
+      soup_message_headers_replace(headers, "Content-Range", content_range.c_str());
+      soup_server_message_set_status(msg, SOUP_STATUS_PARTIAL_CONTENT, nullptr);
+    } else {
+      soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
+    }
+    soup_message_headers_set_content_type(headers, media_type_for(file->string()), nullptr);
+    GBytes* part = g_bytes_new_from_bytes(all, range.start, range.length);
+    g_bytes_unref(all);
+    if (head) {
+      soup_message_headers_set_content_length(headers, range.length);
+    } else {
+      soup_message_body_append_bytes(soup_server_message_get_response_body(msg), part);
+    }
+    g_bytes_unref(part);
+  });
+}
+
+}  // namespace
+
+std::string percent_encode_path(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                 c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::unique_ptr<FileServer> FileServer::start(std::string& error) {
+  std::unique_ptr<FileServer> server(new FileServer);
+  server->token_ = random_token();
+  server->impl_ = std::make_unique<Impl>();
+  Impl* impl = server->impl_.get();
+  impl->owner = server.get();
+  impl->context = g_main_context_new();
+
+  std::promise<std::string> started;  // empty text on success
+  auto started_future = started.get_future();
+  std::uint16_t* port = &server->port_;
+  std::thread([impl, port, &started] {
+    set_thread_name("file-server");
+    g_main_context_push_thread_default(impl->context);
+    impl->server = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(impl->server, nullptr, handle_request, impl, nullptr);
+    GError* listen_error = nullptr;
+    if (!soup_server_listen_local(impl->server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &listen_error)) {
+      std::string text = listen_error ? listen_error->message : "the file server could not listen";
+      g_clear_error(&listen_error);
+      started.set_value(text);
+      return;
+    }
+    GSList* uris = soup_server_get_uris(impl->server);
+    *port = uris ? static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data))) : 0;
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    started.set_value("");
+    GMainLoop* loop = g_main_loop_new(impl->context, FALSE);
+    g_main_loop_run(loop);
+  }).detach();
+  error = started_future.get();
+  if (!error.empty()) return nullptr;
+  return server;
+}
+
+// The server thread runs until the process ends, so its state is never freed.
+FileServer::~FileServer() { impl_.release(); }
+
+std::string FileServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + token_; }
+
+std::string FileServer::file_url(std::string_view absolute_path) const {
+  return base_url() + percent_encode_path(absolute_path);
+}
+
+}  // namespace tavro::shell

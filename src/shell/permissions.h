@@ -1,0 +1,45 @@
+#pragma once
+// The page grant: which of the shell's own operations ("plugin:<group>|<op>")
+// a page may call, by window label. The program's commands are not covered;
+// they go to the dispatcher. Built once with the application context and then
+// only read.
+// Thread rules: read-only after building; safe from any thread.
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavro::shell {
+
+struct Grant {
+  bool app_pages_only = true;             // the app's own pages, never remote ones
+  std::vector<std::string> windows;       // glob patterns of window labels
+  std::vector<std::string> webviews;      // glob patterns of web-view labels
+};
+
+struct PermissionAuthority {
+  std::map<std::string, std::vector<Grant>, std::less<>> allowed;  // by operation key
+};
+
+struct OperationGroup {
+  std::string_view group;
+  std::span<const std::string_view> operations;  // the group's default set
+};
+
+// The nine core groups of shell operations and their default sets.
+std::span<const OperationGroup> core_operation_groups();
+
+// Every operation of the core default sets, granted to windows matching the pattern.
+PermissionAuthority build_page_grant(std::string_view window_pattern);
+
+// "*" any run of characters, "?" one character; everything else literal.
+bool glob_match(std::string_view pattern, std::string_view text);
+
+// Nothing when the call is allowed; else "<key> not allowed by ACL".
+std::optional<std::string> check_permission(const PermissionAuthority& authority, std::string_view key,
+                                            std::string_view window_label, bool from_app_origin);
+
+}  // namespace tavro::shell

@@ -1,0 +1,99 @@
+#pragma once
+// Shell: the one interface through which the rest of the program reaches the
+// windowing layer (GTK and WebKit stay behind it). The real shell lives in
+// gtk_shell.cpp; tests use a fake. The public methods are non-virtual and do
+// the checks common to every implementation before they forward to `*_impl`.
+//
+// Thread rules: `emit`, `request_exit`, `run_on_main`, `spawn` and
+// `set_file_folders`/`file_url` may be called from any thread. The window
+// methods, `pick_folder`, `reveal` and `set_window_icons` run on the main
+// (event-loop) thread only; from elsewhere go through `run_on_main`.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/app_context.h"
+#include "shell/reply.h"
+
+namespace tavro::shell {
+
+enum class WindowEvent { kCloseRequested };
+
+// What `reveal` shows: the file manager's D-Bus ShowItems call with `uri`,
+// else the argv started without a shell and without waiting.
+struct RevealRequest {
+  std::string uri;
+  std::vector<std::string> fallback_argv;
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Delivers an event to every page; `payload_json` is a complete JSON text.
+  void emit(std::string_view event, std::string_view payload_json);
+  // Ends the event loop and the process with `code`, flushing first.
+  void request_exit(int code);
+  void run_on_main(std::function<void()> work);
+  // Runs `task` on the worker pool.
+  void spawn(std::function<void()> task);
+
+  // Nothing when the window was shown; else the reason it was not.
+  // An existing window with the label is restored, shown and focused.
+  std::optional<std::string> show_window(const WindowSpec& spec);
+  // Restores and focuses the window; false when there is none with that label.
+  bool present_window(std::string_view label);
+  bool has_window(std::string_view label);
+  // Blocks in the system folder dialog; nothing when cancelled.
+  std::optional<std::string> pick_folder(std::string_view title);
+  void reveal(const RevealRequest& request);
+  // Sets the PNG as the icon of every open window; false when it does not decode.
+  bool set_window_icons(std::span<const std::uint8_t> png);
+
+  // Folders whose files the page may load through file URLs.
+  void set_file_folders(std::vector<std::filesystem::path> folders);
+  std::string file_url(std::string_view absolute_path);
+
+ protected:
+  virtual void emit_impl(std::string_view event, std::string_view payload_json) = 0;
+  virtual void request_exit_impl(int code) = 0;
+  virtual void run_on_main_impl(std::function<void()> work) = 0;
+  virtual void spawn_impl(std::function<void()> task) = 0;
+  virtual std::optional<std::string> show_window_impl(const WindowSpec& spec) = 0;
+  virtual bool present_window_impl(std::string_view label) = 0;
+  virtual bool has_window_impl(std::string_view label) = 0;
+  virtual std::optional<std::string> pick_folder_impl(std::string_view title) = 0;
+  virtual void reveal_impl(const RevealRequest& request) = 0;
+  virtual bool set_window_icons_impl(std::span<const std::uint8_t> png) = 0;
+  virtual void set_file_folders_impl(std::vector<std::filesystem::path> folders) = 0;
+  virtual std::string file_url_impl(std::string_view absolute_path) = 0;
+};
+
+// What the shell calls back into the program. All run on the main thread.
+struct Handlers {
+  // A later start of the program handed over its arguments and working folder.
+  std::function<void(Shell&, std::vector<std::string> args, std::string cwd)> on_second_instance;
+  // True holds the event back (the window stays open).
+  std::function<bool(Shell&, std::string_view label, WindowEvent event)> on_window_event;
+  // Runs once, after the start windows exist and before any page call.
+  std::function<void(Shell&)> setup;
+  // False when the name is unknown; the shell then rejects the call itself.
+  std::function<bool(Shell&, std::string_view name, std::string_view args_json, Reply reply)> dispatch;
+};
+
+// The shell's own answer to a command name that nothing serves.
+std::string command_not_found_text(std::string_view name);
+
+// Builds the application and runs its event loop; never returns. The process
+// ends through `request_exit` or with "error while running <product>: ..." and
+// exit code 1 when the application cannot be built. `argv` are the process's
+// own arguments (for the single-instance hand-over).
+[[noreturn]] void run_shell(const AppContext& context, Handlers handlers, int argc, char** argv);
+
+}  // namespace tavro::shell

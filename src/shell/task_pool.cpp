@@ -1,0 +1,49 @@
+#include "shell/task_pool.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace tavro::shell {
+
+TaskPool::TaskPool(std::string name, std::size_t threads) : name_(std::move(name)) {
+  for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) {
+    std::thread([this, i] {
+      set_thread_name(name_ + "-" + std::to_string(i));
+      work();
+    }).detach();
+  }
+}
+
+void TaskPool::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(task));
+  }
+  ready_.notify_one();
+}
+
+void TaskPool::work() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      ready_.wait(lock, [this] { return !queue_.empty(); });
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    run_guarded(task);
+  }
+}
+
+TaskPool& worker_pool() {
+  static TaskPool* pool = new TaskPool("worker", std::max(2u, std::thread::hardware_concurrency()));
+  return *pool;
+}
+
+TaskPool& blocking_pool() {
+  // Blocking work waits on disks and sockets, not on the processor.
+  static TaskPool* pool = new TaskPool("blocking", 16);
+  return *pool;
+}
+
+}  // namespace tavro::shell
