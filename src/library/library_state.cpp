@@ -1,1 +1,59 @@
 #include "library/library_state.h"
+
+#include "records/data_folder.h"
+#include "records/file_bytes.h"
+
+namespace tavro::library {
+
+void write_scan_state(json::Writer& w, const ScanState& scan) {
+  w.begin_object();
+  w.key("running");
+  w.boolean(scan.running);
+  w.key("done");
+  w.uint(scan.done);
+  w.key("total");
+  w.uint(scan.total);
+  w.key("file");
+  w.string(scan.file);
+  w.key("rev");
+  w.uint(scan.rev);
+  w.key("imported");
+  w.uint(scan.imported);
+  w.key("books");
+  w.uint(scan.books);
+  w.key("error");
+  w.string(scan.error);
+  w.end_object();
+}
+
+std::shared_ptr<LibraryState> load_library_state(const std::filesystem::path& data_folder) {
+  auto state = std::make_shared<LibraryState>();
+  state->data_folder = data_folder;
+  state->settings = records::read_settings(data_folder);
+  if (auto bytes = records::read_file_bytes(data_folder / records::kLibraryFile)) {
+    if (auto books = records::read_books(*bytes)) state->books = std::move(books).value();
+  }
+  if (auto bytes = records::read_file_bytes(data_folder / records::kKnownFile)) {
+    state->known = records::read_known(*bytes);
+  }
+  state->progress = records::read_progress(data_folder);
+  return state;
+}
+
+void save_settings(const LibraryState& state) {
+  records::save_settings(state.data_folder, state.settings);
+}
+
+void save_progress(const LibraryState& state) {
+  records::save_progress(state.data_folder, state.progress);
+}
+
+void save_library(const LibraryState& state) {
+  records::save_library(state.data_folder / records::kLibraryFile, state.books);
+}
+
+void save_known(const LibraryState& state) {
+  records::save_known(state.data_folder / records::kKnownFile, state.known);
+}
+
+}  // namespace tavro::library

@@ -14,6 +14,7 @@ namespace tavro::records {
 std::filesystem::path temp_path_for(const std::filesystem::path& target);
 
 // True when the target now holds `bytes`. Callers other than tests ignore it.
-bool atomic_save(const std::filesystem::path& target, std::string_view bytes);
+// `mode` gives the file's permission bits (0600 for files holding secrets).
+bool atomic_save(const std::filesystem::path& target, std::string_view bytes, unsigned mode = 0644);
 
 }  // namespace tavro::records

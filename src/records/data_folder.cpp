@@ -1,0 +1,29 @@
+#include "records/data_folder.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace tavro::records {
+
+std::filesystem::path data_folder_from(const char* xdg_data_home, const char* home) {
+  // A relative XDG_DATA_HOME is invalid by the base-directory rules.
+  if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
+    return std::filesystem::path(xdg_data_home) / kAppIdentifier;
+  }
+  if (home != nullptr && home[0] == '/') {
+    return std::filesystem::path(home) / ".local" / "share" / kAppIdentifier;
+  }
+  return ".";
+}
+
+std::filesystem::path data_folder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    // No HOME: the account's home from the password database.
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr) home = pw->pw_dir;
+  }
+  return data_folder_from(std::getenv("XDG_DATA_HOME"), home);
+}
+
+}  // namespace tavro::records

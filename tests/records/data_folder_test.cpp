@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "records/data_folder.h"
+
+namespace tavro::records {
+namespace {
+
+TEST(DataFolder, FromTheEnvironment) {
+  struct Row {
+    const char* name;
+    const char* xdg;
+    const char* home;
+    const char* want;
+  };
+  const Row rows[] = {
+      {"XDG_DATA_HOME wins", "/x/data", "/home/u", "/x/data/com.tavro.books"},
+      {"unset XDG_DATA_HOME", nullptr, "/home/u", "/home/u/.local/share/com.tavro.books"},
+      {"empty XDG_DATA_HOME", "", "/home/u", "/home/u/.local/share/com.tavro.books"},
+      {"relative XDG_DATA_HOME is ignored", "data", "/home/u", "/home/u/.local/share/com.tavro.books"},
+      {"no home at all", nullptr, nullptr, "."},
+      {"empty home", "", "", "."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(data_folder_from(row.xdg, row.home), std::filesystem::path(row.want));
+  }
+}
+
+TEST(DataFolder, ReadsXdgDataHome) {
+  const char* old = std::getenv("XDG_DATA_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_DATA_HOME", "/tmp/tavro-xdg", 1);
+  EXPECT_EQ(data_folder(), std::filesystem::path("/tmp/tavro-xdg/com.tavro.books"));
+  if (old) {
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+}
+
+}  // namespace
+}  // namespace tavro::records
