@@ -116,7 +116,7 @@ NaturalKey name_natural_key(std::string_view path) {
   return name ? natural_key(*name) : NaturalKey{};
 }
 
-NaturalKey name_natural_key(const std::filesystem::path& path) {
+NaturalKey name_natural_key_of(const std::filesystem::path& path) {
   return name_natural_key(std::string_view(path_text(path)));
 }
 
@@ -137,12 +137,12 @@ bool natural_less_name(std::string_view a, std::string_view b) {
   return natural_key_less(name_natural_key(a), name_natural_key(b));
 }
 
-bool natural_less_name(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return natural_key_less(name_natural_key(a), name_natural_key(b));
+bool natural_less_name_of(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return natural_key_less(name_natural_key_of(a), name_natural_key_of(b));
 }
 
 bool natural_less_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return natural_less_name(a, b);
+  return natural_less_name_of(a, b);
 }
 
 std::optional<DiscReading> disc_number(std::string_view name) {
@@ -193,14 +193,14 @@ std::optional<DiscReading> disc_number(std::string_view name) {
 
 std::string slash_path(std::string_view path) { return replace_backslashes(to_valid_utf8(path)); }
 
-std::string slash_path(const std::filesystem::path& path) {
+std::string slash_path_of(const std::filesystem::path& path) {
   return replace_backslashes(path_text(path));
 }
 
 void stable_sort_by_name(std::vector<std::filesystem::path>& paths) {
   std::vector<NaturalKey> keys;
   keys.reserve(paths.size());
-  for (const auto& p : paths) keys.push_back(name_natural_key(p));
+  for (const auto& p : paths) keys.push_back(name_natural_key_of(p));
   std::vector<std::size_t> order(paths.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {

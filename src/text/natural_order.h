@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <filesystem>
 #include <numeric>
@@ -36,14 +37,14 @@ using NaturalKey = std::vector<Token>;
 NaturalKey natural_key(std::string_view name);
 // The key of the path's file name; the empty key when it has none.
 NaturalKey name_natural_key(std::string_view path);
-NaturalKey name_natural_key(const std::filesystem::path& path);
+NaturalKey name_natural_key_of(const std::filesystem::path& path);
 
 bool natural_key_less(const NaturalKey& a, const NaturalKey& b);
 
 bool natural_less_str(std::string_view a, std::string_view b);
 // By file names only, never the folders above them.
 bool natural_less_name(std::string_view a, std::string_view b);
-bool natural_less_name(const std::filesystem::path& a, const std::filesystem::path& b);
+bool natural_less_name_of(const std::filesystem::path& a, const std::filesystem::path& b);
 // The same order as natural_less_name; named for the folder walk.
 bool natural_less_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
@@ -58,7 +59,25 @@ std::optional<DiscReading> disc_number(std::string_view name);
 
 // Every '\' becomes '/'; nothing else changes.
 std::string slash_path(std::string_view path);
-std::string slash_path(const std::filesystem::path& path);
+std::string slash_path_of(const std::filesystem::path& path);
+
+// Overloads for system paths. Templates, so that a std::string or a string
+// literal picks the text overload above instead of being ambiguous.
+template <class P>
+  requires std::same_as<P, std::filesystem::path>
+NaturalKey name_natural_key(const P& path) {
+  return name_natural_key_of(path);
+}
+template <class P>
+  requires std::same_as<P, std::filesystem::path>
+bool natural_less_name(const P& a, const P& b) {
+  return natural_less_name_of(a, b);
+}
+template <class P>
+  requires std::same_as<P, std::filesystem::path>
+std::string slash_path(const P& path) {
+  return slash_path_of(path);
+}
 
 // Stable sort by the natural key of key_text(item). Each key is built once
 // instead of once per comparison, since building one lower-cases the name.
