@@ -51,6 +51,11 @@ void build(MapFn fn, std::string_view source, std::string& text,
       source_of[dst + i] = it.hasChange() ? src : src + i;
     }
   }
+  // A position inside an unchanged multi-byte character floors to its start,
+  // so that every position maps to a boundary, not only boundaries.
+  for (std::size_t& pos : source_of) {
+    while (!is_char_boundary(source, pos)) --pos;
+  }
 }
 
 }  // namespace
