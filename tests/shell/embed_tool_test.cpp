@@ -1,0 +1,71 @@
+// The build tool that embeds the web files: run on a folder made here, its
+// output names every file once, gives each page script its hash expression,
+// and lets a later folder replace an earlier one's file.
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string expected_hash(std::string_view bytes) {
+  guint8 digest[32];
+  gsize size = sizeof digest;
+  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(sum, reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
+  g_checksum_get_digest(sum, digest, &size);
+  g_checksum_free(sum);
+  gchar* encoded = g_base64_encode(digest, size);
+  std::string text = std::string("'sha256-") + encoded + "'";
+  g_free(encoded);
+  return text;
+}
+
+TEST(EmbedTool, WritesTableAndScriptHashes) {
+  fs::path root = fs::temp_directory_path() / ("embed-test-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  const std::string app_module = "export const v = () => '0.1.36';\n";
+  const std::string page_script = "import './app-Dgz9HyS6.js';\nconsole.log('page');\n";
+  write_file(root / "a/index.html", "<!doctype html>");
+  write_file(root / "a/assets/app-Dgz9HyS6.js", app_module);
+  write_file(root / "a/assets/index-UcqZvciH.js", "old");
+  write_file(root / "a/.hidden", "skip me");
+  write_file(root / "b/assets/index-UcqZvciH.js", page_script);
+  write_file(root / "icon.png", "PNG");
+  fs::path out = root / "out.cpp";
+  std::string command = std::string(TAVRO_EMBED_TOOL) + " " + out.string() + " " + (root / "icon.png").string() +
+                        " " + (root / "a").string() + " " + (root / "b").string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string source = read_file(out);
+
+  std::string hashes = "{\"" + expected_hash(app_module) + "\", \"" + expected_hash(page_script) + "\"}";
+  EXPECT_NE(source.find(hashes), std::string::npos) << hashes;
+  EXPECT_EQ(expected_hash(app_module).size(), 53u);
+  for (const char* key : {"\"/index.html\"", "\"/assets/app-Dgz9HyS6.js\"", "\"/assets/index-UcqZvciH.js\""}) {
+    SCOPED_TRACE(key);
+    std::size_t first = source.find(key);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(source.find(key, first + 1), std::string::npos);
+  }
+  EXPECT_EQ(source.find(".hidden"), std::string::npos);
+  EXPECT_NE(source.find("kTable, 3)"), std::string::npos);
+  fs::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The loopback file server over real sockets: byte ranges, the token, and the
+// folders it may serve from, checked after links are resolved.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "shell/byte_range.h"
+#include "shell/file_server.h"
+
+namespace tavro::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ByteRange, HeaderAgainstSize) {
+  using K = ByteRange::Kind;
+  struct Row {
+    const char* name;
+    const char* header;
+    std::uint64_t size;
+    K kind;
+    std::uint64_t start;
+    std::uint64_t length;
+  };
+  const Row rows[] = {
+      {"no header", "", 100, K::kWhole, 0, 100},
+      {"closed range", "bytes=10-19", 100, K::kPartial, 10, 10},
+      {"open range", "bytes=90-", 100, K::kPartial, 90, 10},
+      {"first byte", "bytes=0-0", 100, K::kPartial, 0, 1},
+      {"end past size clamps", "bytes=50-500", 100, K::kPartial, 50, 50},
+      {"suffix", "bytes=-30", 100, K::kPartial, 70, 30},
+      {"suffix longer than file", "bytes=-300", 100, K::kPartial, 0, 100},
+      {"start at size", "bytes=100-", 100, K::kUnsatisfiable, 0, 0},
+      {"start past size", "bytes=200-300", 100, K::kUnsatisfiable, 0, 0},
+      {"zero suffix", "bytes=-0", 100, K::kUnsatisfiable, 0, 0},
+      {"empty file", "bytes=0-", 0, K::kUnsatisfiable, 0, 0},
+      {"end before start ignored", "bytes=20-10", 100, K::kWhole, 0, 100},
+      {"other unit ignored", "items=0-5", 100, K::kWhole, 0, 100},
+      {"several ranges ignored", "bytes=0-1,5-6", 100, K::kWhole, 0, 100},
+      {"garbage ignored", "bytes=a-b", 100, K::kWhole, 0, 100},
+      {"sign ignored", "bytes=+5-9", 100, K::kWhole, 0, 100},
+      {"blanks allowed", " bytes= 5 - 9 ", 100, K::kPartial, 5, 5},
+      {"huge number ignored", "bytes=99999999999999999999999-", 100, K::kWhole, 0, 100},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ByteRange r = parse_byte_range(row.header, row.size);
+    EXPECT_EQ(r.kind, row.kind);
+    EXPECT_EQ(r.start, row.start);
+    EXPECT_EQ(r.length, row.length);
+  }
+}
+
+TEST(FileScope, FolderCoversOnlyWholeComponents) {
+  struct Row {
+    const char* path;
+    const char* folder;
+    bool within;
+  };
+  const Row rows[] = {
+      {"/a/Audio/x.mp3", "/a/Audio", true},      {"/a/Audiobooks/x.mp3", "/a/Audio", false},
+      {"/a/Audio", "/a/Audio", true},            {"/a/Audio/x.mp3", "/a/Audio/", true},
+      {"/b/x.mp3", "/a", false},                 {"/a/x.mp3", "/", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.path) + " in " + row.folder);
+    EXPECT_EQ(path_within(row.path, row.folder), row.within);
+  }
+}
+
+struct HttpAnswer {
+  int status = 0;
+  std::string head;
+  std::string body;
+};
+
+HttpAnswer http_get(std::uint16_t port, const std::string& target, const std::string& extra = "",
+                    const std::string& method = "GET") {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  HttpAnswer answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return answer;
+  }
+  std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra + "\r\n";
+  ::send(fd, request.data(), request.size(), 0);
+  std::string all;
+  char buffer[65536];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) all.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  std::size_t split = all.find("\r\n\r\n");
+  if (split == std::string::npos) return answer;
+  answer.head = all.substr(0, split);
+  answer.body = all.substr(split + 4);
+  answer.status = std::atoi(answer.head.c_str() + 9);
+  return answer;
+}
+
+std::string header(const HttpAnswer& a, const std::string& name) {
+  std::string lower_head = a.head;
+  for (char& c : lower_head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string key = "\r\n" + name + ": ";
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::size_t at = lower_head.find(key);
+  if (at == std::string::npos) return "";
+  std::size_t end = a.head.find("\r\n", at + key.size());
+  return a.head.substr(at + key.size(), end - at - key.size());
+}
+
+class FileServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("file-server-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "Audio");
+    fs::create_directories(root_ / "Audiobooks");
+    fs::create_directories(root_ / "outside");
+    content_.clear();
+    for (int i = 0; i < 5000; ++i) content_ += static_cast<char>(i * 7 % 251);
+    std::ofstream(root_ / "Audio" / "a b#c.mp3", std::ios::binary) << content_;
+    std::ofstream(root_ / "Audio" / "empty.mp3", std::ios::binary);
+    std::ofstream(root_ / "Audiobooks" / "x.mp3", std::ios::binary) << "neighbour";
+    std::ofstream(root_ / "outside" / "secret.txt", std::ios::binary) << "secret";
+    fs::create_symlink(root_ / "outside" / "secret.txt", root_ / "Audio" / "link.mp3");
+    std::string error;
+    // Kept for the whole run: the server thread lives until the process ends.
+    server_ = FileServer::start(error).release();
+    ASSERT_NE(server_, nullptr) << error;
+    server_->scope().set_folders({root_ / "Audio"});
+  }
+  static void TearDownTestSuite() { fs::remove_all(root_); }
+
+  static std::string target(const fs::path& file) {
+    return "/" + server_->token() + percent_encode_path(file.string());
+  }
+
+  static inline fs::path root_;
+  static inline std::string content_;
+  static inline FileServer* server_ = nullptr;
+};
+
+TEST_F(FileServerTest, UrlCarriesTokenAndEncodedPath) {
+  std::string url = server_->file_url("/x/a b#c.mp3");
+  EXPECT_EQ(url, "http://127.0.0.1:" + std::to_string(server_->port()) + "/" + server_->token() +
+                     "/x/a%20b%23c.mp3");
+  EXPECT_EQ(server_->token().size(), 32u);
+}
+
+TEST_F(FileServerTest, RangeAnswers) {
+  fs::path file = root_ / "Audio" / "a b#c.mp3";
+  struct Row {
+    const char* name;
+    std::string range;
+    int status;
+    std::string content_range;
+    std::string body;
+  };
+  const Row rows[] = {
+      {"whole file", "", 200, "", content_},
+      {"middle", "Range: bytes=100-199\r\n", 206, "bytes 100-199/5000", content_.substr(100, 100)},
+      {"open end", "Range: bytes=4990-\r\n", 206, "bytes 4990-4999/5000", content_.substr(4990)},
+      {"suffix", "Range: bytes=-10\r\n", 206, "bytes 4990-4999/5000", content_.substr(4990)},
+      {"clamped end", "Range: bytes=4999-9999\r\n", 206, "bytes 4999-4999/5000", content_.substr(4999)},
+      {"past the end", "Range: bytes=5000-\r\n", 416, "bytes */5000", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HttpAnswer a = http_get(server_->port(), target(file), row.range);
+    EXPECT_EQ(a.status, row.status);
+    EXPECT_EQ(header(a, "Content-Range"), row.content_range);
+    EXPECT_EQ(a.body, row.body);
+    if (row.status != 416) {
+      EXPECT_EQ(header(a, "Accept-Ranges"), "bytes");
+      EXPECT_EQ(header(a, "Content-Type"), "audio/mpeg");
+      EXPECT_EQ(header(a, "Content-Length"), std::to_string(row.body.size()));
+    }
+  }
+}
+
+TEST_F(FileServerTest, HeadGivesLengthWithoutBody) {
+  HttpAnswer a = http_get(server_->port(), target(root_ / "Audio" / "a b#c.mp3"), "Range: bytes=0-9\r\n", "HEAD");
+  EXPECT_EQ(a.status, 206);
+  EXPECT_EQ(header(a, "Content-Length"), "10");
+  EXPECT_EQ(a.body, "");
+}
+
+TEST_F(FileServerTest, RefusedRequests) {
+  fs::path good = root_ / "Audio" / "a b#c.mp3";
+  std::string token = server_->token();
+  std::string wrong_token = token;
+  wrong_token[0] = wrong_token[0] == 'a' ? 'b' : 'a';
+  struct Row {
+    const char* name;
+    std::string target;
+    int status;
+  };
+  const Row rows[] = {
+      {"no token", percent_encode_path(good.string()), 403},
+      {"wrong token", "/" + wrong_token + percent_encode_path(good.string()), 403},
+      {"token only", "/" + token, 403},
+      {"neighbour folder with the same prefix", target(root_ / "Audiobooks" / "x.mp3"), 404},
+      {"outside every folder", target(root_ / "outside" / "secret.txt"), 404},
+      {"dot-dot out of the folder", "/" + token + percent_encode_path((root_ / "Audio").string()) +
+                                        "/../outside/secret.txt", 404},
+      {"link leading out", target(root_ / "Audio" / "link.mp3"), 404},
+      {"folder itself", target(root_ / "Audio"), 404},
+      {"missing file", target(root_ / "Audio" / "none.mp3"), 404},
+      {"encoded dot-dot", "/" + token + percent_encode_path((root_ / "Audio").string()) +
+                              "/%2E%2E/outside/secret.txt", 404},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HttpAnswer a = http_get(server_->port(), row.target);
+    EXPECT_EQ(a.status, row.status);
+    EXPECT_EQ(a.body.find("secret"), std::string::npos);
+  }
+  EXPECT_EQ(http_get(server_->port(), target(good), "", "POST").status, 405);
+}
+
+TEST_F(FileServerTest, EmptyFileAndFolderAddedLater) {
+  HttpAnswer empty = http_get(server_->port(), target(root_ / "Audio" / "empty.mp3"));
+  EXPECT_EQ(empty.status, 200);
+  EXPECT_EQ(empty.body, "");
+  fs::path later = root_ / "Audiobooks" / "x.mp3";
+  EXPECT_EQ(http_get(server_->port(), target(later)).status, 404);
+  server_->scope().add_folder(root_ / "Audiobooks");
+  HttpAnswer a = http_get(server_->port(), target(later));
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, "neighbour");
+  server_->scope().set_folders({root_ / "Audio"});
+}
+
+}  // namespace
+}  // namespace tavro::shell

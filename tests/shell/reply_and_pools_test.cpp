@@ -1,0 +1,132 @@
+// One answer per call, and failures on pool threads becoming panic reports.
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "shell/panic.h"
+#include "shell/reply.h"
+#include "shell/task_pool.h"
+
+namespace tavro::shell {
+namespace {
+
+struct Recorded {
+  std::mutex mutex;
+  std::vector<std::string> answers;
+};
+
+class RecordingSink : public ReplySink {
+ public:
+  explicit RecordingSink(std::shared_ptr<Recorded> r) : r_(std::move(r)) {}
+  void send_value(std::string json) override {
+    std::lock_guard lock(r_->mutex);
+    r_->answers.push_back("value " + json);
+  }
+  void send_error(std::string text) override {
+    std::lock_guard lock(r_->mutex);
+    r_->answers.push_back("error " + text);
+  }
+
+ private:
+  std::shared_ptr<Recorded> r_;
+};
+
+TEST(Reply, AnsweredExactlyOnce) {
+  struct Row {
+    const char* name;
+    std::function<void(Reply&)> act;
+    std::vector<std::string> answers;
+  };
+  const Row rows[] = {
+      {"resolve", [](Reply& r) { EXPECT_TRUE(r.resolve("1")); }, {"value 1"}},
+      {"reject", [](Reply& r) { EXPECT_TRUE(r.reject("no")); }, {"error no"}},
+      {"second answer dropped",
+       [](Reply& r) {
+         EXPECT_TRUE(r.resolve("1"));
+         EXPECT_FALSE(r.reject("late"));
+         Reply copy = r;
+         EXPECT_FALSE(copy.resolve("2"));
+       },
+       {"value 1"}},
+      {"dropped unanswered", [](Reply&) {}, {"error the command ended without an answer"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto recorded = std::make_shared<Recorded>();
+    {
+      Reply reply(std::make_unique<RecordingSink>(recorded));
+      row.act(reply);
+    }
+    EXPECT_EQ(recorded->answers, row.answers);
+  }
+}
+
+struct PanicCatcher {
+  PanicCatcher() {
+    previous = current_panic_hook();
+    set_panic_hook([this](const PanicInfo& info) {
+      std::lock_guard lock(mutex);
+      seen.push_back(info);
+      changed.notify_all();
+    });
+  }
+  ~PanicCatcher() { set_panic_hook(previous); }
+  PanicInfo wait_one() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return !seen.empty(); });
+    return seen.front();
+  }
+  PanicHook previous;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<PanicInfo> seen;
+};
+
+TEST(Guard, ReportsWhatFailedAndWhere) {
+  PanicCatcher catcher;
+  struct Row {
+    const char* name;
+    std::function<void()> body;
+    std::string message;
+    std::string location_part;
+  };
+  const Row rows[] = {
+      {"panic", [] { throw Panic("bad state"); }, "bad state", "reply_and_pools_test.cpp:"},
+      {"standard exception", [] { throw std::out_of_range("index 9"); }, "index 9", "reply_and_pools_test.cpp:"},
+      {"anything else", [] { throw 42; }, "unknown exception", "reply_and_pools_test.cpp:"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    catcher.seen.clear();
+    EXPECT_FALSE(run_guarded(row.body));
+    ASSERT_EQ(catcher.seen.size(), 1u);
+    EXPECT_EQ(catcher.seen[0].message, row.message);
+    EXPECT_NE(catcher.seen[0].location.find(row.location_part), std::string::npos) << catcher.seen[0].location;
+    EXPECT_FALSE(catcher.seen[0].backtrace.empty());
+  }
+  catcher.seen.clear();
+  EXPECT_TRUE(run_guarded([] {}));
+  EXPECT_TRUE(catcher.seen.empty());
+}
+
+TEST(Pools, FailingTaskIsReportedAndPoolGoesOn) {
+  PanicCatcher catcher;
+  worker_pool().post([] {
+    set_thread_name("worker-test");
+    throw Panic("task failed");
+  });
+  PanicInfo info = catcher.wait_one();
+  EXPECT_EQ(info.message, "task failed");
+  EXPECT_EQ(info.thread, "worker-test");
+
+  auto value = run_blocking([] { return 6 * 7; });
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ(*value, 42);
+  auto failed = run_blocking([]() -> int { throw Panic("blocking failed"); });
+  EXPECT_FALSE(failed.has_value());
+}
+
+}  // namespace
+}  // namespace tavro::shell
