@@ -7,6 +7,10 @@
 
 #include "json/writer.h"
 
+// g++ 12 at -O2 reports moves of a freshly built std::variant as possibly
+// uninitialized (a known false positive); the values here are always set.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace tavro::json {
 namespace {
 
@@ -270,7 +274,7 @@ bool Reader::scan_string(std::string& out) {
           }
           return true;
         };
-        std::uint32_t cp;
+        std::uint32_t cp = 0;
         if (!hex4(cp)) return false;
         if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone trailing surrogate in hex escape");
         if (cp >= 0xD800 && cp <= 0xDBFF) {
@@ -278,7 +282,7 @@ bool Reader::scan_string(std::string& out) {
             return fail("lone leading surrogate in hex escape");
           }
           pos_ += 2;
-          std::uint32_t low;
+          std::uint32_t low = 0;
           if (!hex4(low)) return false;
           if (low < 0xDC00 || low > 0xDFFF) return fail("lone leading surrogate in hex escape");
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);

@@ -30,6 +30,8 @@ class Value {
   Value(std::uint64_t u) : v_(u) {}
   Value(int i) : v_(static_cast<std::int64_t>(i)) {}
   Value(unsigned u) : v_(static_cast<std::uint64_t>(u)) {}
+  Value(long long i) : v_(static_cast<std::int64_t>(i)) {}
+  Value(unsigned long long u) : v_(static_cast<std::uint64_t>(u)) {}
   Value(double d) : v_(d) {}
   Value(std::string s) : v_(std::move(s)) {}
   Value(std::string_view s) : v_(std::string(s)) {}
