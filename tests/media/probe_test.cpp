@@ -1,0 +1,230 @@
+#include "media/probe.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "fixtures/id3_builder.h"
+#include "fixtures/mp4_builder.h"
+#include "fixtures/mpeg_builder.h"
+#include "media/audio_file.h"
+#include "temp_folder.h"
+
+namespace tavro::media {
+namespace {
+
+using namespace fixtures;
+using testing::TempFolder;
+
+TEST(AudioFile, ExtensionsAndTheAudioTest) {
+  struct Row {
+    const char* path;
+    const char* ext;
+    bool audio;
+  } rows[] = {
+      {"/b/x.MP3", "mp3", true},        {"/b/x.M4B", "m4b", true},        {"notes.tar.mp3", "mp3", true},
+      {"/b/.mp3", "", false},           {"/b/name.", "", false},          {"/b/x.mp4", "mp4", false},
+      {"/b/x.flac", "flac", true},      {"x.OgG", "ogg", true},           {"x.opus", "opus", true},
+      {"x.oga", "oga", true},           {"x.wav", "wav", true},           {"x.wma", "wma", true},
+      {"x.mka", "mka", true},           {"x.aac", "aac", true},           {"x.m4a", "m4a", true},
+      {"/b/x.mp3/", "", false},         {"/b/..", "", false},             {"", "", false},
+      {"x.\xC3\x84" "B", "\xC3\x84" "b", false},  // only ASCII letters are lowered
+      {"x.m\xFFp3", "", false},  // not UTF-8
+      {"/b.d/noext", "", false},        {"x.mp3 ", "mp3 ", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(lower_extension(row.path), row.ext);
+    EXPECT_EQ(is_audio_file(row.path), row.audio);
+  }
+}
+
+Bytes mp3_with_title(std::string_view title, bool picture = false) {
+  Bytes frames = id3_frame(3, "TIT2", latin1_field(title));
+  if (picture) append(frames, id3_frame(3, "APIC", apic_data("image/jpeg", 3, "", hex("FF D8 FF E0"))));
+  return cat({id3_tag(3, 0, frames), mpeg_frames(MpegHeader{}, 20)});
+}
+
+Bytes m4b_with_title(std::string_view title) {
+  Mp4File spec;
+  spec.ilst_children = item_c("nam", 1, str(title));
+  return build_mp4(spec);
+}
+
+TEST(ProbeFile, DispatchByExtension) {
+  TempFolder folder;
+  struct Row {
+    const char* name;
+    Bytes bytes;
+    std::string title;
+  } rows[] = {
+      {"upper.MP3", mp3_with_title("mp3 reader"), "mp3 reader"},
+      {"upper.M4B", m4b_with_title("box reader"), "box reader"},
+      {"video.mp4", m4b_with_title("mp4 too"), "mp4 too"},
+      {"raw.aac", m4b_with_title("aac in boxes"), "aac in boxes"},
+      {"song.m4a", m4b_with_title("m4a"), "m4a"},
+      {"wrong.flac", mp3_with_title("never opened"), ""},
+      {"wrong.ogg", m4b_with_title("never opened"), ""},
+      {".mp3", mp3_with_title("hidden name"), ""},
+      {"box.mp3", m4b_with_title("not an mp3"), ""},
+      {"garbage.m4b", str("not boxes at all, just text"), ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Probed got = probe_file(folder.write(row.name, row.bytes));
+    EXPECT_EQ(got.title, row.title);
+    if (row.title.empty()) EXPECT_EQ(got.dur, 0);
+  }
+}
+
+TEST(ProbeFile, OnlyRegularFilesAreOpened) {
+  TempFolder folder;
+  const auto fifo = folder.path() / "pipe.mp3";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto fifo4 = folder.path() / "pipe.m4b";
+  ASSERT_EQ(::mkfifo(fifo4.c_str(), 0600), 0);
+  const auto dir = folder.path() / "folder.mp3";
+  std::filesystem::create_directory(dir);
+  // A FIFO would block a blocking open or read forever; the test would hang.
+  for (const auto& path : {fifo, fifo4, dir, folder.path() / "missing.mp3", std::filesystem::path("/dev/zero.mp3")}) {
+    SCOPED_TRACE(path.string());
+    EXPECT_EQ(probe_file(path), Probed{});
+    EXPECT_FALSE(probe_cover(path));
+  }
+  // A symbolic link to a regular file is followed.
+  const auto target = folder.write("real.mp3", mp3_with_title("linked"));
+  std::filesystem::create_symlink(target, folder.path() / "link.mp3");
+  EXPECT_EQ(probe_file(folder.path() / "link.mp3").title, "linked");
+}
+
+TEST(ProbeCover, PictureOnlyFromReadersThatFindOne) {
+  TempFolder folder;
+  Mp4File with_cover;
+  with_cover.ilst_children = item("covr", 14, hex("01 02 03"));
+  struct Row {
+    const char* name;
+    Bytes bytes;
+    std::optional<Picture> want;
+  } rows[] = {
+      {"a.mp3", mp3_with_title("t", true), Picture{"image/jpeg", hex("FF D8 FF E0")}},
+      {"b.mp3", mp3_with_title("t", false), std::nullopt},
+      {"c.m4b", build_mp4(with_cover), Picture{"image/png", hex("01 02 03")}},
+      {"d.flac", mp3_with_title("t", true), std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto path = folder.write(row.name, row.bytes);
+    EXPECT_EQ(probe_cover(path), row.want);
+    // probe_file never keeps a picture but reports that there is one.
+    EXPECT_EQ(probe_file(path).has_cover, row.want.has_value());
+  }
+}
+
+TEST(KnownCache, HitsOnlyOnSameSizeMtimeAndCurrentVersion) {
+  TempFolder folder;
+  const auto path = folder.write("a.mp3", mp3_with_title("From the file"));
+  const std::string key = path.string();
+  records::Known cached;
+  cached.size = 100;
+  cached.mtime = 5000;
+  cached.dur = 4321.5;  // as a set_dur would have stored it
+  cached.title = "Cached";
+  cached.v = 2;
+  struct Row {
+    const char* name;
+    std::string key;
+    std::uint8_t v;
+    std::uint64_t size, mtime;
+    bool hit;
+  } rows[] = {
+      {"same size, mtime, v2", key, 2, 100, 5000, true},
+      {"newer version still hits", key, 3, 100, 5000, true},
+      {"v1 probes again", key, 1, 100, 5000, false},
+      {"other mtime probes again", key, 2, 100, 5001, false},
+      {"other size probes again", key, 2, 101, 5000, false},
+      {"key differing in letter case misses", folder.path().string() + "/A.mp3", 2, 100, 5000, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    records::KnownMap map;
+    records::Known entry = cached;
+    entry.v = row.v;
+    map[row.key] = entry;
+    const records::Known got = known_or_probe(map, path, row.size, row.mtime);
+    if (row.hit) {
+      EXPECT_EQ(got, entry);
+    } else {
+      EXPECT_EQ(got.title, "From the file");
+      EXPECT_EQ(got.size, row.size);
+      EXPECT_EQ(got.mtime, row.mtime);
+      EXPECT_EQ(got.v, 2);
+      EXPECT_DOUBLE_EQ(got.dur, 20 * 417 * 8 / 128'000.0);  // 20 frames at 128 kbit/s
+    }
+  }
+}
+
+TEST(KnownCache, BackslashAndSlashPathsShareOneKey) {
+  // The entry is found without opening anything: the file does not exist.
+  records::KnownMap map;
+  records::Known cached;
+  cached.size = 1;
+  cached.mtime = 2;
+  cached.title = "kept";
+  cached.v = 2;
+  map["C:/Books/a.mp3"] = cached;
+  EXPECT_EQ(known_or_probe(map, "C:\\Books\\a.mp3", 1, 2), cached);
+  EXPECT_EQ(known_or_probe(map, "C:/Books/a.mp3", 1, 2), cached);
+  // A missing file gives an empty current entry that the next rescan keeps.
+  const records::Known missing = known_or_probe(map, "C:/books/a.mp3", 1, 2);
+  records::Known empty;
+  empty.size = 1;
+  empty.mtime = 2;
+  empty.v = 2;
+  EXPECT_EQ(missing, empty);
+}
+
+TEST(KnownFromProbe, FillsTheRecord) {
+  Probed base;
+  base.title = "T";
+  base.album = "Al";
+  base.artist = "Artist";
+  base.track = 4;
+  base.dur = 12.5;
+  base.has_cover = true;
+  base.chapters = {{0, "One"}, {6.25, "Two"}};
+  struct Row {
+    const char* name;
+    std::string album_artist, series, spart, grouping;
+    std::string artist, want_series, want_spart;
+  } rows[] = {
+      {"album artist wins", "Band", "", "", "", "Band", "", ""},
+      {"empty album artist falls back", "", "", "", "", "Artist", "", ""},
+      {"series tag trimmed with its part", "", " Saga ", " 3 ", "Other, Book 9", "Artist", "Saga", "3"},
+      {"blank series: grouping parsed, part tag ignored", "", " \xE2\x80\x83 ", "7", "The Ember Road, Book 3", "Artist",
+       "The Ember Road", "3"},
+      {"blank series and plain grouping: none", "", "", "7", "Just words", "Artist", "", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Probed p = base;
+    p.album_artist = row.album_artist;
+    p.series = row.series;
+    p.spart = row.spart;
+    p.grouping = row.grouping;
+    const records::Known k = known_from_probe(p, 777, 888);
+    EXPECT_EQ(k.size, 777u);
+    EXPECT_EQ(k.mtime, 888u);
+    EXPECT_EQ(k.dur, 12.5);
+    EXPECT_EQ(k.title, "T");
+    EXPECT_EQ(k.album, "Al");
+    EXPECT_EQ(k.artist, row.artist);
+    EXPECT_EQ(k.track, 4u);
+    EXPECT_EQ(k.chapters, (std::vector<records::KnownChapter>{{0, "One"}, {6.25, "Two"}}));
+    EXPECT_TRUE(k.has_cover);
+    EXPECT_EQ(k.series, row.want_series);
+    EXPECT_EQ(k.spart, row.want_spart);
+    EXPECT_EQ(k.v, 2);
+  }
+}
+
+}  // namespace
+}  // namespace tavro::media
