@@ -4,7 +4,9 @@
 // caller reads the sheet (under a size cap) and decodes it as UTF-8.
 //
 // Pure functions, safe from any thread. Never fails: a sheet it cannot make
-// sense of gives an empty file name and no chapters.
+// sense of gives an empty file name and no chapters. Ill-formed UTF-8 is
+// read as U+FFFD, and values are cut on character boundaries, so every
+// text returned is valid UTF-8.
 #pragma once
 
 #include <string>
@@ -28,7 +30,8 @@ struct CueSheet {
 CueSheet parse_cue(std::string_view text);
 
 // The text between the line's first '"' and the next one, or the rest of
-// the line when the second is missing; empty without a '"'.
+// the line when the second is missing; empty without a '"'. The view points
+// into `line`.
 std::string_view quoted_text(std::string_view line);
 
 }  // namespace tavro::text

@@ -59,10 +59,14 @@ TEST(CutValidity, EveryCutTextIsValidUtf8) {
     const std::string valid = to_valid_utf8(input);
     for (std::string_view w : drop_noise_words(split_words(valid))) EXPECT_UTF8(w);
     for (std::size_t pos = 0; pos <= valid.size() + 1; ++pos) {
-      if (const auto run = number_run_after(valid, pos)) EXPECT_UTF8(*run);
+      if (const auto run = number_run_after(valid, pos)) {
+        EXPECT_UTF8(*run);
+      }
     }
 
-    if (const auto disc = disc_number(input)) EXPECT_UTF8(disc->base);
+    if (const auto disc = disc_number(input)) {
+      EXPECT_UTF8(disc->base);
+    }
     for (const Token& t : natural_key(input)) EXPECT_UTF8(t.text);
     EXPECT_UTF8(slash_path(input));
 

@@ -152,7 +152,9 @@ TEST(NaturalOrder, IsAStrictWeakOrderOnRandomNames) {
   for (std::size_t i = 0; i < n; ++i) {
     ASSERT_FALSE(less(i, i)) << names[i];
     for (std::size_t j = 0; j < n; ++j) {
-      if (less(i, j)) ASSERT_FALSE(less(j, i)) << names[i] << " / " << names[j];
+      if (less(i, j)) {
+        ASSERT_FALSE(less(j, i)) << names[i] << " / " << names[j];
+      }
       for (std::size_t k = 0; k < n; ++k) {
         if (less(i, j) && less(j, k)) {
           ASSERT_TRUE(less(i, k)) << names[i] << " / " << names[j] << " / " << names[k];
