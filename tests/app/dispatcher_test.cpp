@@ -1,0 +1,234 @@
+// The dispatcher through a fake shell: names, argument kinds and their error
+// texts, the order needs are taken in, task commands, one answer per call.
+
+#include <gtest/gtest.h>
+
+#include "app/dispatcher.h"
+#include "app/shell_commands.h"
+#include "fake_shell.h"
+#include "json/reader.h"
+#include "shell/panic.h"
+
+namespace tavro::app {
+namespace {
+
+struct Call {
+  bool handled = false;
+  std::shared_ptr<Answer> answer = std::make_shared<Answer>();
+
+  // Waits for the task path too.
+  void wait() {
+    std::unique_lock lock(answer->mutex);
+    answer->done.wait_for(lock, std::chrono::seconds(30), [this] { return answer->count > 0; });
+  }
+};
+
+Call call(FakeShell& shell, std::string_view name, std::string_view args) {
+  Call c;
+  CommandEnv env{&shell, nullptr};
+  c.handled = dispatch_command(env, name, args, shell::Reply(std::make_unique<AnswerSink>(c.answer)));
+  if (c.handled) c.wait();
+  return c;
+}
+
+TEST(Dispatcher, NamesAreExactBytes) {
+  struct Row {
+    const char* name;
+    std::string command;
+    bool known;
+  };
+  const Row rows[] = {
+      {"quit", "quit", true},
+      {"media_base", "media_base", true},
+      {"storage_places (longest)", "storage_places", true},
+      {"crash_native", "crash_native", true},
+      {"upper case letter", "Quit", false},
+      {"trailing blank", "quit ", false},
+      {"leading blank", " quit", false},
+      {"empty", "", false},
+      {"too short", "qui", false},
+      {"too long", "storage_places_", false},
+      {"embedded NUL", std::string("quit\0", 5), false},
+      {"command without a body yet", "library", false},
+      {"task command without a body yet", "check_update", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Command* found = find_command(row.command);
+    EXPECT_EQ(found != nullptr, row.known);
+    if (found) {
+      EXPECT_EQ(found->name, row.command);
+    }
+  }
+}
+
+TEST(Dispatcher, TableRows) {
+  struct Row {
+    const char* name;
+    std::size_t args;
+    bool needs_app;
+    Runs runs;
+  };
+  const Row rows[] = {
+      {"quit", 0, true, Runs::kNow},          {"reveal", 1, false, Runs::kNow},
+      {"storage_places", 0, false, Runs::kNow}, {"media_base", 0, false, Runs::kNow},
+      {"manual_open", 0, true, Runs::kTask},  {"crash_native", 0, false, Runs::kNow},
+  };
+  EXPECT_EQ(command_table().size(), std::size(rows));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Command* c = find_command(row.name);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->args.size(), row.args);
+    EXPECT_EQ(c->needs_app, row.needs_app);
+    EXPECT_FALSE(c->needs_state);
+    EXPECT_EQ(c->runs, row.runs);
+  }
+}
+
+TEST(Dispatcher, UnknownNameIsLeftToTheShell) {
+  FakeShell shell;
+  Call c = call(shell, "Quit", "{}");
+  EXPECT_FALSE(c.handled);
+  EXPECT_TRUE(shell.exits.empty());
+  EXPECT_EQ(shell::command_not_found_text("Quit"), "Command Quit not found");
+}
+
+TEST(Dispatcher, RevealArguments) {
+  struct Row {
+    const char* name;
+    const char* args;
+    bool ok;
+    std::string text;
+    std::size_t reveals;
+  };
+  const Row rows[] = {
+      {"path given", R"({"path":"/m/a b.mp3"})", true, "null", 1},
+      {"further key ignored", R"({"path":"/m/x","other":1})", true, "null", 1},
+      {"key missing", R"({"pth":"/m/x"})", false, "invalid argument `path` of command `reveal`: the key is missing", 0},
+      {"null for text", R"({"path":null})", false,
+       "invalid argument `path` of command `reveal`: found null, expected a string", 0},
+      {"number for text", R"({"path":5})", false,
+       "invalid argument `path` of command `reveal`: found integer 5, expected a string", 0},
+      {"not an object", R"(["/m/x"])", false, "invalid argument `path` of command `reveal`: the key is missing", 0},
+      {"not JSON", "{", false, "invalid argument `path` of command `reveal`: the key is missing", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeShell shell;
+    Call c = call(shell, "reveal", row.args);
+    ASSERT_TRUE(c.handled);
+    EXPECT_EQ(c.answer->count, 1);
+    EXPECT_EQ(c.answer->ok, row.ok);
+    EXPECT_EQ(c.answer->text, row.text);
+    EXPECT_EQ(shell.revealed.size(), row.reveals);
+  }
+}
+
+TEST(Dispatcher, ArgumentKinds) {
+  const ArgSpec specs[] = {{"path", ArgKind::kText}, {"dur", ArgKind::kNumber}, {"port", ArgKind::kU16},
+                           {"on", ArgKind::kFlag},   {"p", ArgKind::kAny}};
+  struct Row {
+    const char* name;
+    const char* json;
+    std::string error;
+  };
+  const char* kPrefix = "invalid argument ";
+  const Row rows[] = {
+      {"all good", R"({"path":"x","dur":1.5,"port":8080,"on":true,"p":{"t":1}})", ""},
+      {"integer is a number", R"({"path":"x","dur":12,"port":0,"on":false,"p":null})", ""},
+      {"highest port", R"({"path":"x","dur":-1e300,"port":65535,"on":false,"p":[1]})", ""},
+      {"number as digits", R"({"path":"x","dur":"12","port":1,"on":true,"p":1})",
+       "`dur` of command `t`: found a string, expected a number"},
+      {"port too big", R"({"path":"x","dur":1,"port":70000,"on":true,"p":1})",
+       "`port` of command `t`: found integer 70000, expected an integer from 0 to 65535"},
+      {"port negative", R"({"path":"x","dur":1,"port":-1,"on":true,"p":1})",
+       "`port` of command `t`: found integer -1, expected an integer from 0 to 65535"},
+      {"port as float", R"({"path":"x","dur":1,"port":80.0,"on":true,"p":1})",
+       "`port` of command `t`: found a floating-point number, expected an integer from 0 to 65535"},
+      {"flag as number", R"({"path":"x","dur":1,"port":1,"on":1,"p":1})",
+       "`on` of command `t`: found integer 1, expected a boolean"},
+      {"flag null", R"({"path":"x","dur":1,"port":1,"on":null,"p":1})",
+       "`on` of command `t`: found null, expected a boolean"},
+      {"any still needs its key", R"({"path":"x","dur":1,"port":1,"on":true})", "`p` of command `t`: the key is missing"},
+      {"first failure in table order wins", R"({"dur":"no","port":-5})", "`path` of command `t`: the key is missing"},
+      {"text as object", R"({"path":{},"dur":1,"port":1,"on":true,"p":1})",
+       "`path` of command `t`: found an object, expected a string"},
+      {"text as array", R"({"path":[],"dur":1,"port":1,"on":true,"p":1})",
+       "`path` of command `t`: found an array, expected a string"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto parsed = json::parse_value(row.json);
+    ASSERT_TRUE(parsed.ok());
+    ArgsOrError taken = take_args("t", specs, *parsed);
+    EXPECT_EQ(taken.error, row.error.empty() ? "" : kPrefix + row.error);
+    if (row.error.empty()) {
+      ASSERT_EQ(taken.args.size(), 5u);
+      EXPECT_EQ(taken.args.text(0), "x");
+      EXPECT_EQ(taken.args.any(4), *parsed->find("p"));
+    }
+  }
+  auto parsed = json::parse_value(R"({"path":"é","dur":2,"port":443,"on":true,"p":null})");
+  ArgsOrError taken = take_args("t", specs, *parsed);
+  ASSERT_EQ(taken.error, "");
+  EXPECT_EQ(taken.args.number(1), 2.0);
+  EXPECT_EQ(taken.args.u16(2), 443);
+  EXPECT_TRUE(taken.args.flag(3));
+  EXPECT_TRUE(taken.args.any(4).is_null());
+}
+
+TEST(Dispatcher, QuitAsksForExitZeroAndRepliesNull) {
+  FakeShell shell;
+  Call c = call(shell, "quit", "{}");
+  ASSERT_TRUE(c.handled);
+  EXPECT_TRUE(c.answer->ok);
+  EXPECT_EQ(c.answer->text, "null");
+  EXPECT_EQ(shell.exits, std::vector<int>{0});
+}
+
+TEST(Dispatcher, MediaBaseIsEmptyText) {
+  FakeShell shell;
+  Call c = call(shell, "media_base", "{\"ignored\":true}");
+  EXPECT_TRUE(c.answer->ok);
+  EXPECT_EQ(c.answer->text, "\"\"");
+}
+
+TEST(Dispatcher, ManualOpenRunsAsTask) {
+  FakeShell shell;
+  Call first = call(shell, "manual_open", "{}");
+  ASSERT_TRUE(first.handled);
+  EXPECT_TRUE(first.answer->ok);
+  EXPECT_EQ(first.answer->text, "null");
+  ASSERT_EQ(shell.shown.size(), 1u);
+  const shell::WindowSpec& spec = shell.shown[0];
+  EXPECT_EQ(spec.label, "manual");
+  EXPECT_EQ(spec.url, "manual/index.html");
+  EXPECT_EQ(spec.title, "TAVRO Books - User Manual");
+  EXPECT_EQ(std::make_pair(spec.width, spec.height), std::make_pair(1240, 900));
+  EXPECT_EQ(std::make_pair(spec.min_width, spec.min_height), std::make_pair(420, 320));
+
+  shell.show_error = "the window could not be shown";
+  Call failed = call(shell, "manual_open", "{}");
+  EXPECT_FALSE(failed.answer->ok);
+  EXPECT_EQ(failed.answer->text, "the window could not be shown");
+  EXPECT_EQ(failed.answer->count, 1);
+}
+
+TEST(Dispatcher, BodyThatFailsStillAnswersOnce) {
+  // A task whose shell work panics: the call is rejected, once.
+  class ThrowingShell : public FakeShell {
+   protected:
+    void run_on_main_impl(std::function<void()>) override { throw std::runtime_error("main loop gone"); }
+  };
+  ThrowingShell shell;
+  auto previous = shell::current_panic_hook();
+  shell::set_panic_hook(nullptr);
+  Call c = call(shell, "manual_open", "{}");
+  shell::set_panic_hook(previous);
+  EXPECT_FALSE(c.answer->ok);
+  EXPECT_EQ(c.answer->count, 1);
+}
+
+}  // namespace
+}  // namespace tavro::app
