@@ -1,0 +1,86 @@
+// Every truncation and many single-byte changes of each reader's fixtures
+// must be read without a fault (the suite runs under ASan and UBSan) and
+// within the read limits.
+#include <gtest/gtest.h>
+
+#include "fixtures/id3_builder.h"
+#include "fixtures/mp4_builder.h"
+#include "fixtures/mpeg_builder.h"
+#include "media/mp3_reader.h"
+#include "media/mp4_reader.h"
+#include "temp_folder.h"
+
+namespace tavro::media {
+namespace {
+
+using namespace fixtures;
+using testing::TempFolder;
+
+Bytes rich_mp4(bool moov_first) {
+  Mp4File spec;
+  spec.chapter_titles = {"One", "Two", "Three"};
+  spec.chapter_deltas = {1000, 2000, 3000};
+  spec.nero = {{0, "N1"}, {1, "N2"}};
+  spec.ilst_children = cat({item_c("nam", 1, str("Title")), item("aART", 1, str("AA")), item("trkn", 0, hex("00 00 00 02 00 05")),
+                            freeform_item("SERIES", str("S")), item_c("mvi", 21, hex("00 04")),
+                            item("covr", 13, hex("89 50 4E 47 00 00"))});
+  spec.moov_first = moov_first;
+  spec.mdat_padding = 32;
+  return build_mp4(spec);
+}
+
+Bytes rich_mp3(std::uint8_t major, std::uint8_t flags) {
+  const auto f = [&](std::string_view id3, std::string_view id2, const Bytes& data) {
+    return id3_frame(major, major == 2 ? id2 : id3, data);
+  };
+  Bytes frames = cat({f("TIT2", "TT2", utf16_field(u"Title")), f("TPE1", "TP1", latin1_field("Artist")),
+                      f("TRCK", "TRK", latin1_field("3/9")), f("TXXX", "TXX", txxx_data("SERIES", "Saga")),
+                      major == 2 ? f("", "PIC", pic_data("JPG", 3, "", hex("FF D8 FF 00 11")))
+                                 : f("APIC", "", apic_data("image/jpeg", 3, "d", hex("FF D8 FF 00 11")))});
+  if (major != 2) {
+    append(frames, f("CHAP", "", chap_data("c1", 0, 1000, id3_frame(major, "TIT2", latin1_field("Ch")))));
+  }
+  Bytes body = (flags & 0x80) && major < 4 ? unsynchronise(frames) : frames;
+  if (flags & 0x40) body = cat({major == 4 ? synchsafe32(6) : be32(6), zeros(major == 4 ? 2 : 6), body});
+  return cat({id3_tag(major, flags, body), xing_frame(MpegHeader{}, "Xing", 1, 100)});
+}
+
+void sweep(const char* name, const Bytes& whole, bool mp4) {
+  SCOPED_TRACE(name);
+  TempFolder folder;
+  const auto read = [&](const Bytes& bytes) {
+    const auto path = folder.write(mp4 ? "f.m4b" : "f.mp3", bytes);
+    return mp4 ? probe_mp4(path, true) : probe_mp3(path, true);
+  };
+  const auto full = read(whole);
+  ASSERT_TRUE(full);
+  for (std::size_t n = 0; n < whole.size(); ++n) {
+    const auto out = read(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)));
+    if (out) EXPECT_LE(out->probed.chapters.size(), 3u) << "cut at " << n;
+  }
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    for (std::uint8_t value : {0x00, 0x7F, 0xFF}) {
+      Bytes changed = whole;
+      if (changed[i] == std::byte{value}) continue;
+      changed[i] = std::byte{value};
+      const auto out = read(changed);
+      // One byte can stretch a sample count, but never past the cap.
+      if (out) EXPECT_LE(out->probed.chapters.size(), 100'000u) << "byte " << i;
+    }
+  }
+}
+
+TEST(DamageSweep, Mp4Fixtures) {
+  sweep("moov behind", rich_mp4(false), true);
+  sweep("moov in front", rich_mp4(true), true);
+}
+
+TEST(DamageSweep, Mp3Fixtures) {
+  sweep("v2.2", rich_mp3(2, 0), false);
+  sweep("v2.3", rich_mp3(3, 0), false);
+  sweep("v2.3 unsynchronised with extended header", rich_mp3(3, 0xC0), false);
+  sweep("v2.4 with extended header and footer flag", rich_mp3(4, 0x50), false);
+}
+
+}  // namespace
+}  // namespace tavro::media
