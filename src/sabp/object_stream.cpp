@@ -47,7 +47,7 @@ std::optional<ObjectStream> ObjectStream::open(std::span<const std::uint8_t> byt
 }
 
 ObjectStream::ObjectStream(std::span<const std::uint8_t> bytes)
-    : cursor_(bytes, kHeaderSize), null_(make_value(JavaNull{})) {}
+    : cursor_(std::as_bytes(bytes).subspan(kHeaderSize)), size_(bytes.size()), null_(make_value(JavaNull{})) {}
 
 JavaResult<JavaValuePtr> ObjectStream::read_java_value() {
   JavaValuePtr out;
@@ -63,7 +63,7 @@ bool ObjectStream::fail(std::string text) {
 bool ObjectStream::value(JavaValuePtr& out) {
   Nesting nesting(depth_);
   if (nesting.too_deep()) return fail("too deep");
-  const std::size_t at = cursor_.position();
+  const std::size_t at = position();
   std::uint8_t tag = 0;
   if (!u8(tag)) return false;
   switch (tag) {
@@ -305,16 +305,16 @@ bool ObjectStream::field_value(std::uint8_t type_code, JavaValuePtr& out) {
 
 bool ObjectStream::annotation(std::vector<std::uint8_t>* out) {
   for (;;) {
-    const std::optional<std::uint8_t> tag = cursor_.peek_u8();
-    if (!tag) return fail("eof");
-    if (*tag == kTcEndBlockData) {
-      cursor_.read_u8();
+    if (cursor_.empty()) return fail("eof");
+    const std::uint8_t tag = cursor_.u8_at(0);
+    if (tag == kTcEndBlockData) {
+      cursor_.skip(1);
       return true;
     }
-    if (*tag == kTcBlockData || *tag == kTcBlockDataLong) {
-      cursor_.read_u8();
+    if (tag == kTcBlockData || tag == kTcBlockDataLong) {
+      cursor_.skip(1);
       std::uint64_t length = 0;
-      if (*tag == kTcBlockData) {
+      if (tag == kTcBlockData) {
         std::uint8_t n = 0;
         if (!u8(n)) return false;
         length = n;
@@ -323,9 +323,9 @@ bool ObjectStream::annotation(std::vector<std::uint8_t>* out) {
         if (!u32(n)) return false;
         length = n;
       }
-      const auto bytes = cursor_.take(length);
-      if (!bytes) return fail("eof");
-      if (out != nullptr) out->insert(out->end(), bytes->begin(), bytes->end());
+      std::span<const std::uint8_t> data;
+      if (!bytes(length, data)) return false;
+      if (out != nullptr) out->insert(out->end(), data.begin(), data.end());
       continue;
     }
     JavaValuePtr dropped;
@@ -346,51 +346,52 @@ bool ObjectStream::reference(Handle& out) {
 bool ObjectStream::utf(std::string& out) {
   std::uint16_t length = 0;
   if (!u16(length)) return false;
-  const auto bytes = cursor_.take(length);
-  if (!bytes) return fail("eof");
-  out = decode_utf8_lossy(*bytes);
+  std::span<const std::uint8_t> data;
+  if (!bytes(length, data)) return false;
+  out = decode_utf8_lossy(data);
   return true;
 }
 
 bool ObjectStream::long_utf(std::string& out) {
   std::uint64_t length = 0;
   if (!u64(length)) return false;
-  const auto bytes = cursor_.take(length);
-  if (!bytes) return fail("eof");
-  out = decode_utf8_lossy(*bytes);
+  std::span<const std::uint8_t> data;
+  if (!bytes(length, data)) return false;
+  out = decode_utf8_lossy(data);
   return true;
 }
 
 bool ObjectStream::u8(std::uint8_t& out) {
-  const auto v = cursor_.read_u8();
-  if (!v) return fail("eof");
-  out = *v;
+  if (!cursor_.read_u8(out)) return fail("eof");
   return true;
 }
 
 bool ObjectStream::u16(std::uint16_t& out) {
-  const auto v = cursor_.read_u16();
-  if (!v) return fail("eof");
-  out = *v;
+  if (!cursor_.read_u16(out)) return fail("eof");
   return true;
 }
 
 bool ObjectStream::u32(std::uint32_t& out) {
-  const auto v = cursor_.read_u32();
-  if (!v) return fail("eof");
-  out = *v;
+  if (!cursor_.read_u32(out)) return fail("eof");
   return true;
 }
 
 bool ObjectStream::u64(std::uint64_t& out) {
-  const auto v = cursor_.read_u64();
-  if (!v) return fail("eof");
-  out = *v;
+  if (!cursor_.read_u64(out)) return fail("eof");
   return true;
 }
 
 bool ObjectStream::skip(std::uint64_t n) {
-  if (!cursor_.take(n)) return fail("eof");
+  // The length is compared with the bytes left before anything moves, so a
+  // declared length of any size costs nothing when it lies.
+  if (!cursor_.skip(n)) return fail("eof");
+  return true;
+}
+
+bool ObjectStream::bytes(std::uint64_t n, std::span<const std::uint8_t>& out) {
+  std::span<const std::byte> raw;
+  if (!cursor_.read_bytes(n, raw)) return fail("eof");
+  out = {reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()};
   return true;
 }
 

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "media/byte_cursor.h"
 #include "sabp/java_result.h"
 #include "sabp/java_value.h"
-#include "sabp/stream_cursor.h"
 
 namespace tavro::sabp {
 
@@ -40,7 +40,7 @@ class ObjectStream {
   JavaResult<JavaValuePtr> read_java_value();
 
   // Offset of the next byte to read.
-  std::size_t position() const { return cursor_.position(); }
+  std::size_t position() const { return size_ - cursor_.remaining(); }
   std::size_t handle_count() const { return handles_.size(); }
 
  private:
@@ -69,10 +69,12 @@ class ObjectStream {
   bool u32(std::uint32_t& out);
   bool u64(std::uint64_t& out);
   bool skip(std::uint64_t n);
+  bool bytes(std::uint64_t n, std::span<const std::uint8_t>& out);
   std::size_t new_handle();
   bool fail(std::string text);
 
-  StreamCursor cursor_;
+  media::ByteCursor cursor_;  // the bytes not read yet
+  std::size_t size_;          // of the whole stream
   std::vector<Handle> handles_;
   JavaValuePtr null_;  // one shared null: a stream of nulls allocates nothing per value
   int depth_ = 0;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "java_stream_builder.h"
+#include "fixtures/java_stream_builder.h"
 #include "java_value_maker.h"
 #include "position_stream.h"
 #include "sabp/object_stream.h"
@@ -17,7 +17,7 @@
 namespace tavro::sabp {
 namespace {
 
-using testing::JavaStreamBuilder;
+using fixtures::JavaStreamBuilder;
 
 JavaResult<JavaValuePtr> read_first(const std::vector<std::uint8_t>& bytes) {
   std::optional<ObjectStream> s = ObjectStream::open(bytes);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "java_stream_builder.h"
+#include "fixtures/java_stream_builder.h"
 #include "java_value_maker.h"
 
 namespace tavro::sabp {
@@ -16,11 +16,11 @@ using testing::Arr;
 using testing::Bool;
 using testing::describe;
 using testing::Enum;
-using testing::FieldSpec;
+using fixtures::FieldSpec;
 using testing::Float;
-using testing::hex_bytes;
+using fixtures::hex_bytes;
 using testing::Int;
-using testing::JavaStreamBuilder;
+using fixtures::JavaStreamBuilder;
 using testing::Null;
 using testing::Obj;
 using testing::Text;

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "java_stream_builder.h"
+#include "fixtures/java_stream_builder.h"
 
 namespace tavro::sabp::testing {
+
+using fixtures::FieldSpec;
+using fixtures::JavaStreamBuilder;
 
 struct FieldValue {
   FieldSpec spec;

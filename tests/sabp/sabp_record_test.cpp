@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "java_stream_builder.h"
+#include "fixtures/java_stream_builder.h"
 #include "position_stream.h"
 
 namespace tavro::sabp {
