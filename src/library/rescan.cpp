@@ -1,0 +1,207 @@
+#include "library/rescan.h"
+
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+
+#include "library/import_positions.h"
+#include "media/probe.h"
+#include "text/natural_order.h"
+#include "text/words.h"
+
+namespace tavro::library {
+namespace {
+
+// A link that leads to a folder counts as one.
+bool is_folder(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code ec;
+  return std::filesystem::is_directory(std::filesystem::path(path), ec);
+}
+
+bool under_any_root(std::string_view path, const std::vector<std::string>& roots) {
+  for (const std::string& root : roots) {
+    if (lies_under_root(path, root)) return true;
+  }
+  return false;
+}
+
+bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string failure_text(std::string_view what) {
+  std::string text = kRescanFailed;
+  if (!what.empty()) {
+    text += ": ";
+    text += what;
+  }
+  return text;
+}
+
+// Leaves the state usable after a failure anywhere in the rescan: the lists
+// stay as they were (or as far as the install got), `running` is cleared so
+// that the next request starts a fresh rescan.
+void record_failure(LibraryState& state, std::string_view what) noexcept {
+  try {
+    std::lock_guard lock(state.mutex);
+    state.scan.running = false;
+    state.scan.error = failure_text(what);
+  } catch (...) {
+    // Not even the lock could be had; nothing more can be done from here.
+  }
+}
+
+// Steps that run under one holding of the lock, so no command ever sees a
+// half-installed result. REQUIRES: state.mutex held.
+void install(LibraryState& state, scan::ScanResult result) {
+  std::vector<std::string> missing;
+  for (const std::string& root : state.settings.roots) {
+    if (!is_folder(root)) missing.push_back(root);
+  }
+
+  std::size_t kept = 0;
+  if (!missing.empty()) {
+    // An old book never doubles an id the scan produced (nor another kept one).
+    std::unordered_set<std::string> ids;
+    for (const records::Book& b : result.books) ids.insert(b.id);
+    for (records::Book& b : books_under_roots(state.books, missing)) {
+      if (!ids.insert(b.id).second) continue;
+      result.books.push_back(std::move(b));
+      ++kept;
+    }
+    for (const auto& [key, facts] : state.known) {
+      if (!result.known.contains(key) && under_any_root(key, missing)) result.known.emplace(key, facts);
+    }
+  }
+  std::string error;
+  if (kept > 0) {
+    error = kNotFoundRightNow;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+      if (i > 0) error += ", ";
+      error += missing[i];
+    }
+  }
+
+  state.books = std::move(result.books);
+  state.known = std::move(result.known);
+  state.scan.error = std::move(error);
+  save_library(state);
+  save_known(state);
+  state.scan.imported = import_positions(state, false);
+  state.scan.books = state.books.size();
+  state.scan.running = false;
+  ++state.scan.rev;
+}
+
+}  // namespace
+
+scan::ScanResult scan_with_probe(const std::vector<std::string>& roots, const records::KnownMap& known,
+                                 const scan::OnProgress& on_progress) {
+  const scan::FileFacts facts = [&known](const std::filesystem::path& path, std::uint64_t size,
+                                         std::uint64_t mtime) {
+    return media::known_or_probe(known, path, size, mtime);
+  };
+  return scan::scan_library(roots, facts, on_progress);
+}
+
+bool start_rescan(const std::shared_ptr<LibraryState>& state, ScanFunction scan) {
+  RescanJob job;
+  {
+    std::lock_guard lock(state->mutex);
+    if (state->scan.running) return false;
+    job.roots = state->settings.roots;
+    job.known = state->known;
+    state->scan.running = true;
+    state->scan.file.clear();
+    state->scan.error.clear();
+    state->scan.done = 0;
+    state->scan.total = 0;
+    state->scan.imported = 0;
+  }
+  job.state = state;
+  job.scan = scan ? std::move(scan) : ScanFunction(scan_with_probe);
+  try {
+    std::thread(rescan_thread, std::move(job)).detach();
+  } catch (const std::exception& e) {
+    record_failure(*state, e.what());
+    return false;
+  }
+  return true;
+}
+
+void rescan_thread(RescanJob job) {
+  LibraryState& state = *job.state;
+  try {
+    std::vector<std::string> present;
+    for (const std::string& root : job.roots) {
+      if (is_folder(root)) present.push_back(root);
+    }
+    const scan::OnProgress progress = [&state](std::uint64_t done, std::uint64_t total, std::string_view file) {
+      report_scan_progress(state, done, total, file);
+    };
+    scan::ScanResult result = job.scan(present, job.known, progress);
+    std::lock_guard lock(state.mutex);
+    install(state, std::move(result));
+  } catch (const std::exception& e) {
+    record_failure(state, e.what());
+  } catch (...) {
+    record_failure(state, {});
+  }
+}
+
+void report_scan_progress(LibraryState& state, std::uint64_t done, std::uint64_t total, std::string_view file_name) {
+  std::lock_guard lock(state.mutex);
+  state.scan.done = done;
+  state.scan.total = total;
+  state.scan.file.assign(file_name);
+}
+
+bool lies_under_root(std::string_view path, std::string_view root) {
+  const std::string p = text::slash_path(path);
+  const std::string r = text::slash_path(root);
+  if (r.empty() || !p.starts_with(r)) return false;
+  return p.size() == r.size() || r.back() == '/' || p[r.size()] == '/';
+}
+
+std::vector<records::Book> books_under_roots(const std::vector<records::Book>& books,
+                                             const std::vector<std::string>& roots) {
+  std::vector<records::Book> out;
+  for (const records::Book& b : books) {
+    if (under_any_root(b.dir, roots)) out.push_back(b);
+  }
+  return out;
+}
+
+std::optional<std::string> add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path,
+                                            ScanFunction scan) {
+  const std::string trimmed(text::trim(path));
+  if (!is_folder(trimmed)) return std::string(kFolderNotFound);
+  {
+    std::lock_guard lock(state->mutex);
+    bool listed = false;
+    for (const std::string& root : state->settings.roots) {
+      if (ascii_equal_ignoring_case(root, trimmed)) listed = true;
+    }
+    if (!listed) {
+      state->settings.roots.push_back(trimmed);
+      save_settings(*state);
+    }
+  }
+  start_rescan(state, std::move(scan));
+  return std::nullopt;
+}
+
+}  // namespace tavro::library
