@@ -116,9 +116,8 @@ TEST_F(JavaFixtureTest, ReadsWhatTheJdkWrote) {
     EXPECT_EQ(got->last_played, f.expected->last_played);
     EXPECT_EQ(got->finished, f.expected->finished);
   }
-}
 
-TEST_F(JavaFixtureTest, ObjectTreeKeepsTheJdkLayout) {
+  SCOPED_TRACE("object tree of current");
   const std::vector<std::uint8_t> bytes = bytes_of("current");
   std::optional<ObjectStream> s = ObjectStream::open(bytes);
   ASSERT_TRUE(s);
@@ -128,7 +127,8 @@ TEST_F(JavaFixtureTest, ObjectTreeKeepsTheJdkLayout) {
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->class_name, "fixture.player.BookData");
   ASSERT_GE(o->fields.size(), 2u);
-  // The JDK lists primitive fields first, each group by name.
+  // The superclass first; within a class the JDK writes primitives first,
+  // each group by name.
   EXPECT_EQ(o->fields[0].name, "mTotalDuration");
   EXPECT_EQ(o->fields[1].name, "mFolderPath");
   // ArrayList writes its size as block data and its elements as values in
@@ -142,7 +142,7 @@ TEST_F(JavaFixtureTest, ObjectTreeKeepsTheJdkLayout) {
   EXPECT_EQ(got.value()->field("mLastPlaybackTime")->object()->class_name, "java.util.Date");
 }
 
-TEST_F(JavaFixtureTest, EveryCutIsRefused) {
+TEST_F(JavaFixtureTest, DamagedCopiesEndCleanly) {
   for (const std::string name : {"current", "legacy"}) {
     const std::vector<std::uint8_t> whole = bytes_of(name);
     ASSERT_TRUE(read_sabp_positions(whole));
@@ -155,15 +155,15 @@ TEST_F(JavaFixtureTest, EveryCutIsRefused) {
       }
     }
   }
-}
 
-TEST_F(JavaFixtureTest, EveryByteChangedStillEndsCleanly) {
+  // Each changed byte must end in a record or none, never in a crash or a
+  // sanitizer report.
   const std::vector<std::uint8_t> whole = bytes_of("current");
   for (std::size_t i = 0; i < whole.size(); ++i) {
     for (std::uint8_t flip : {0x01, 0x40, 0xFF}) {
       std::vector<std::uint8_t> bent = whole;
       bent[i] ^= flip;
-      read_sabp_positions(bent);  // must neither crash nor trip a sanitizer
+      read_sabp_positions(bent);
     }
   }
 }
