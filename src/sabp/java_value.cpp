@@ -18,7 +18,7 @@ bool operator==(const JavaValue& a, const JavaValue& b) {
   if (a.value.index() != b.value.index()) return false;
   if (const JavaObject* x = a.object()) {
     const JavaObject& y = *b.object();
-    if (x->class_name != y.class_name || x->annotation != y.annotation ||
+    if (x->class_name() != y.class_name() || x->annotation != y.annotation ||
         x->fields.size() != y.fields.size()) {
       return false;
     }

@@ -1,9 +1,12 @@
 // The values a Java serialization stream decodes to, with no knowledge of
 // any Java class: JavaValue (null, integer, floating, boolean, text, enum
 // constant, object, array) and ClassDesc.
+//
 // Values are immutable once built and shared through shared_ptr<const ...>:
-// a value that the stream refers to again is the same node, never a copy, so
-// a tree may be a DAG. Immutable values are safe to read from any thread.
+// a value, a class name or a field name that the stream names again is the
+// same storage, never a copy, so a tree may be a DAG and a few bytes of
+// references can never make the reader copy megabytes. Immutable values are
+// safe to read from any thread.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,22 @@ namespace tavro::sabp {
 struct JavaValue;
 using JavaValuePtr = std::shared_ptr<const JavaValue>;
 
+struct ClassDesc;
+using ClassDescPtr = std::shared_ptr<const ClassDesc>;
+
+struct FieldDesc {
+  std::uint8_t type_code = 0;  // 'B', 'C', 'D', 'F', 'I', 'J', 'S', 'Z', 'L' or '['
+  std::string name;
+};
+
+struct ClassDesc {
+  std::string class_name;
+  std::uint8_t flags = 0;
+  std::vector<FieldDesc> fields;  // in stream order
+  ClassDescPtr superclass;        // null when none
+  int chain_length = 1;           // this class and all its superclasses
+};
+
 struct JavaNull {
   bool operator==(const JavaNull&) const = default;
 };
@@ -28,14 +47,18 @@ struct JavaEnumConstant {
 };
 
 struct JavaField {
-  std::string name;
+  // Views the name in a class descriptor of the object's class chain, which
+  // the object keeps alive through its `desc`.
+  std::string_view name;
   JavaValuePtr value;  // never null
 };
 
 struct JavaObject {
-  std::string class_name;         // the object's own class
+  ClassDescPtr desc;              // the object's own class; never null
   std::vector<JavaField> fields;  // topmost superclass first, each class in descriptor order
   std::vector<std::uint8_t> annotation;  // block data written by the classes' own writeObject
+
+  const std::string& class_name() const { return desc->class_name; }
 };
 
 struct JavaArray {
@@ -66,23 +89,8 @@ struct JavaValue {
   }
 };
 
-// Deep comparison; shared nodes compare by content.
+// Deep comparison by content: class names, field names and values, and
+// annotation bytes; shared nodes compare equal at once.
 bool operator==(const JavaValue& a, const JavaValue& b);
-
-struct ClassDesc;
-using ClassDescPtr = std::shared_ptr<const ClassDesc>;
-
-struct FieldDesc {
-  std::uint8_t type_code = 0;  // 'B', 'C', 'D', 'F', 'I', 'J', 'S', 'Z', 'L' or '['
-  std::string name;
-};
-
-struct ClassDesc {
-  std::string class_name;
-  std::uint8_t flags = 0;
-  std::vector<FieldDesc> fields;  // in stream order
-  ClassDescPtr superclass;        // null when none
-  int chain_length = 1;           // this class and all its superclasses
-};
 
 }  // namespace tavro::sabp

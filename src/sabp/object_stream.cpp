@@ -71,10 +71,13 @@ bool ObjectStream::value(JavaValuePtr& out) {
       out = null_;
       return true;
     case kTcReference: {
-      Handle h;
-      if (!reference(h)) return false;
+      std::size_t index = 0;
+      if (!reference(index)) return false;
+      Handle& h = handles_[index];
       if (h.desc) {
-        out = make_value(h.desc->class_name);
+        // Made once per descriptor: every further reference shares it.
+        if (!h.desc_name) h.desc_name = make_value(h.desc->class_name);
+        out = h.desc_name;
       } else if (h.value) {
         out = h.value;
       } else {
@@ -128,13 +131,13 @@ bool ObjectStream::object(JavaValuePtr& out) {
   std::reverse(chain.begin(), chain.end());
 
   JavaObject obj;
-  obj.class_name = desc->class_name;
+  obj.desc = desc;
   for (const ClassDesc* c : chain) {
     if (c->flags & kScExternalizable) return fail("externalizable");
     for (const FieldDesc& f : c->fields) {
       JavaValuePtr v;
       if (!field_value(f.type_code, v)) return false;
-      obj.fields.push_back({f.name, std::move(v)});
+      obj.fields.push_back({std::string_view(f.name), std::move(v)});
     }
     if (c->flags & kScWriteMethod) {
       if (!annotation(&obj.annotation)) return false;
@@ -176,13 +179,19 @@ bool ObjectStream::enum_constant(JavaValuePtr& out) {
   const std::size_t slot = new_handle();
   JavaValuePtr name;
   if (!value(name)) return false;
-  JavaEnumConstant constant;
-  if (const std::string* t = name->text()) {
-    constant.name = *t;
-  } else if (const JavaEnumConstant* e = name->enum_constant()) {
-    constant.name = e->name;
+  // A name given by reference would be copied into every constant that
+  // names it; one constant per name node is shared instead.
+  JavaValuePtr& shared = enum_by_name_[name.get()];
+  if (!shared) {
+    JavaEnumConstant constant;
+    if (const std::string* t = name->text()) {
+      constant.name = *t;
+    } else if (const JavaEnumConstant* e = name->enum_constant()) {
+      constant.name = e->name;
+    }
+    shared = make_value(std::move(constant));
   }
-  out = make_value(std::move(constant));
+  out = shared;
   handles_[slot].value = out;
   return true;
 }
@@ -197,10 +206,10 @@ bool ObjectStream::class_desc(ClassDescPtr& out) {
       out = nullptr;
       return true;
     case kTcReference: {
-      Handle h;
-      if (!reference(h)) return false;
-      if (!h.desc) return fail("ref is not a class");
-      out = h.desc;
+      std::size_t index = 0;
+      if (!reference(index)) return false;
+      if (!handles_[index].desc) return fail("ref is not a class");
+      out = handles_[index].desc;
       return true;
     }
     case kTcClassDesc:
@@ -333,13 +342,12 @@ bool ObjectStream::annotation(std::vector<std::uint8_t>* out) {
   }
 }
 
-bool ObjectStream::reference(Handle& out) {
+bool ObjectStream::reference(std::size_t& index) {
   std::uint32_t handle = 0;
   if (!u32(handle)) return false;
   if (handle < kBaseWireHandle) return fail("bad handle");
-  const std::uint32_t index = handle - kBaseWireHandle;
+  index = handle - kBaseWireHandle;
   if (index >= handles_.size()) return fail("missing handle");
-  out = handles_[index];
   return true;
 }
 

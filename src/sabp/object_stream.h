@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "media/byte_cursor.h"
@@ -49,6 +50,7 @@ class ObjectStream {
   struct Handle {
     JavaValuePtr value;
     ClassDescPtr desc;
+    JavaValuePtr desc_name;  // the descriptor's name as a text value, made on first use
   };
 
   explicit ObjectStream(std::span<const std::uint8_t> bytes);
@@ -61,7 +63,7 @@ class ObjectStream {
   bool enum_constant(JavaValuePtr& out);
   bool field_value(std::uint8_t type_code, JavaValuePtr& out);
   bool annotation(std::vector<std::uint8_t>* out);  // nullptr: drop the bytes
-  bool reference(Handle& out);
+  bool reference(std::size_t& index);
   bool utf(std::string& out);
   bool long_utf(std::string& out);
   bool u8(std::uint8_t& out);
@@ -76,6 +78,8 @@ class ObjectStream {
   media::ByteCursor cursor_;  // the bytes not read yet
   std::size_t size_;          // of the whole stream
   std::vector<Handle> handles_;
+  // Keys are nodes that the handle table keeps alive, or the shared null.
+  std::unordered_map<const JavaValue*, JavaValuePtr> enum_by_name_;
   JavaValuePtr null_;  // one shared null: a stream of nulls allocates nothing per value
   int depth_ = 0;
   std::string error_;

@@ -39,7 +39,7 @@ std::int64_t last_played_of(const JavaValue* v) {
   if (v == nullptr) return 0;
   if (const std::int64_t* i = v->integer()) return *i;
   const JavaObject* o = v->object();
-  if (o == nullptr || o->class_name != kDateClass || o->annotation.size() < 8) return 0;
+  if (o == nullptr || o->class_name() != kDateClass || o->annotation.size() < 8) return 0;
   std::uint64_t ms = 0;
   for (int k = 0; k < 8; ++k) ms = (ms << 8) | o->annotation[k];
   return static_cast<std::int64_t>(ms);
@@ -64,7 +64,7 @@ std::optional<SabpRecord> read_sabp_positions(std::span<const std::uint8_t> byte
   if (!top.ok()) return std::nullopt;
   const JavaValue& book = *top.value();
   const JavaObject* o = book.object();
-  if (o == nullptr || o->class_name.find("BookData") == std::string::npos) return std::nullopt;
+  if (o == nullptr || o->class_name().find("BookData") == std::string::npos) return std::nullopt;
 
   SabpRecord r;
   if (const std::string* name = text_of(book.field("mFileName"))) r.file_name = *name;

@@ -107,7 +107,7 @@ TEST(HostileStreamTest, SuperclassChainKeepsItsOrderThroughReferences) {
   ASSERT_TRUE(got.ok()) << got.error();
   const auto& elements = got.value()->array()->elements;
   ASSERT_EQ(elements.size(), 3u);
-  EXPECT_EQ(elements[2]->object()->class_name, "C2");
+  EXPECT_EQ(elements[2]->object()->class_name(), "C2");
 }
 
 // Level 0 is an array of 16 strings; level k holds 16 references to level
@@ -145,6 +145,64 @@ TEST(HostileStreamTest, ReferenceFanOutIsShared) {
   for (const auto& e : top->elements) distinct.insert(e.get());
   EXPECT_EQ(distinct.size(), 1u) << "every reference names the one stored node";
   EXPECT_EQ(top->elements[0].get(), levels[kLevels - 2].get());
+}
+
+// A long name given once and named again by a few bytes each time: copied
+// out, 5000 references to 60000 bytes would be 300 MB.
+TEST(HostileStreamTest, RepeatedNamesAreShared) {
+  constexpr int kCount = 5000;
+  const std::string long_name(60000, 'N');
+  const auto elements_of = [](const JavaResult<JavaValuePtr>& got) -> const std::vector<JavaValuePtr>& {
+    static const std::vector<JavaValuePtr> kNone;
+    if (!got.ok() || got.value()->array() == nullptr) return kNone;
+    return got.value()->array()->elements;
+  };
+  // An Object[] of kCount elements; `first` writes element 0, `rest` the others.
+  const auto stream = [&](const std::function<void(JavaStreamBuilder&)>& first,
+                          const std::function<void(JavaStreamBuilder&)>& rest) {
+    JavaStreamBuilder b;
+    b.array().class_desc("[Ljava.lang.Object;", 0x02, {}).null().array_length(kCount);
+    first(b);
+    for (int i = 1; i < kCount; ++i) rest(b);
+    return b.bytes();
+  };
+
+  {
+    SCOPED_TRACE("class and field names of objects");
+    // handles: Object[] desc 0, the array 1, the long class 2
+    const auto got = read_first(stream(
+        [&](auto& b) { b.object().class_desc(long_name, 0x02, {{'B', long_name}}).null().u8(1); },
+        [](auto& b) { b.object().reference(2).u8(1); }));
+    const auto& objects = elements_of(got);
+    ASSERT_EQ(objects.size(), static_cast<std::size_t>(kCount)) << got.error();
+    const JavaObject& first = *objects[0]->object();
+    for (const auto& o : objects) {
+      ASSERT_EQ(o->object()->class_name().data(), first.class_name().data());
+      ASSERT_EQ(o->object()->fields[0].name.data(), first.fields[0].name.data());
+    }
+    EXPECT_EQ(first.class_name(), long_name);
+  }
+  {
+    SCOPED_TRACE("class descriptor named where a value is expected");
+    const auto got = read_first(stream(
+        [&](auto& b) { b.object().class_desc(long_name, 0x02, {}).null(); },
+        [](auto& b) { b.reference(2); }));
+    const auto& values = elements_of(got);
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kCount)) << got.error();
+    EXPECT_EQ(*values[1]->text(), long_name);
+    for (std::size_t i = 2; i < values.size(); ++i) ASSERT_EQ(values[i].get(), values[1].get());
+  }
+  {
+    SCOPED_TRACE("enum constants named by one long text");
+    // handles: Object[] desc 0, the array 1, the text 2, the enum's desc 3
+    const auto got = read_first(stream(
+        [&](auto& b) { b.long_string(long_name.size(), long_name); },
+        [](auto& b) { b.enum_constant().null().reference(2); }));
+    const auto& values = elements_of(got);
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kCount)) << got.error();
+    EXPECT_EQ(values[1]->enum_constant()->name, long_name);
+    for (std::size_t i = 2; i < values.size(); ++i) ASSERT_EQ(values[i].get(), values[1].get());
+  }
 }
 
 TEST(HostileStreamTest, LyingLengthsFailWithoutReading) {

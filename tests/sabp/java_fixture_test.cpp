@@ -125,7 +125,7 @@ TEST_F(JavaFixtureTest, ReadsWhatTheJdkWrote) {
   ASSERT_TRUE(got.ok()) << got.error();
   const JavaObject* o = got.value()->object();
   ASSERT_NE(o, nullptr);
-  EXPECT_EQ(o->class_name, "fixture.player.BookData");
+  EXPECT_EQ(o->class_name(), "fixture.player.BookData");
   ASSERT_GE(o->fields.size(), 2u);
   // The superclass first; within a class the JDK writes primitives first,
   // each group by name.
@@ -136,10 +136,10 @@ TEST_F(JavaFixtureTest, ReadsWhatTheJdkWrote) {
   const JavaValue* marks = got.value()->field("mBookmarks");
   ASSERT_NE(marks, nullptr);
   ASSERT_NE(marks->object(), nullptr);
-  EXPECT_EQ(marks->object()->class_name, "java.util.ArrayList");
+  EXPECT_EQ(marks->object()->class_name(), "java.util.ArrayList");
   EXPECT_FALSE(marks->object()->annotation.empty()) << "the list's size is written as block data";
   EXPECT_EQ(got.value()->field("mBookState")->enum_constant()->name, "STARTED");
-  EXPECT_EQ(got.value()->field("mLastPlaybackTime")->object()->class_name, "java.util.Date");
+  EXPECT_EQ(got.value()->field("mLastPlaybackTime")->object()->class_name(), "java.util.Date");
 }
 
 TEST_F(JavaFixtureTest, DamagedCopiesEndCleanly) {

@@ -23,9 +23,17 @@ inline JavaValuePtr Float(double v) { return value_of(v); }
 inline JavaValuePtr Bool(bool v) { return value_of(v); }
 inline JavaValuePtr Text(std::string v) { return value_of(std::move(v)); }
 inline JavaValuePtr Enum(std::string v) { return value_of(JavaEnumConstant{std::move(v)}); }
-inline JavaValuePtr Obj(std::string cls, std::vector<JavaField> fields,
+// An object of one class whose descriptor holds the field names.
+inline JavaValuePtr Obj(std::string cls, std::vector<std::pair<std::string, JavaValuePtr>> fields,
                         std::vector<std::uint8_t> annotation = {}) {
-  return value_of(JavaObject{std::move(cls), std::move(fields), std::move(annotation)});
+  auto desc = std::make_shared<ClassDesc>();
+  desc->class_name = std::move(cls);
+  for (const auto& f : fields) desc->fields.push_back({'L', f.first});
+  JavaObject o;
+  o.desc = desc;
+  for (std::size_t i = 0; i < fields.size(); ++i) o.fields.push_back({desc->fields[i].name, fields[i].second});
+  o.annotation = std::move(annotation);
+  return value_of(std::move(o));
 }
 inline JavaValuePtr Arr(std::vector<JavaValuePtr> elements) { return value_of(JavaArray{std::move(elements)}); }
 
@@ -44,8 +52,8 @@ inline std::string describe(const JavaValue& v) {
     return s + "]";
   }
   const JavaObject& o = *v.object();
-  std::string s = o.class_name + "{";
-  for (std::size_t i = 0; i < o.fields.size(); ++i) s += (i ? ", " : "") + o.fields[i].name + "=" + describe(*o.fields[i].value);
+  std::string s = o.class_name() + "{";
+  for (std::size_t i = 0; i < o.fields.size(); ++i) s += (i ? ", " : "") + std::string(o.fields[i].name) + "=" + describe(*o.fields[i].value);
   s += "}";
   if (!o.annotation.empty()) s += " +" + std::to_string(o.annotation.size()) + " bytes";
   return s;
