@@ -65,6 +65,7 @@ void BM_ours_read_books(benchmark::State& state) {
     benchmark::DoNotOptimize(books);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["text_bytes"] = static_cast<double>(text.size());
 }
 
 void BM_ours_write_books(benchmark::State& state) {
