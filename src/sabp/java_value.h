@@ -68,6 +68,10 @@ struct JavaArray {
 struct JavaValue {
   std::variant<JavaNull, std::int64_t, double, bool, std::string, JavaEnumConstant, JavaObject, JavaArray>
       value;
+  // Levels of values from here down, this one included: 1 for a leaf. The
+  // reader bounds it, so walks and destruction of a tree recurse only so far
+  // even where back references stack old values into a tall chain.
+  int height = 1;
 
   bool is_null() const { return std::holds_alternative<JavaNull>(value); }
   const std::int64_t* integer() const { return std::get_if<std::int64_t>(&value); }
@@ -90,7 +94,7 @@ struct JavaValue {
 };
 
 // Deep comparison by content: class names, field names and values, and
-// annotation bytes; shared nodes compare equal at once.
+// annotation bytes (not heights); shared nodes compare equal at once.
 bool operator==(const JavaValue& a, const JavaValue& b);
 
 }  // namespace tavro::sabp

@@ -55,6 +55,14 @@ JavaResult<JavaValuePtr> ObjectStream::read_java_value() {
   return out;
 }
 
+// Back references can hang an old value under a new one without any
+// nesting in the bytes, so the height of what is built is bounded as well.
+bool ObjectStream::taller(int& height, const JavaValue& child) {
+  if (child.height + 1 > height) height = child.height + 1;
+  if (height > kMaxNesting) return fail("too deep");
+  return true;
+}
+
 bool ObjectStream::fail(std::string text) {
   error_ = std::move(text);
   return false;
@@ -132,18 +140,23 @@ bool ObjectStream::object(JavaValuePtr& out) {
 
   JavaObject obj;
   obj.desc = desc;
+  int height = 1;
   for (const ClassDesc* c : chain) {
     if (c->flags & kScExternalizable) return fail("externalizable");
     for (const FieldDesc& f : c->fields) {
       JavaValuePtr v;
       if (!field_value(f.type_code, v)) return false;
+      if (!taller(height, *v)) return false;
       obj.fields.push_back({std::string_view(f.name), std::move(v)});
     }
     if (c->flags & kScWriteMethod) {
       if (!annotation(&obj.annotation)) return false;
     }
   }
-  out = make_value(std::move(obj));
+  auto made = std::make_shared<JavaValue>();
+  made->value = std::move(obj);
+  made->height = height;
+  out = std::move(made);
   handles_[slot].value = out;
   return true;
 }
@@ -163,12 +176,17 @@ bool ObjectStream::array(JavaValuePtr& out) {
   // Every element takes at least one byte, so the bytes left bound what a
   // truthful length can need; a lying one must not reserve more.
   arr.elements.reserve(std::min<std::size_t>(length, cursor_.remaining()));
+  int height = 1;
   for (std::uint32_t i = 0; i < length; ++i) {
     JavaValuePtr v;
     if (!field_value(type_code, v)) return false;
+    if (!taller(height, *v)) return false;
     arr.elements.push_back(std::move(v));
   }
-  out = make_value(std::move(arr));
+  auto made = std::make_shared<JavaValue>();
+  made->value = std::move(arr);
+  made->height = height;
+  out = std::move(made);
   handles_[slot].value = out;
   return true;
 }

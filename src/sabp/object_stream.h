@@ -5,9 +5,10 @@
 // classes, no proxies, no TC_CLASS, TC_EXCEPTION or TC_RESET.
 //
 // Hostile input is refused cheaply: every declared length is compared with
-// the bytes left before anything is allocated or copied, nesting and class
-// chains are bounded (kMaxNesting, error "too deep"), and a value the stream
-// refers to again is shared, never copied.
+// the bytes left before anything is allocated or copied; the nesting of the
+// bytes, the height of the tree built (back references included) and class
+// chains are bounded (kMaxNesting, error "too deep"); and a value or name
+// the stream refers to again is shared, never copied.
 //
 // Error texts: "eof", "object without class", "array without class",
 // "array too big", "externalizable", "ref is not a class", "bad handle",
@@ -73,6 +74,7 @@ class ObjectStream {
   bool skip(std::uint64_t n);
   bool bytes(std::uint64_t n, std::span<const std::uint8_t>& out);
   std::size_t new_handle();
+  bool taller(int& height, const JavaValue& child);
   bool fail(std::string text);
 
   media::ByteCursor cursor_;  // the bytes not read yet

@@ -76,6 +76,24 @@ std::vector<std::uint8_t> chain_by_references(int classes) {
   return b.bytes();
 }
 
+// An Object[] whose element k is an array holding element k-1 by a back
+// reference: no nesting in the bytes, yet a chain `count` values tall.
+std::vector<std::uint8_t> tower_by_references(int count) {
+  JavaStreamBuilder b;
+  b.array().class_desc("[Ljava.lang.Object;", 0x02, {}).null();
+  b.take_handle();  // the outer array
+  b.array_length(static_cast<std::uint32_t>(count));
+  b.array().reference(0).array_length(0);
+  std::uint32_t previous = b.take_handle();
+  for (int i = 1; i < count; ++i) {
+    b.array().reference(0);
+    const std::uint32_t self = b.take_handle();
+    b.array_length(1).reference(previous);
+    previous = self;
+  }
+  return b.bytes();
+}
+
 TEST(HostileStreamTest, NestingIsBounded) {
   const struct {
     std::string name;
@@ -90,6 +108,8 @@ TEST(HostileStreamTest, NestingIsBounded) {
       {"100000 nested superclasses", nested_superclasses(100000), "too deep"},
       {"a chain of 60 classes by reference", chain_by_references(60), ""},
       {"a chain of 5000 classes by reference", chain_by_references(5000), "too deep"},
+      {"a tower of 60 values by reference", tower_by_references(60), ""},
+      {"a tower of 20000 values by reference", tower_by_references(20000), "too deep"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
