@@ -50,6 +50,7 @@ ObjectStream::ObjectStream(std::span<const std::uint8_t> bytes)
     : cursor_(std::as_bytes(bytes).subspan(kHeaderSize)), size_(bytes.size()), null_(make_value(JavaNull{})) {}
 
 JavaResult<JavaValuePtr> ObjectStream::read_java_value() {
+  if (!error_.empty()) return ReadError{error_};  // the handle table may be half built
   JavaValuePtr out;
   if (!value(out)) return ReadError{error_};
   return out;
@@ -108,16 +109,7 @@ bool ObjectStream::value(JavaValuePtr& out) {
     case kTcBlockData:
     case kTcBlockDataLong: {
       std::uint64_t length = 0;
-      if (tag == kTcBlockData) {
-        std::uint8_t n = 0;
-        if (!u8(n)) return false;
-        length = n;
-      } else {
-        std::uint32_t n = 0;
-        if (!u32(n)) return false;
-        length = n;
-      }
-      if (!skip(length)) return false;
+      if (!block_length(tag, length) || !skip(length)) return false;
       out = null_;
       return true;
     }
@@ -341,23 +333,28 @@ bool ObjectStream::annotation(std::vector<std::uint8_t>* out) {
     if (tag == kTcBlockData || tag == kTcBlockDataLong) {
       cursor_.skip(1);
       std::uint64_t length = 0;
-      if (tag == kTcBlockData) {
-        std::uint8_t n = 0;
-        if (!u8(n)) return false;
-        length = n;
-      } else {
-        std::uint32_t n = 0;
-        if (!u32(n)) return false;
-        length = n;
-      }
       std::span<const std::uint8_t> data;
-      if (!bytes(length, data)) return false;
+      if (!block_length(tag, length) || !bytes(length, data)) return false;
       if (out != nullptr) out->insert(out->end(), data.begin(), data.end());
       continue;
     }
     JavaValuePtr dropped;
     if (!value(dropped)) return false;
   }
+}
+
+// The length after a block-data tag: one byte, or four for the long form.
+bool ObjectStream::block_length(std::uint8_t tag, std::uint64_t& out) {
+  if (tag == kTcBlockData) {
+    std::uint8_t n = 0;
+    if (!u8(n)) return false;
+    out = n;
+    return true;
+  }
+  std::uint32_t n = 0;
+  if (!u32(n)) return false;
+  out = n;
+  return true;
 }
 
 bool ObjectStream::reference(std::size_t& index) {

@@ -38,7 +38,8 @@ class ObjectStream {
   // None unless the bytes begin with the magic AC ED and version 00 05.
   static std::optional<ObjectStream> open(std::span<const std::uint8_t> bytes);
 
-  // The next value of the stream.
+  // The next value of the stream. After an error every later call gives
+  // that same error.
   JavaResult<JavaValuePtr> read_java_value();
 
   // Offset of the next byte to read.
@@ -64,6 +65,7 @@ class ObjectStream {
   bool enum_constant(JavaValuePtr& out);
   bool field_value(std::uint8_t type_code, JavaValuePtr& out);
   bool annotation(std::vector<std::uint8_t>* out);  // nullptr: drop the bytes
+  bool block_length(std::uint8_t tag, std::uint64_t& out);
   bool reference(std::size_t& index);
   bool utf(std::string& out);
   bool long_utf(std::string& out);

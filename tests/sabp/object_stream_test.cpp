@@ -277,5 +277,14 @@ TEST(ObjectStreamTest, LaterValuesFollowTheFirst) {
   EXPECT_EQ(fourth.error(), "eof");
 }
 
+TEST(ObjectStreamTest, AnErrorEndsTheStream) {
+  JavaStreamBuilder b;
+  b.u8(0x79).string("after");
+  std::optional<ObjectStream> s = ObjectStream::open(b.bytes());
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->read_java_value().error(), "tag 0x79 at 4");
+  EXPECT_EQ(s->read_java_value().error(), "tag 0x79 at 4");
+}
+
 }  // namespace
 }  // namespace tavro::sabp
