@@ -16,7 +16,7 @@ using testing::Arr;
 using testing::Bool;
 using testing::describe;
 using testing::Enum;
-using fixtures::FieldSpec;
+using fixtures::FieldDef;
 using testing::Float;
 using fixtures::hex_bytes;
 using testing::Int;

@@ -40,14 +40,14 @@ FieldValue date_field(std::string name, std::int64_t ms) {
 
 std::vector<std::uint8_t> book_stream(const std::string& class_name, const std::vector<FieldValue>& fields) {
   JavaStreamBuilder b;
-  std::vector<FieldSpec> specs;
-  for (const FieldValue& f : fields) specs.push_back(f.spec);
-  b.object().class_desc(class_name, 0x02, specs).null();
+  std::vector<FieldDef> defs;
+  for (const FieldValue& f : fields) defs.push_back(f.def);
+  b.object().class_desc(class_name, 0x02, defs).null();
   for (const FieldValue& f : fields) f.write(b);
   return b.bytes();
 }
 
-std::vector<std::uint8_t> position_stream(const PositionSpec& p) {
+std::vector<std::uint8_t> position_stream(const PositionFields& p) {
   return book_stream("player.BookData", {
                                             long_field("mFilePosition", p.position),
                                             double_field("mPlaybackSpeed", p.speed),

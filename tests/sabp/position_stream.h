@@ -11,11 +11,11 @@
 
 namespace tavro::sabp::testing {
 
-using fixtures::FieldSpec;
+using fixtures::FieldDef;
 using fixtures::JavaStreamBuilder;
 
 struct FieldValue {
-  FieldSpec spec;
+  FieldDef def;
   std::function<void(JavaStreamBuilder&)> write;
 };
 
@@ -35,14 +35,14 @@ FieldValue date_field(std::string name, std::int64_t ms);
 std::vector<std::uint8_t> book_stream(const std::string& class_name, const std::vector<FieldValue>& fields);
 
 // The usual record: the five fields, the time as a java.util.Date.
-struct PositionSpec {
+struct PositionFields {
   std::string file_name = "01.mp3";
   std::int64_t position = 100;
   double speed = 1.0;
   std::string state = "started";
   std::int64_t last_played = 1000;
 };
-std::vector<std::uint8_t> position_stream(const PositionSpec& p);
+std::vector<std::uint8_t> position_stream(const PositionFields& p);
 
 // Eight bytes, big-endian.
 std::string be64(std::int64_t v);
