@@ -26,11 +26,11 @@ std::string book_name(const BookDraft& draft) {
 
 }  // namespace
 
-records::Book assemble_book(BookDraft draft, const std::vector<std::string>& roots,
+records::Book assemble_book(BookDraft& draft, const std::vector<std::string>& roots,
                             const FileSystem& fs) {
   const std::string name = book_name(draft);
   records::Book book;
-  book.id = std::move(draft.id);
+  book.id = draft.id;
   book.title = book_title(name, draft.knowns);
   book.author = book_author(name, draft.paths, draft.knowns);
 

@@ -15,8 +15,9 @@
 
 namespace tavro::scan {
 
-// `roots` are the library roots the scan was given.
-records::Book assemble_book(BookDraft draft, const std::vector<std::string>& roots,
+// `roots` are the library roots the scan was given. The draft's files move
+// into the book; its knowns and paths are left for the caller.
+records::Book assemble_book(BookDraft& draft, const std::vector<std::string>& roots,
                             const FileSystem& fs = real_file_system());
 
 // Clears every series that fewer than two books hold; `order` stays.

@@ -1,5 +1,7 @@
 #include "scan/book_title.h"
 
+#include <unordered_map>
+
 #include "scan/most_common.h"
 #include "text/folder_title.h"
 #include "text/unicode.h"
@@ -9,7 +11,15 @@
 namespace tavro::scan {
 
 std::string book_title(std::string_view name, const std::vector<records::Known>& knowns) {
-  const std::string album = clean_album(most_common(knowns, album_base_of));
+  // The files of a book mostly share one album text; read each distinct one
+  // for its disc marker once.
+  std::unordered_map<std::string_view, std::string> base_of_album;
+  const KnownKey base_of = [&base_of_album](const records::Known& known) {
+    auto [slot, fresh] = base_of_album.try_emplace(known.album);
+    if (fresh) slot->second = album_base_of(known);
+    return slot->second;
+  };
+  const std::string album = clean_album(most_common(knowns, base_of));
   const std::string folder_title = text::parse_folder_title(name).title;
 
   // The folder name wins when it is a shorter form of the album

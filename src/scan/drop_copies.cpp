@@ -17,10 +17,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMinSuffixBytes = 2;
 constexpr std::size_t kMaxSuffixBytes = 40;
 
-std::string lower_stem(const fs::path& file) {
-  const std::string name = text::path_text(file.filename());
-  return text::to_lower(text::name_stem(name));
-}
+std::string lower_stem(std::string_view name) { return text::to_lower(text::name_stem(name)); }
 
 bool is_copy_suffix(std::string_view rest) {
   if (rest.size() < kMinSuffixBytes || rest.size() > kMaxSuffixBytes) return false;
@@ -34,14 +31,16 @@ struct SuffixGroup {
 
 }  // namespace
 
-std::uint32_t drop_copies(std::vector<fs::path>& files, const FileSystem& fs) {
-  const std::size_t n = files.size();
-  if (n < kMinFilesForCopies) return 0;
+std::vector<bool> copies_to_drop(const std::vector<std::string>& names,
+                                 const std::function<std::uint64_t(std::size_t)>& size_of) {
+  const std::size_t n = names.size();
+  std::vector<bool> removed(n, false);
+  if (n < kMinFilesForCopies) return removed;
 
   std::vector<std::string> stems;
   stems.reserve(n);
   std::unordered_map<std::string_view, std::size_t> stem_index;
-  for (const fs::path& file : files) stems.push_back(lower_stem(file));
+  for (const std::string& name : names) stems.push_back(lower_stem(name));
   for (std::size_t i = 0; i < n; ++i) stem_index[stems[i]] = i;  // the later file wins
 
   // Groups kept in the order their suffix first appeared, so the choice
@@ -70,12 +69,8 @@ std::uint32_t drop_copies(std::vector<fs::path>& files, const FileSystem& fs) {
       taken = &g;
     }
   }
-  if (taken == nullptr) return 0;
+  if (taken == nullptr) return removed;
 
-  auto size_of = [&](std::size_t i) -> std::uint64_t {
-    const auto meta = fs.metadata(files[i]);
-    return meta ? meta->size : 0;
-  };
   std::uint64_t plain_bytes = 0;
   std::uint64_t copy_bytes = 0;
   for (const auto& [plain, copy] : taken->pairs) {
@@ -83,9 +78,19 @@ std::uint32_t drop_copies(std::vector<fs::path>& files, const FileSystem& fs) {
     copy_bytes += size_of(copy);
   }
   const bool drop_plain = plain_bytes < copy_bytes;
-  std::vector<bool> removed(n, false);
   for (const auto& [plain, copy] : taken->pairs) removed[drop_plain ? plain : copy] = true;
+  return removed;
+}
 
+std::uint32_t drop_copies(std::vector<fs::path>& files, const FileSystem& fs) {
+  const std::size_t n = files.size();
+  std::vector<std::string> names;
+  names.reserve(n);
+  for (const fs::path& file : files) names.push_back(text::path_text(file.filename()));
+  const std::vector<bool> removed = copies_to_drop(names, [&](std::size_t i) -> std::uint64_t {
+    const auto meta = fs.metadata(files[i]);
+    return meta ? meta->size : 0;
+  });
   std::vector<fs::path> kept;
   kept.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {

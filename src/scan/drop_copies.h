@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "scan/file_system.h"
@@ -24,5 +26,12 @@ inline constexpr std::size_t kMinFilesForCopies = 4;
 // kMinFilesForCopies files are left alone.
 std::uint32_t drop_copies(std::vector<std::filesystem::path>& files,
                           const FileSystem& fs = real_file_system());
+
+// The same decision without touching the list, over the files' names as
+// text: one flag per file, true for the files to leave out. `size_of(i)`
+// gives file i's size in bytes (0 when unreadable) and is asked only for the
+// files of the chosen pairs.
+std::vector<bool> copies_to_drop(const std::vector<std::string>& names,
+                                 const std::function<std::uint64_t(std::size_t)>& size_of);
 
 }  // namespace tavro::scan

@@ -33,6 +33,10 @@ std::uint64_t floor_seconds(const struct stat& st) {
   return st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(st.st_mtim.tv_sec);
 }
 
+FileMeta meta_of(const struct stat& st) {
+  return FileMeta{static_cast<std::uint64_t>(st.st_size), floor_seconds(st)};
+}
+
 }  // namespace
 
 std::optional<std::vector<DirEntry>> FileSystem::list_folder(
@@ -58,14 +62,16 @@ std::optional<std::vector<DirEntry>> FileSystem::list_folder(
       else continue;  // FIFO, socket or device
     }
     if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK) continue;
-    if (type == DT_LNK) {
+    std::optional<FileMeta> meta;
+    if (type != DT_DIR) {
       struct stat target {};
-      // A dangling link stays a file entry; a link to a FIFO or device goes.
-      if (::fstatat(dir_fd, entry->d_name, &target, 0) == 0 && is_special(target.st_mode)) {
-        continue;
+      if (::fstatat(dir_fd, entry->d_name, &target, 0) == 0) {
+        // A dangling link stays a file entry; a link to a FIFO or device goes.
+        if (is_special(target.st_mode)) continue;
+        meta = meta_of(target);
       }
     }
-    entries.push_back(DirEntry{dir / std::string(name), type == DT_DIR});
+    entries.push_back(DirEntry{dir / std::string(name), type == DT_DIR, meta});
   }
   return entries;
 }
@@ -73,7 +79,7 @@ std::optional<std::vector<DirEntry>> FileSystem::list_folder(
 std::optional<FileMeta> FileSystem::metadata(const std::filesystem::path& file) const {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-  return FileMeta{static_cast<std::uint64_t>(st.st_size), floor_seconds(st)};
+  return meta_of(st);
 }
 
 std::optional<std::string> FileSystem::read_small_file(const std::filesystem::path& file,

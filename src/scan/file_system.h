@@ -16,14 +16,17 @@
 
 namespace tavro::scan {
 
-struct DirEntry {
-  std::filesystem::path path;  // folder joined with the entry's name
-  bool is_dir = false;         // a real folder; a link to a folder is not one
-};
-
 struct FileMeta {
   std::uint64_t size = 0;   // bytes
   std::uint64_t mtime = 0;  // whole seconds since 1970, floored; 0 before 1970
+};
+
+struct DirEntry {
+  std::filesystem::path path;  // folder joined with the entry's name
+  bool is_dir = false;         // a real folder; a link to a folder is not one
+  // For other entries, what metadata() would give, read relative to the open
+  // folder while listing (far cheaper than a later lookup by full path).
+  std::optional<FileMeta> meta;
 };
 
 class FileSystem {
@@ -33,6 +36,7 @@ class FileSystem {
   // Entries in listing order, without "." and "..". Sockets, FIFOs and
   // devices are left out, and so are links that lead to one, since reading
   // them could block or never end. nullopt when the folder can't be listed.
+  // May fill DirEntry::meta; callers must not rely on it.
   virtual std::optional<std::vector<DirEntry>> list_folder(
       const std::filesystem::path& dir) const;
 

@@ -43,10 +43,11 @@ void walk_folder(const fs::path& dir, unsigned depth, std::vector<FolderScan>& o
   if (!entries) return;
 
   bool no_media = false;
-  FolderScan scan{dir, {}, {}};
+  FolderScan scan{dir, {}, {}, {}};
   std::vector<fs::path> subfolders;
   for (DirEntry& entry : *entries) {
-    const std::string name = entry.path.filename().native();
+    const std::string& native = entry.path.native();
+    const std::string_view name = std::string_view(native).substr(native.rfind('/') + 1);
     if (entry.is_dir) {
       if (!is_skipped_folder(name)) subfolders.push_back(std::move(entry.path));
       continue;
@@ -57,6 +58,7 @@ void walk_folder(const fs::path& dir, unsigned depth, std::vector<FolderScan>& o
     }
     if (name.starts_with('.')) continue;
     if (media::is_audio_file(entry.path)) {
+      scan.audio_meta.push_back(entry.meta);
       scan.audio.push_back(std::move(entry.path));
     } else if (is_other_extension(media::lower_extension(entry.path)) ||
                is_position_file_name(name)) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct FolderScan {
   std::filesystem::path dir;                 // root as given, joined with each folder name
   std::vector<std::filesystem::path> audio;  // listing order
   std::vector<std::filesystem::path> other;  // pictures, cue sheets, position files
+  // In step with `audio` when the listing gave each file's metadata (it saves
+  // a second lookup per file); otherwise empty.
+  std::vector<std::optional<FileMeta>> audio_meta;
 };
 
 // Folders deeper than this below a root are not read; it also bounds loops.
