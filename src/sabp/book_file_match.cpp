@@ -1,7 +1,6 @@
 #include "sabp/book_file_match.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "text/unicode.h"
 
 namespace tavro::sabp {
 namespace {
@@ -23,15 +22,8 @@ std::string_view last_segment(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-// Full Unicode lower-casing with the root locale, so the user's language
-// never changes a match.
-std::string lower(std::string_view s) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
+// Full Unicode lower-casing; a name from the disk may be any bytes.
+std::string lower(std::string_view s) { return text::to_lower(text::to_valid_utf8(s)); }
 
 }  // namespace
 

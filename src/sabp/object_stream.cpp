@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "sabp/lossy_utf8.h"
 #include "sabp/stream_constants.h"
+#include "text/unicode.h"
 
 namespace tavro::sabp {
 namespace {
@@ -28,6 +28,13 @@ JavaValuePtr make_value(auto v) {
   auto out = std::make_shared<JavaValue>();
   out->value = std::move(v);
   return out;
+}
+
+// UTF-8 with each maximal ill-formed part replaced by U+FFFD. Java's own
+// forms (C0 80 for U+0000, surrogate halves as three bytes each) are
+// ill-formed UTF-8 and are replaced like any other.
+std::string as_text(std::span<const std::uint8_t> data) {
+  return text::to_valid_utf8({reinterpret_cast<const char*>(data.data()), data.size()});
 }
 
 std::string hex_byte(std::uint8_t b) {
@@ -371,7 +378,7 @@ bool ObjectStream::utf(std::string& out) {
   if (!u16(length)) return false;
   std::span<const std::uint8_t> data;
   if (!bytes(length, data)) return false;
-  out = decode_utf8_lossy(data);
+  out = as_text(data);
   return true;
 }
 
@@ -380,7 +387,7 @@ bool ObjectStream::long_utf(std::string& out) {
   if (!u64(length)) return false;
   std::span<const std::uint8_t> data;
   if (!bytes(length, data)) return false;
-  out = decode_utf8_lossy(data);
+  out = as_text(data);
   return true;
 }
 

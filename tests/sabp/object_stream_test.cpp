@@ -47,9 +47,6 @@ TEST(ObjectStreamTest, ReadsValues) {
       {"long string", [](auto& b) { b.long_string(3, "abc"); }, Text("abc")},
       {"utf-8 text stays", [](auto& b) { b.string("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"); },
        Text("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC")},
-      {"modified utf-8 zero becomes two replacements", [](auto& b) { b.string(std::string("a\xC0\x80z", 4)); },
-       Text("a\xEF\xBF\xBD\xEF\xBF\xBDz")},
-      {"truncated sequence replaced once", [](auto& b) { b.string("x\xE2\x82"); }, Text("x\xEF\xBF\xBD")},
       {"every primitive field",
        [](auto& b) {
          b.object()
@@ -158,6 +155,42 @@ TEST(ObjectStreamTest, ReadsValues) {
     const JavaResult<JavaValuePtr> got = read_first(b.bytes());
     ASSERT_TRUE(got.ok()) << got.error();
     EXPECT_TRUE(*got.value() == *row.expected) << describe(*got.value()) << "\nwanted " << describe(*row.expected);
+  }
+}
+
+TEST(ObjectStreamTest, DecodesTextsAsUtf8WithReplacements) {
+  const std::string R = "\xEF\xBF\xBD";  // U+FFFD
+  const struct {
+    std::string name;
+    std::string bytes;
+    std::string text;
+  } rows[] = {
+      {"empty", "", ""},
+      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA7", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA7"},
+      {"NUL byte kept", std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"Java's two-byte zero", "a\xC0\x80z", "a" + R + R + "z"},
+      {"Java's surrogate pair", "\xED\xA0\xBC\xED\xBE\xA7", R + R + R + R + R + R},
+      {"lone continuation byte", "a\x80z", "a" + R + "z"},
+      {"lead byte at the end", "ab\xE2", "ab" + R},
+      {"cut three-byte sequence", "\xE2\x82z", R + "z"},
+      {"overlong three-byte form", "\xE0\x80\xAF", R + R + R},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+      {"good byte after a broken lead is kept", "\xC3" "A", R + "A"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const bool long_form : {false, true}) {
+      JavaStreamBuilder b;
+      if (long_form) {
+        b.long_string(row.bytes.size(), row.bytes);
+      } else {
+        b.string(row.bytes);
+      }
+      const JavaResult<JavaValuePtr> got = read_first(b.bytes());
+      ASSERT_TRUE(got.ok()) << got.error();
+      ASSERT_NE(got.value()->text(), nullptr);
+      EXPECT_EQ(*got.value()->text(), row.text) << (long_form ? "long form" : "short form");
+    }
   }
 }
 
