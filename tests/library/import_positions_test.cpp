@@ -1,0 +1,181 @@
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "json/reader.h"
+#include "json/writer.h"
+#include "library/import_positions.h"
+#include "library_fixture.h"
+
+namespace tavro::library {
+namespace {
+
+using testing::ForeignPlace;
+using testing::TempDir;
+
+constexpr std::int64_t kPlayed = 1700000000123;
+const std::string kImported =
+    R"({"at":1700000000123,"fin":false,"marks":[],"rel":"b.mp3","speed":1.25,"src":"sabp","t":100.0})";
+
+json::Value parse(const std::string& text) {
+  auto v = json::parse_value(text);
+  EXPECT_TRUE(v.ok()) << text;
+  return v.ok() ? *v : json::Value();
+}
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// One book with a position file in a fresh data folder.
+struct OneBook {
+  TempDir dir;
+  std::shared_ptr<LibraryState> state = testing::empty_state(dir.path() / "data");
+  std::string book_dir = dir.text("lib/Book");
+
+  explicit OneBook(const ForeignPlace& place = {.last_played = kPlayed}) {
+    std::filesystem::create_directories(dir.path() / "data");
+    const std::string sabp = book_dir + "/position.sabp.dat";
+    testing::write_file(sabp, testing::position_file_bytes(place));
+    state->books.push_back(testing::two_file_book(book_dir, sabp));
+  }
+  std::string stored() const {
+    auto it = state->progress.find(book_dir);
+    return it == state->progress.end() ? "none" : json::write_json(it->second);
+  }
+  std::string file(const char* name) const { return testing::read_file(dir.path() / "data" / name); }
+};
+
+TEST(ImportPositions, ReplacesOnlyItsOwnPlacesAndOnlyWithForce) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> entry;  // progress entry before the import
+    bool done;                         // id already in sabp_done
+    bool force;
+    bool imported;
+  } rows[] = {
+      {"new book", std::nullopt, false, false, true},
+      {"new book, forced", std::nullopt, false, true, true},
+      {"removed after an import: not again without force", std::nullopt, true, false, false},
+      {"removed after an import: again with force", std::nullopt, true, true, true},
+      {"earlier import kept without force", R"({"src":"sabp","t":1})", true, false, false},
+      {"earlier import replaced with force", R"({"src":"sabp","t":1})", true, true, true},
+      {"user's place never replaced", R"({"rel":"a.mp3","src":"","t":5})", false, false, false},
+      {"user's place never replaced, forced", R"({"rel":"a.mp3","src":"","t":5})", true, true, false},
+      {"place without src, forced", R"({"rel":"a.mp3","t":5})", false, true, false},
+      {"src in another case, forced", R"({"src":"SABP"})", false, true, false},
+      {"src not a string, forced", R"({"src":1})", false, true, false},
+      {"value not an object, forced", R"(["sabp"])", false, true, false},
+      {"null value, forced", "null", false, true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OneBook b;
+    if (row.entry) b.state->progress[b.book_dir] = parse(*row.entry);
+    if (row.done) b.state->settings.sabp_done = {b.book_dir};
+    const std::string before = b.stored();
+
+    std::lock_guard lock(b.state->mutex);
+    const std::uint64_t count = import_positions(*b.state, row.force);
+
+    EXPECT_EQ(count, row.imported ? 1u : 0u);
+    EXPECT_EQ(b.stored(), row.imported ? kImported : before);
+    EXPECT_EQ(b.state->settings.sabp_done,
+              (row.imported || row.done) ? std::vector<std::string>{b.book_dir} : std::vector<std::string>{});
+    if (row.imported) {
+      EXPECT_EQ(b.file("progress.json"), "{" + json::write_json(json::Value(b.book_dir)) + ":" + kImported + "}");
+      EXPECT_EQ(b.file("settings.json"),
+                R"({"roots":[],"sabp_done":[)" + json::write_json(json::Value(b.book_dir)) + "]}");
+    } else {
+      EXPECT_EQ(b.file("progress.json"), "<missing>");
+      EXPECT_EQ(b.file("settings.json"), "<missing>");
+    }
+  }
+}
+
+TEST(ImportPositions, StoredValueFollowsThePlace) {
+  struct Row {
+    const char* name;
+    ForeignPlace place;
+    std::string want;  // "now" in place of the current time
+  } rows[] = {
+      {"speed 1.234 to two decimals", {.speed = 1.234f, .last_played = kPlayed},
+       R"({"at":1700000000123,"fin":false,"marks":[],"rel":"b.mp3","speed":1.23,"src":"sabp","t":100.0})"},
+      {"speed 2.999 rounds up to 3", {.speed = 2.999f, .last_played = kPlayed},
+       R"({"at":1700000000123,"fin":false,"marks":[],"rel":"b.mp3","speed":3.0,"src":"sabp","t":100.0})"},
+      {"speed half rounds away from zero", {.speed = 1.125f, .last_played = kPlayed},
+       R"({"at":1700000000123,"fin":false,"marks":[],"rel":"b.mp3","speed":1.13,"src":"sabp","t":100.0})"},
+      {"finished book", {.file_name = "a.mp3", .position = 3, .state = "finished", .last_played = kPlayed},
+       R"({"at":1700000000123,"fin":true,"marks":[],"rel":"a.mp3","speed":1.25,"src":"sabp","t":3.0})"},
+      {"no time given: now", {.last_played = 0},
+       R"({"at":now,"fin":false,"marks":[],"rel":"b.mp3","speed":1.25,"src":"sabp","t":100.0})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OneBook b(row.place);
+    const std::int64_t before = now_ms();
+    {
+      std::lock_guard lock(b.state->mutex);
+      EXPECT_EQ(import_positions(*b.state, false), 1u);
+    }
+    const std::int64_t after = now_ms();
+    std::string got = b.stored();
+    if (row.want.find("now") != std::string::npos) {
+      const json::Value* at = b.state->progress[b.book_dir].find("at");
+      ASSERT_NE(at, nullptr);
+      ASSERT_NE(at->as_int(), nullptr);
+      EXPECT_GE(*at->as_int(), before);
+      EXPECT_LE(*at->as_int(), after);
+      got.replace(got.find(std::to_string(*at->as_int())), std::to_string(*at->as_int()).size(), "now");
+    }
+    EXPECT_EQ(got, row.want);
+  }
+}
+
+TEST(ImportPositions, BooksWithoutAUsablePlaceAreTriedAgainLater) {
+  struct Row {
+    const char* name;
+    ForeignPlace place;
+  } rows[] = {
+      {"file not in the book", {.file_name = "zzz.mp3", .last_played = kPlayed}},
+      {"first seconds of the first file", {.file_name = "a.mp3", .position = 2, .last_played = kPlayed}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    OneBook b(row.place);
+    std::lock_guard lock(b.state->mutex);
+    EXPECT_EQ(import_positions(*b.state, true), 0u);
+    EXPECT_TRUE(b.state->progress.empty());
+    EXPECT_TRUE(b.state->settings.sabp_done.empty());
+    EXPECT_EQ(b.file("progress.json"), "<missing>");
+    EXPECT_EQ(b.file("settings.json"), "<missing>");
+  }
+  // A damaged or missing position file, and a book without one, are passed over too.
+  OneBook b;
+  testing::write_file(b.state->books[0].sabp[0], std::string_view("\xAC\xED\x00\x05\x73", 5));
+  b.state->books.push_back(testing::two_file_book(b.dir.text("lib/Missing"), b.dir.text("lib/Missing/p.dat")));
+  b.state->books.push_back(testing::two_file_book(b.dir.text("lib/None")));
+  std::lock_guard lock(b.state->mutex);
+  EXPECT_EQ(import_positions(*b.state, true), 0u);
+  EXPECT_TRUE(b.state->progress.empty());
+}
+
+TEST(ImportPositions, CountsEveryImportedBookAndAppendsIdsOnce) {
+  OneBook b;
+  const std::string other = b.dir.text("lib/Other");
+  testing::write_file(other + "/position.sabp.dat", testing::position_file_bytes({.last_played = kPlayed}));
+  b.state->books.push_back(testing::two_file_book(other, other + "/position.sabp.dat"));
+  b.state->settings.sabp_done = {"/elsewhere", other};
+  std::lock_guard lock(b.state->mutex);
+  EXPECT_EQ(import_positions(*b.state, true), 2u);
+  EXPECT_EQ(b.state->settings.sabp_done, (std::vector<std::string>{"/elsewhere", other, b.book_dir}));
+  EXPECT_EQ(b.state->progress.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tavro::library

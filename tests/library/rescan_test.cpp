@@ -1,0 +1,456 @@
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "json/writer.h"
+#include "library/rescan.h"
+#include "library_fixture.h"
+
+namespace tavro::library {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// Waits for the rescan under way to install (or fail); not a timing check,
+// only a guard against a test that would otherwise hang.
+ScanState wait_idle(LibraryState& state) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (std::chrono::steady_clock::now() < give_up) {
+    {
+      std::lock_guard lock(state.mutex);
+      if (!state.scan.running) return state.scan;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ADD_FAILURE() << "rescan never finished";
+  return {};
+}
+
+ScanState rescan_and_wait(const std::shared_ptr<LibraryState>& state, ScanFunction scan = {}) {
+  EXPECT_TRUE(start_rescan(state, std::move(scan)));
+  return wait_idle(*state);
+}
+
+std::vector<std::string> book_ids(LibraryState& state) {
+  std::lock_guard lock(state.mutex);
+  std::vector<std::string> ids;
+  for (const records::Book& b : state.books) ids.push_back(b.id);
+  return ids;
+}
+
+std::set<std::string> known_keys(LibraryState& state) {
+  std::lock_guard lock(state.mutex);
+  std::set<std::string> keys;
+  for (const auto& [k, v] : state.known) keys.insert(k);
+  return keys;
+}
+
+// A library of real folders, scanned by the real scanner and probe.
+struct Library {
+  TempDir dir;
+  std::shared_ptr<LibraryState> state;
+
+  Library() {
+    fs::create_directories(dir.path() / "data");
+    state = testing::empty_state(dir.path() / "data");
+  }
+  std::string root(const char* name) const { return dir.text(name); }
+  void add_root(const char* name) { state->settings.roots.push_back(root(name)); }
+  // An audio file the probe cannot read: a book file with empty facts.
+  void audio(const std::string& rel, std::size_t size = 10) {
+    testing::write_file(dir.path() / rel, std::string(size, 'x'));
+  }
+  std::string id(const std::string& rel) const { return dir.text(rel); }
+  void move(const char* from, const char* to) { fs::rename(dir.path() / from, dir.path() / to); }
+};
+
+TEST(LiesUnderRoot, RootEndsAtASeparator) {
+  struct Row {
+    const char* path;
+    const char* root;
+    bool under;
+  } rows[] = {
+      {"D:/Audio/Title", "D:\\Audio", true},
+      {"D:\\Audio\\Title", "D:\\Audio", true},
+      {"D:/Audio", "D:\\Audio", true},
+      {"D:/Audiobooks/Title", "D:\\Audio", false},
+      {"D:/Audio2", "D:\\Audio", false},
+      {"D:/Audio/Title", "D:\\Audio\\", true},
+      {"D:/Title", "D:\\", true},
+      {"E:/Title", "D:\\", false},
+      {"d:/audio/Title", "D:\\Audio", false},
+      {"/srv/a/b.mp3", "/srv/a", true},
+      {"/srv/ab.mp3", "/srv/a", false},
+      {"/srv", "/srv/a", false},
+      {"/srv/a", "", false},
+      {"", "", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.path) + " under " + row.root);
+    EXPECT_EQ(lies_under_root(row.path, row.root), row.under);
+  }
+}
+
+TEST(LiesUnderRoot, BooksUnderRootsKeepListOrder) {
+  std::vector<records::Book> books;
+  for (const char* dir : {"F:/Audio/Z", "D:/Audiobooks/X", "E:/Books/Y", "D:/Audio/W", "D:/Audio"}) {
+    records::Book b;
+    b.id = dir;
+    b.dir = dir;
+    books.push_back(b);
+  }
+  std::vector<std::string> got;
+  for (const records::Book& b : books_under_roots(books, {"D:\\Audio", "F:\\Audio"})) got.push_back(b.id);
+  EXPECT_EQ(got, (std::vector<std::string>{"F:/Audio/Z", "D:/Audio/W", "D:/Audio"}));
+  EXPECT_TRUE(books_under_roots(books, {}).empty());
+}
+
+TEST(Rescan, MissingRootKeepsItsBooksUntilItIsBack) {
+  Library lib;
+  lib.add_root("Audio");
+  lib.add_root("Audiobooks");
+  lib.audio("Audio/Kept/01.mp3");
+  lib.audio("Audiobooks/Present/01.mp3");
+  lib.audio("Audiobooks/Gone/01.mp3");
+  const std::string kept = lib.id("Audio/Kept");
+  const std::string present = lib.id("Audiobooks/Present");
+  const std::string gone = lib.id("Audiobooks/Gone");
+  const std::string missing_error = std::string(kNotFoundRightNow) + lib.root("Audio");
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    std::vector<std::string> ids;
+    std::string error;
+  } steps[] = {
+      {"both present (sorted by folder under the root)", [] {}, {gone, kept, present}, ""},
+      {"Audio unplugged, a book of Audiobooks removed",
+       [&] {
+         lib.move("Audio", "Audio.away");
+         fs::remove_all(lib.dir.path() / "Audiobooks/Gone");
+       },
+       {present, kept},
+       missing_error},
+      {"still unplugged: nothing multiplies", [] {}, {present, kept}, missing_error},
+      {"and again", [] {}, {present, kept}, missing_error},
+      {"Audio back", [&] { lib.move("Audio.away", "Audio"); }, {kept, present}, ""},
+  };
+  std::uint64_t rev = 0;
+  for (Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.change();
+    const ScanState scan = rescan_and_wait(lib.state);
+    EXPECT_EQ(book_ids(*lib.state), s.ids);
+    EXPECT_EQ(scan.error, s.error);
+    EXPECT_EQ(scan.books, s.ids.size());
+    EXPECT_EQ(scan.rev, ++rev);
+    EXPECT_FALSE(scan.running);
+    // The known map holds the files of exactly the listed books.
+    std::set<std::string> want_keys;
+    for (const std::string& id : s.ids) want_keys.insert(id + "/01.mp3");
+    EXPECT_EQ(known_keys(*lib.state), want_keys);
+    // library.json holds the installed list.
+    std::lock_guard lock(lib.state->mutex);
+    EXPECT_EQ(testing::read_file(lib.dir.path() / "data/library.json"), records::write_books(lib.state->books));
+  }
+}
+
+TEST(Rescan, ErrorNamesOnlyMissingRootsThatKeptBooksInRootsOrder) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> books;  // old books, as folders under the temp dir
+    std::vector<const char*> roots;  // every root is missing
+    std::string error_roots;         // "" for no error
+  } rows[] = {
+      {"two missing with books", {"F/Audio/B", "E/Books/A"}, {"E/Books", "F/Audio"}, "E/Books, F/Audio"},
+      {"one of them without books", {"E/Books/A"}, {"E/Books", "F/Audio"}, "E/Books, F/Audio"},
+      {"no kept books", {"G/Other/A"}, {"E/Books"}, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Library lib;
+    for (const char* r : row.roots) lib.add_root(r);
+    for (const char* b : row.books) lib.state->books.push_back(testing::two_file_book(lib.id(b)));
+    const ScanState scan = rescan_and_wait(lib.state);
+    std::string want;
+    if (!row.error_roots.empty()) {
+      want = kNotFoundRightNow;
+      std::string rest = row.error_roots;
+      for (std::size_t pos = 0;;) {
+        const std::size_t comma = rest.find(", ", pos);
+        want += lib.root(rest.substr(pos, comma - pos).c_str());
+        if (comma == std::string::npos) break;
+        want += ", ";
+        pos = comma + 2;
+      }
+    }
+    EXPECT_EQ(scan.error, want);
+  }
+}
+
+TEST(Rescan, KeptBooksNeverDuplicateANewId) {
+  Library lib;
+  lib.add_root("Audio");
+  // The scan finds a book whose id equals an old one of the missing root.
+  const std::string shared = lib.id("Audio/Same");
+  std::vector<records::Book> old = {testing::two_file_book(shared), testing::two_file_book(lib.id("Audio/Old")),
+                                    testing::two_file_book(lib.id("Audio/Old"))};
+  lib.state->books = old;
+  records::Book fresh = testing::two_file_book(shared);
+  fresh.title = "Fresh";
+  const ScanState scan = rescan_and_wait(lib.state, [&](const auto&, const auto&, const auto&) {
+    return scan::ScanResult{{fresh}, {}};
+  });
+  EXPECT_EQ(book_ids(*lib.state), (std::vector<std::string>{shared, lib.id("Audio/Old")}));
+  EXPECT_EQ(lib.state->books[0].title, "Fresh");
+  EXPECT_EQ(lib.state->books[1], old[1]);  // taken over unchanged
+  EXPECT_EQ(scan.books, 2u);
+  EXPECT_EQ(scan.error, std::string(kNotFoundRightNow) + lib.root("Audio"));
+}
+
+TEST(Rescan, MissingRootKeepsItsKnownEntriesOnly) {
+  Library lib;
+  lib.add_root("Audio");
+  records::Known k;
+  k.dur = 7;
+  const std::string under = lib.root("Audio") + "/B/1.mp3";
+  const std::string beside = lib.root("Audiobooks") + "/B/1.mp3";
+  const std::string found = lib.root("Audio") + "/C/1.mp3";
+  lib.state->known = {{under, k}, {beside, k}, {found, k}};
+  records::Known fresh;
+  fresh.dur = 9;
+  rescan_and_wait(lib.state, [&](const auto&, const auto&, const auto&) {
+    return scan::ScanResult{{}, {{found, fresh}}};
+  });
+  std::lock_guard lock(lib.state->mutex);
+  EXPECT_EQ(lib.state->known, (records::KnownMap{{under, k}, {found, fresh}}));
+}
+
+TEST(Rescan, FailedScanClearsRunningAndLaterRescansStart) {
+  struct Row {
+    const char* name;
+    std::function<void()> fail;
+    std::string error;
+  } rows[] = {
+      {"exception with a text", [] { throw std::runtime_error("disk on fire"); }, "Rescan failed: disk on fire"},
+      {"something that is no exception", [] { throw 42; }, "Rescan failed"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Library lib;
+    lib.state->books = {testing::two_file_book(lib.id("Old"))};
+    lib.state->scan.rev = 3;
+    lib.state->scan.books = 1;
+    const ScanState failed = rescan_and_wait(lib.state, [&](const auto&, const auto&, const scan::OnProgress& p) {
+      p(10, 30, "10.mp3");
+      row.fail();
+      return scan::ScanResult{};
+    });
+    EXPECT_FALSE(failed.running);
+    EXPECT_EQ(failed.error, row.error);
+    EXPECT_EQ(failed.rev, 3u);
+    EXPECT_EQ(failed.books, 1u);
+    EXPECT_EQ(book_ids(*lib.state), std::vector<std::string>{lib.id("Old")});
+    EXPECT_EQ(testing::read_file(lib.dir.path() / "data/library.json"), "<missing>");
+
+    const ScanState next = rescan_and_wait(lib.state, [&](const auto&, const auto&, const auto&) {
+      return scan::ScanResult{{testing::two_file_book(lib.id("New"))}, {}};
+    });
+    EXPECT_EQ(next.error, "");
+    EXPECT_EQ(next.rev, 4u);
+    EXPECT_EQ(book_ids(*lib.state), std::vector<std::string>{lib.id("New")});
+  }
+}
+
+TEST(Rescan, SecondRequestWhileRunningIsDropped) {
+  Library lib;
+  lib.state->scan = {false, 5, 9, "old.mp3", 4, 3, 7, "old error"};
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> scans = 0;
+  std::promise<void> entered;
+  ScanFunction blocking = [&](const auto&, const auto&, const auto&) {
+    if (++scans == 1) entered.set_value();
+    released.wait();
+    return scan::ScanResult{};
+  };
+  ASSERT_TRUE(start_rescan(lib.state, blocking));
+  entered.get_future().wait();
+  {
+    std::lock_guard lock(lib.state->mutex);
+    // Counters of the run under way start afresh; rev and books stay.
+    EXPECT_EQ(lib.state->scan, (ScanState{true, 0, 0, "", 4, 0, 7, ""}));
+  }
+  EXPECT_FALSE(start_rescan(lib.state, blocking));
+  release.set_value();
+  const ScanState scan = wait_idle(*lib.state);
+  EXPECT_EQ(scans.load(), 1);
+  EXPECT_EQ(scan.rev, 5u);
+  EXPECT_EQ(scan.books, 0u);
+}
+
+TEST(Rescan, NoFoldersGiveAnEmptyLibrary) {
+  Library lib;
+  lib.state->books = {testing::two_file_book(lib.id("Old"))};
+  std::vector<std::string> seen = {"not called"};
+  const ScanState scan = rescan_and_wait(lib.state, [&](const std::vector<std::string>& roots, const auto&,
+                                                        const scan::OnProgress& p) {
+    seen = roots;
+    return scan_with_probe(roots, {}, p);
+  });
+  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(book_ids(*lib.state).empty());
+  EXPECT_EQ(scan, (ScanState{false, 0, 0, "", 1, 0, 0, ""}));
+  EXPECT_EQ(testing::read_file(lib.dir.path() / "data/library.json"), "[]");
+  EXPECT_EQ(testing::read_file(lib.dir.path() / "data/known.json"), "{}");
+}
+
+TEST(Rescan, ScannerGetsPresentRootsAndTheCopiedKnownMap) {
+  Library lib;
+  lib.add_root("Gone");
+  lib.add_root("B");
+  lib.add_root("A");
+  fs::create_directories(lib.dir.path() / "A");
+  fs::create_directories(lib.dir.path() / "B");
+  fs::create_symlink(lib.dir.path() / "A", lib.dir.path() / "Link");
+  lib.add_root("Link");
+  testing::write_file(lib.dir.path() / "File", std::string_view("x"));
+  lib.add_root("File");
+  records::Known k;
+  k.title = "cached";
+  lib.state->known = {{"/x.mp3", k}};
+  std::vector<std::string> roots;
+  records::KnownMap known;
+  rescan_and_wait(lib.state, [&](const std::vector<std::string>& r, const records::KnownMap& m, const auto&) {
+    roots = r;
+    known = m;
+    return scan::ScanResult{};
+  });
+  EXPECT_EQ(roots, (std::vector<std::string>{lib.root("B"), lib.root("A"), lib.root("Link")}));
+  EXPECT_EQ(known, (records::KnownMap{{"/x.mp3", k}}));
+}
+
+TEST(Rescan, ReportsProgressEveryTenthFileAndAtTheLast) {
+  struct Row {
+    const char* name;
+    int files;
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> reports;
+  } rows[] = {
+      {"25 files", 25, {{10, 25, "10.mp3"}, {20, 25, "20.mp3"}, {25, 25, "25.mp3"}}},
+      {"no audio files", 0, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Library lib;
+    lib.add_root("lib");
+    fs::create_directories(lib.dir.path() / "lib/Book");
+    testing::write_file(lib.dir.path() / "lib/Book/notes.txt", std::string_view("x"));
+    for (int i = 1; i <= row.files; ++i) {
+      lib.audio("lib/Book/" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".mp3", 10 + i);
+    }
+    // What a poll of the state shows right after each report.
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> seen;
+    LibraryState& state = *lib.state;
+    const ScanState end = rescan_and_wait(lib.state, [&](const auto& roots, const auto& known,
+                                                         const scan::OnProgress& report) {
+      return scan_with_probe(roots, known, [&](std::uint64_t d, std::uint64_t t, std::string_view f) {
+        report(d, t, f);
+        std::lock_guard lock(state.mutex);
+        seen.emplace_back(state.scan.done, state.scan.total, state.scan.file);
+      });
+    });
+    EXPECT_EQ(seen, row.reports);
+    const auto last = row.reports.empty() ? std::make_tuple(std::uint64_t{0}, std::uint64_t{0}, std::string())
+                                          : row.reports.back();
+    EXPECT_EQ(std::make_tuple(end.done, end.total, end.file), last);
+    EXPECT_EQ(end.books, row.files ? 1u : 0u);
+  }
+}
+
+TEST(Rescan, ImportsForeignPlacesOnceAndCountsThem) {
+  Library lib;
+  lib.add_root("lib");
+  lib.audio("lib/Book/01.mp3", 11);
+  lib.audio("lib/Book/02.mp3", 12);
+  testing::write_file(lib.dir.path() / "lib/Book/position.sabp.dat",
+                      testing::position_file_bytes({.file_name = "02.mp3", .last_played = 1700000000000}));
+  const std::string id = lib.id("lib/Book");
+
+  ScanState scan = rescan_and_wait(lib.state);
+  EXPECT_EQ(scan.imported, 1u);
+  {
+    std::lock_guard lock(lib.state->mutex);
+    ASSERT_TRUE(lib.state->progress.contains(id));
+    EXPECT_EQ(json::write_json(lib.state->progress[id]),
+              R"({"at":1700000000000,"fin":false,"marks":[],"rel":"02.mp3","speed":1.25,"src":"sabp","t":100.0})");
+    EXPECT_EQ(lib.state->settings.sabp_done, std::vector<std::string>{id});
+    lib.state->progress.erase(id);  // the user removed the place
+  }
+  scan = rescan_and_wait(lib.state);
+  EXPECT_EQ(scan.imported, 0u);
+  EXPECT_EQ(scan.rev, 2u);
+  std::lock_guard lock(lib.state->mutex);
+  EXPECT_FALSE(lib.state->progress.contains(id));
+}
+
+TEST(AddLibraryRoot, AddsTrimmedFoldersOnceAndAlwaysRescans) {
+  struct Row {
+    const char* name;
+    std::string given;                // "@" stands for the temp folder
+    std::vector<std::string> before;  // roots before
+    std::optional<std::string> error;
+    std::vector<std::string> after;
+    bool saved;
+  } rows[] = {
+      {"new folder", "@/Books", {}, std::nullopt, {"@/Books"}, true},
+      {"blanks around", "  @/Books \t", {"@/Other"}, std::nullopt, {"@/Other", "@/Books"}, true},
+      {"Unicode blanks around", "\u3000\u00a0@/Books\u2003", {}, std::nullopt, {"@/Books"}, true},
+      {"already listed in another ASCII case", "  @/Books  ", {"@/BOOKS"}, std::nullopt, {"@/BOOKS"}, false},
+      {"already listed exactly", "@/Books", {"@/Books"}, std::nullopt, {"@/Books"}, false},
+      {"a file", "@/file.txt", {}, kFolderNotFound, {}, false},
+      {"missing", "@/Nowhere", {}, kFolderNotFound, {}, false},
+      {"empty after trimming", " \t ", {}, kFolderNotFound, {}, false},
+      {"empty", "", {}, kFolderNotFound, {}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Library lib;
+    fs::create_directories(lib.dir.path() / "Books");
+    testing::write_file(lib.dir.path() / "file.txt", std::string_view("x"));
+    const std::string top = lib.dir.path().string();
+    // The temp folder's own name may hold lower-case letters; upper-case only
+    // the part this row means to differ.
+    auto expand = [&](std::string s) {
+      const std::size_t at = s.find('@');
+      if (at != std::string::npos) s.replace(at, 1, top);
+      return s;
+    };
+    for (const std::string& r : row.before) lib.state->settings.roots.push_back(expand(r));
+    std::atomic<int> scans = 0;
+    const auto error = add_library_root(lib.state, expand(row.given), [&](const auto&, const auto&, const auto&) {
+      ++scans;
+      return scan::ScanResult{};
+    });
+    EXPECT_EQ(error, row.error);
+    const ScanState scan = wait_idle(*lib.state);
+    std::vector<std::string> want;
+    for (const std::string& r : row.after) want.push_back(expand(r));
+    std::lock_guard lock(lib.state->mutex);
+    EXPECT_EQ(lib.state->settings.roots, want);
+    EXPECT_EQ(testing::read_file(lib.dir.path() / "data/settings.json") != "<missing>", row.saved);
+    EXPECT_EQ(scans.load(), row.error ? 0 : 1);
+    EXPECT_EQ(scan.rev, row.error ? 0u : 1u);
+  }
+}
+
+}  // namespace
+}  // namespace tavro::library
