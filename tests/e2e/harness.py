@@ -1,0 +1,381 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the real program, driven over plain HTTP WebDriver.
+
+Usage: harness.py <program> <artifacts folder> <work folder>
+Runs every scenario, prints one line per check, exits 1 when any fails.
+Every socket goes to 127.0.0.1; the program is started by WebKitWebDriver
+(through a small wrapper that records its exit code) or directly.
+"""
+
+import base64
+import ctypes
+import json
+import math
+import os
+import socket
+import struct
+import subprocess
+import sys
+import time
+import traceback
+import urllib.request
+import wave
+
+PROGRAM, ARTIFACTS, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
+DATA = os.path.join(os.environ["XDG_DATA_HOME"], "com.tavro.books")
+PAGE = "tavro://localhost/e2e/index.html"
+failures = []
+
+
+def check(name, ok, detail=""):
+    print(("PASS " if ok else "FAIL ") + name + ("" if ok else "  -- " + str(detail)), flush=True)
+    if not ok:
+        failures.append(name)
+
+
+def wait_until(predicate, limit=20.0, step=0.1):
+    end = time.monotonic() + limit
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return predicate()
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+# ---- X11: what a window manager would send when the user closes a window ----
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def x_windows():
+    """(id, title, width, height) of the top-level windows with a name."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True).stdout
+    found = []
+    for line in out.splitlines():
+        line = line.strip()
+        if not line.startswith("0x") or '"' not in line:
+            continue
+        wid = int(line.split()[0], 16)
+        title = line.split('"')[1]
+        size = line.rsplit(")", 1)[-1].split()[0] if ")" in line else ""
+        w, h = (size.split("+")[0].split("x") + ["0"])[:2] if "x" in size else ("0", "0")
+        found.append((wid, title, int(w), int(h)))
+    return found
+
+
+def windows_titled(title):
+    return [w for w in x_windows() if w[1] == title]
+
+
+def mapped(wid):
+    out = subprocess.run(["xwininfo", "-id", str(wid)], capture_output=True, text=True).stdout
+    return "IsViewable" in out
+
+
+def close_window(wid):
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = wid
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.xclient.data[1] = 0
+    x11.XSendEvent(display, wid, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def min_size_hint(wid):
+    out = subprocess.run(["xprop", "-id", str(wid), "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if "minimum size" in line:
+            parts = line.split(":")[1].split()
+            return int(parts[0]), int(parts[2])
+    return None
+
+
+# ---- WebDriver over plain HTTP ----
+
+class Session:
+    def __init__(self, tag):
+        self.exit_file = os.path.join(WORK, "exit-" + tag)
+        wrapper = os.path.join(WORK, "launch-" + tag)
+        with open(wrapper, "w") as f:
+            f.write('#!/bin/sh\n"%s" "$@"\necho $? > "%s"\n' % (PROGRAM, self.exit_file))
+        os.chmod(wrapper, 0o755)
+        self.port = free_port()
+        self.driver = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: self._up(), 10)
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+            "binary": wrapper, "args": ["--automation"]}}}}
+        self.id = self.request("POST", "/session", caps)["sessionId"]
+
+    def _up(self):
+        try:
+            with socket.create_connection(("127.0.0.1", self.port), 0.2):
+                return True
+        except OSError:
+            return False
+
+    def request(self, method, path, body=None, timeout=60):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request("http://127.0.0.1:%d%s" % (self.port, path), data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as answer:
+                return json.loads(answer.read() or b"{}").get("value")
+        except urllib.error.HTTPError as e:
+            raise RuntimeError("%s %s: %s" % (method, path, e.read()[:300]))
+
+    def go(self, url):
+        self.request("POST", "/session/%s/url" % self.id, {"url": url})
+
+    def run(self, script, *args):
+        return self.request("POST", "/session/%s/execute/sync" % self.id, {"script": script, "args": list(args)})
+
+    def run_async(self, script, *args):
+        return self.request("POST", "/session/%s/execute/async" % self.id, {"script": script, "args": list(args)})
+
+    def call(self, cmd, args=None):
+        return self.run_async("const done = arguments[arguments.length - 1];"
+                              "window.e2e.call(arguments[0], arguments[1]).then(done);", cmd, args)
+
+    def exit_code(self, limit=20.0):
+        def read():
+            try:
+                with open(self.exit_file) as f:
+                    text = f.read().strip()
+                    return text if text else None
+            except OSError:
+                return None
+        code = wait_until(read, limit)
+        return None if code is None else int(code)
+
+    def end(self):
+        try:
+            self.request("DELETE", "/session/%s" % self.id, timeout=10)
+        except Exception:
+            pass
+        self.driver.terminate()
+        self.driver.wait(10)
+
+
+def open_page(session):
+    session.go(PAGE)
+    wait_until(lambda: session.run("return !!(window.e2e && window.e2e.listening);"), 20)
+
+
+# ---- scenarios ----
+
+def scenario_window_and_bridge():
+    s = Session("bridge")
+    try:
+        open_page(s)
+        mains = windows_titled("TAVRO Books")
+        check("one window titled TAVRO Books", len(mains) == 1, x_windows())
+        if mains:
+            check("window size 1180x780", mains[0][2:] == (1180, 780), mains[0])
+            check("minimum size 360x560", min_size_hint(mains[0][0]) == (360, 560), min_size_hint(mains[0][0]))
+        inner = s.run("return [window.innerWidth, window.innerHeight];")
+        check("page fills the window", inner == [1180, 780], inner)
+
+        rows = [
+            ("resolves: media_base", "media_base", {}, ["ok", ""]),
+            ("resolves: storage_places", "storage_places", None,
+             ["ok", [{"path": "/storage/emulated/0", "name": "Phone"}]]),
+            ("rejects: missing key", "reveal", {},
+             ["err", "invalid argument `path` of command `reveal`: the key is missing"]),
+            ("rejects: wrong type", "reveal", {"path": 7},
+             ["err", "invalid argument `path` of command `reveal`: found integer 7, expected a string"]),
+            ("rejects: unknown command", "Quit", {}, ["err", "Command Quit not found"]),
+            ("rejects: command without a body", "library", {}, ["err", "Command library not found"]),
+            ("app version for main", "plugin:app|version", {}, ["ok", "0.1.36"]),
+            ("window change refused", "plugin:window|set_size", {},
+             ["err", "plugin:window|set_size not allowed by ACL"]),
+            ("crash log empty", "crash_native", {}, ["ok", ""]),
+        ]
+        for name, cmd, args, expected in rows:
+            got = s.call(cmd, args)
+            check(name, got == expected, got)
+
+        confirm = s.run_async("const done = arguments[0];"
+                              "const p = window.confirm('sure?');"
+                              "Promise.resolve(p).then((v) => done(['ok', v, p instanceof Promise]),"
+                              " (e) => done(['err', e, p instanceof Promise]));")
+        check("confirm gives a promise, refused by the grant",
+              confirm == ["err", "plugin:dialog|confirm not allowed by ACL", True], confirm)
+        alert = s.run("return window.alert('hi') === undefined;")
+        check("alert returns at once", alert is True, alert)
+
+        s.run("location.href = 'http://127.0.0.1:9/elsewhere';")
+        time.sleep(1)
+        where = s.run("return location.href;")
+        check("navigation off the origin refused", where == PAGE, where)
+
+        # Two animation frames, so the last change is on screen.
+        s.run_async("const done = arguments[0];"
+                    "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+        png = s.request("GET", "/session/%s/screenshot" % s.id)
+        path = os.path.join(ARTIFACTS, "main-window.png")
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(png))
+        check("screenshot saved", os.path.getsize(path) > 1000, path)
+    finally:
+        s.end()
+
+
+def scenario_manual():
+    s = Session("manual")
+    try:
+        open_page(s)
+        first = s.call("manual_open", {})
+        second = s.call("manual_open", {})
+        check("manual_open resolves twice", first == ["ok", None] and second == ["ok", None], [first, second])
+        manuals = wait_until(lambda: windows_titled("TAVRO Books - User Manual"), 10)
+        time.sleep(0.5)
+        manuals = windows_titled("TAVRO Books - User Manual")
+        check("one manual window", len(manuals) == 1, x_windows())
+        if manuals:
+            check("manual window 1240x900", manuals[0][2:] == (1240, 900), manuals[0])
+            check("manual minimum 420x320", min_size_hint(manuals[0][0]) == (420, 320))
+            close_window(manuals[0][0])
+            gone = wait_until(lambda: not windows_titled("TAVRO Books - User Manual"), 10)
+            check("manual window closes normally", gone, x_windows())
+            check("program keeps running after the manual closes", s.exit_code(1) is None)
+            third = s.call("manual_open", {})
+            reopened = wait_until(lambda: windows_titled("TAVRO Books - User Manual"), 10)
+            check("manual opens again after being closed", third == ["ok", None] and len(reopened) == 1)
+    finally:
+        s.end()
+
+
+def scenario_audio():
+    os.makedirs(DATA, exist_ok=True)
+    path = os.path.join(DATA, "tone.wav")
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(8000)
+        w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 8.0))) for i in range(8000 * 20)))
+    s = Session("audio")
+    try:
+        open_page(s)
+        s.run("window.e2e.audioPath = arguments[0];", path)
+        button = s.request("POST", "/session/%s/element" % s.id, {"using": "css selector", "value": "#play"})
+        element = list(button.values())[0]
+        s.request("POST", "/session/%s/element/%s/click" % (s.id, element), {})
+        result = wait_until(lambda: s.run("const a = window.e2e.audio; return a && a.done ? a : null;"), 30)
+        ok = isinstance(result, dict) and "error" not in result
+        check("audio plays through the file URL", ok and result.get("played", 0) > 0.3, result)
+        check("audio knows its length", ok and abs(result.get("duration", 0) - 20) < 0.5, result)
+        check("audio seeks", ok and 12 <= result.get("seeked", 0) < 14, result)
+        if ok:
+            url = result["url"]
+            refused = s.run_async("const done = arguments[arguments.length - 1];"
+                                  "const a = new Audio(arguments[0]);"
+                                  "a.addEventListener('error', () => done('refused'));"
+                                  "a.addEventListener('loadedmetadata', () => done('loaded'));"
+                                  "a.load();",
+                                  url.replace(url.split("/")[3], "0" * 32))
+            check("file URL without the token refused", refused == "refused", refused)
+    finally:
+        s.end()
+
+
+def scenario_close_and_quit():
+    s = Session("quit")
+    try:
+        open_page(s)
+        mains = windows_titled("TAVRO Books")
+        if not mains:
+            check("close: window present", False, x_windows())
+            return
+        close_window(mains[0][0])
+        seen = wait_until(lambda: s.run("return window.e2e.closeSeen;"), 10)
+        check("books-close reaches the page once", seen == 1, seen)
+        check("books-close carries null", s.run("return window.e2e.payload;") is None)
+        check("close is held back", mapped(mains[0][0]))
+        try:
+            s.run("window.__TAVRO__.invoke('quit');")
+        except RuntimeError:
+            pass  # the program may end before the script returns
+        code = s.exit_code(20)
+        check("quit ends the program with code 0", code == 0, code)
+    finally:
+        s.end()
+
+
+def scenario_close_ignored():
+    s = Session("ignore")
+    try:
+        open_page(s)
+        mains = windows_titled("TAVRO Books")
+        if not mains:
+            check("close ignored: window present", False, x_windows())
+            return
+        close_window(mains[0][0])
+        time.sleep(1)
+        check("window stays while the fallback waits", mapped(mains[0][0]) and s.exit_code(0.1) is None)
+        code = s.exit_code(20)
+        check("unanswered close ends the program with code 0", code == 0, code)
+    finally:
+        s.end()
+
+
+def scenario_second_start():
+    first = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        up = wait_until(lambda: windows_titled("TAVRO Books"), 30)
+        check("first start opens main", bool(up), x_windows())
+        time.sleep(1)
+        second = subprocess.run([PROGRAM, "--some", "/folder"], timeout=60, capture_output=True)
+        check("second start exits 0", second.returncode == 0, second.returncode)
+        check("first instance keeps running", first.poll() is None)
+        check("still one main window", len(windows_titled("TAVRO Books")) == 1, x_windows())
+        close_window(windows_titled("TAVRO Books")[0][0])
+        code = first.wait(20)
+        check("first instance ends with 0 after its close", code == 0, code)
+    finally:
+        if first.poll() is None:
+            first.kill()
+
+
+def main():
+    os.makedirs(ARTIFACTS, exist_ok=True)
+    for scenario in (scenario_window_and_bridge, scenario_manual, scenario_audio, scenario_close_and_quit,
+                     scenario_close_ignored, scenario_second_start):
+        print("== " + scenario.__name__, flush=True)
+        try:
+            scenario()
+        except Exception:
+            traceback.print_exc()
+            check(scenario.__name__ + " ran to the end", False)
+    print("%d failed" % len(failures) if failures else "all passed", flush=True)
+    sys.exit(1 if failures else 0)
+
+
+main()

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs the end-to-end suite: inside a network namespace that has only loopback
+# (when this machine allows one), under a private session bus and a virtual
+# display.   run_e2e.sh <program> <artifacts folder>
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$1
+artifacts=$2
+mkdir -p "$artifacts"
+
+if [ "${TAVRO_E2E_INSIDE:-}" != 1 ]; then
+  export TAVRO_E2E_INSIDE=1
+  if unshare -n true 2>/dev/null; then
+    exec unshare -n bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+  fi
+  echo "run_e2e: no network namespace here; running on this machine's loopback only" >&2
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GTK_A11Y=none
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
+  python3 "$here/harness.py" "$program" "$artifacts" "$work"
