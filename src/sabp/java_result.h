@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -21,11 +22,8 @@ class JavaResult {
   bool ok() const { return v_.index() == 0; }
   const T& value() const { return std::get<0>(v_); }
   T& value() { return std::get<0>(v_); }
-  // Empty when ok().
-  const std::string& error() const {
-    static const std::string kNone;
-    return ok() ? kNone : std::get<1>(v_).text;
-  }
+  // Empty when ok(); views this result's own text.
+  std::string_view error() const { return ok() ? std::string_view() : std::get<1>(v_).text; }
 
  private:
   std::variant<T, ReadError> v_;
