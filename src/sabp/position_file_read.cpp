@@ -27,9 +27,11 @@ class Fd {
 
 std::optional<std::vector<std::uint8_t>> read_position_file(const std::filesystem::path& file,
                                                             std::size_t cap) {
-  // Non-blocking open, then the type test on the open descriptor: a FIFO
-  // put in the file's place cannot hang the reader, and nothing can swap
-  // the file between the test and the read.
+  // Devices and FIFOs are never opened. The open is non-blocking and the
+  // type is tested again on the descriptor, so a FIFO swapped in after the
+  // first test can neither hang the reader nor be read.
+  struct stat before {};
+  if (::stat(file.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;
   Fd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) return std::nullopt;
   struct stat st {};
