@@ -14,10 +14,10 @@ std::string book_title(std::string_view name, const std::vector<records::Known>&
   // The files of a book mostly share one album text; read each distinct one
   // for its disc marker once.
   std::unordered_map<std::string_view, std::string> base_of_album;
-  const KnownKey base_of = [&base_of_album](const records::Known& known) {
+  const KnownKey base_of = [&base_of_album](const records::Known& known) -> std::string_view {
     auto [slot, fresh] = base_of_album.try_emplace(known.album);
     if (fresh) slot->second = album_base_of(known);
-    return slot->second;
+    return slot->second;  // map nodes stay put while the map lives
   };
   const std::string album = clean_album(most_common(knowns, base_of));
   const std::string folder_title = text::parse_folder_title(name).title;

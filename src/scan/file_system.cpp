@@ -45,6 +45,7 @@ std::optional<std::vector<DirEntry>> FileSystem::list_folder(
   if (stream == nullptr) return std::nullopt;
   DirCloser closer{stream};
   const int dir_fd = ::dirfd(stream);
+  const std::string& dir_text = dir.native();
   std::vector<DirEntry> entries;
   for (;;) {
     errno = 0;
@@ -71,7 +72,13 @@ std::optional<std::vector<DirEntry>> FileSystem::list_folder(
         meta = meta_of(target);
       }
     }
-    entries.push_back(DirEntry{dir / std::string(name), type == DT_DIR, meta});
+    // Built as one string: `dir / name` would copy and re-split `dir` per entry.
+    std::string full;
+    full.reserve(dir_text.size() + 1 + name.size());
+    full += dir_text;
+    if (!full.empty() && full.back() != '/') full += '/';
+    full += name;
+    entries.push_back(DirEntry{std::filesystem::path(std::move(full)), type == DT_DIR, meta});
   }
   return entries;
 }

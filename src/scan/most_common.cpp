@@ -26,17 +26,16 @@ void erase_all(std::string& s, std::string_view what) {
 
 std::string most_common(const std::vector<records::Known>& knowns, const KnownKey& key) {
   struct Tally {
-    std::string text;
+    std::string_view text;
     std::size_t count = 0;
   };
   std::vector<Tally> tallies;  // in order of first appearance
-  std::unordered_map<std::string, std::size_t> index;
+  std::unordered_map<std::string_view, std::size_t> index;
   for (const records::Known& known : knowns) {
-    const std::string value = key(known);
-    const std::string_view trimmed = text::trim(value);
+    const std::string_view trimmed = text::trim(key(known));
     if (trimmed.empty()) continue;
-    auto [slot, fresh] = index.try_emplace(std::string(trimmed), tallies.size());
-    if (fresh) tallies.push_back(Tally{std::string(trimmed), 0});
+    auto [slot, fresh] = index.try_emplace(trimmed, tallies.size());
+    if (fresh) tallies.push_back(Tally{trimmed, 0});
     ++tallies[slot->second].count;
   }
   const Tally* best = nullptr;
@@ -46,10 +45,10 @@ std::string most_common(const std::vector<records::Known>& knowns, const KnownKe
       best = &t;
     }
   }
-  return best == nullptr ? std::string() : best->text;
+  return best == nullptr ? std::string() : std::string(best->text);
 }
 
-std::string album_of(const records::Known& known) { return known.album; }
+std::string_view album_of(const records::Known& known) { return known.album; }
 
 std::string album_base_of(const records::Known& known) {
   const auto reading = text::disc_number(known.album);
@@ -57,13 +56,13 @@ std::string album_base_of(const records::Known& known) {
   return known.album;
 }
 
-std::string artist_of(const records::Known& known) { return known.artist; }
+std::string_view artist_of(const records::Known& known) { return known.artist; }
 
-std::string series_of(const records::Known& known) { return known.series; }
+std::string_view series_of(const records::Known& known) { return known.series; }
 
 KnownKey place_in_series(std::string series) {
-  return [series = std::move(series)](const records::Known& known) {
-    return text::trim(known.series) == series ? known.spart : std::string();
+  return [series = std::move(series)](const records::Known& known) -> std::string_view {
+    return text::trim(known.series) == series ? std::string_view(known.spart) : std::string_view();
   };
 }
 

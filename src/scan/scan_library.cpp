@@ -111,7 +111,10 @@ ScanResult scan_library(const std::vector<std::string>& roots, const FileFacts& 
   for (const FolderScan& folder : folders) progress.total += folder.audio.size();
 
   ScanResult result;
-  for (BookSource& source : book_sources(folders)) {
+  result.known.reserve(progress.total);  // no rehash while the map fills
+  std::vector<BookSource> sources = book_sources(folders);
+  result.books.reserve(sources.size());
+  for (BookSource& source : sources) {
     std::vector<std::optional<FileMeta>> metas;
     BookDraft draft = gather_files(std::move(source), folders, metas, fs);
     for (std::size_t i = 0; i < draft.files.size(); ++i) {
