@@ -39,6 +39,7 @@ TEST(PositionFileReadTest, ReadsOnlySmallRegularFiles) {
       {"link to a file", "link", 3},
       {"link to a FIFO", "link-to-fifo", std::nullopt},
       {"missing", "missing", std::nullopt},
+      {"character device", "/dev/zero", std::nullopt},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
