@@ -107,35 +107,43 @@ class FrameTaker {
 
 }  // namespace
 
+std::optional<Id3FrameSpan> id3_frame_at(std::span<const std::byte> frames, std::size_t p, std::uint8_t version) {
+  const std::size_t header = id3_frame_header_bytes(version);
+  if (p > frames.size() || frames.size() - p < header || frames[p] == std::byte{0}) return std::nullopt;
+  const ByteCursor head = ByteCursor(frames).at(p);
+  std::uint64_t size = 0;
+  std::uint8_t format_flags = 0;
+  if (version == 2) {
+    size = head.u24_at(3);
+  } else if (version == 3) {
+    size = head.u32_at(4);
+    format_flags = head.u8_at(9);
+  } else {
+    size = synchsafe(frames.subspan(p + 4).first<4>());
+    format_flags = head.u8_at(9);
+  }
+  if (size == 0) return std::nullopt;
+  if (size > frames.size() - p - header) return std::nullopt;  // the truncated frame is not used
+  Id3FrameSpan frame;
+  frame.id = std::string_view(reinterpret_cast<const char*>(frames.data() + p), version == 2 ? 3 : 4);
+  frame.data = p + header;
+  frame.size = static_cast<std::size_t>(size);
+  frame.next = frame.data + frame.size;
+  if (version == 4 && (format_flags & kV4DataLength) && frame.size >= 4) {
+    frame.data += 4;
+    frame.size -= 4;
+  }
+  frame.readable = version == 3   ? (format_flags & (kV3Compressed | kV3Encrypted)) == 0
+                   : version == 2 ? true
+                                  : (format_flags & (kV4Compressed | kV4Encrypted)) == 0;
+  return frame;
+}
+
 void walk_id3_frames(std::span<const std::byte> frames, std::uint8_t version, const Id3FrameVisitor& visit) {
-  const std::size_t header = version == 2 ? 6 : 10;
-  const std::size_t id_length = version == 2 ? 3 : 4;
   std::size_t p = 0;
-  while (frames.size() - p >= header && frames[p] != std::byte{0}) {
-    const ByteCursor head = ByteCursor(frames).at(p);
-    std::uint64_t size = 0;
-    std::uint8_t format_flags = 0;
-    if (version == 2) {
-      size = head.u24_at(3);
-    } else if (version == 3) {
-      size = head.u32_at(4);
-      format_flags = head.u8_at(9);
-    } else {
-      size = synchsafe(frames.subspan(p + 4).first<4>());
-      format_flags = head.u8_at(9);
-    }
-    if (size == 0) break;
-    if (size > frames.size() - p - header) break;  // the truncated frame is not used
-    std::span<const std::byte> data = frames.subspan(p + header, static_cast<std::size_t>(size));
-    if (version == 4 && (format_flags & kV4DataLength) && data.size() >= 4) data = data.subspan(4);
-    const bool unreadable = version == 3   ? (format_flags & (kV3Compressed | kV3Encrypted)) != 0
-                            : version == 2 ? false
-                                           : (format_flags & (kV4Compressed | kV4Encrypted)) != 0;
-    if (!unreadable) {
-      const std::string_view id(reinterpret_cast<const char*>(frames.data() + p), id_length);
-      visit(id, data);
-    }
-    p += header + static_cast<std::size_t>(size);
+  while (const auto frame = id3_frame_at(frames, p, version)) {
+    if (frame->readable) visit(frame->id, frames.subspan(frame->data, frame->size));
+    p = frame->next;
   }
 }
 

@@ -17,6 +17,23 @@
 
 namespace tavro::media {
 
+// One frame of a walk: its id, where its data lies and where the next frame
+// starts (offsets into the walked range).
+struct Id3FrameSpan {
+  std::string_view id;  // a view into the walked range
+  std::size_t data = 0;
+  std::size_t size = 0;
+  std::size_t next = 0;
+  bool readable = true;  // false for compressed or encrypted frames
+};
+
+inline constexpr std::size_t id3_frame_header_bytes(std::uint8_t version) { return version == 2 ? 6 : 10; }
+
+// The frame whose header starts at `p`; nothing where the walk ends there
+// (too few bytes for a header, padding, a zero size, or a frame that
+// overruns the range). Reads only the header bytes.
+std::optional<Id3FrameSpan> id3_frame_at(std::span<const std::byte> frames, std::size_t p, std::uint8_t version);
+
 using Id3FrameVisitor = std::function<void(std::string_view id, std::span<const std::byte> data)>;
 
 // Calls `visit` for every readable frame in order. Stops at padding, a zero

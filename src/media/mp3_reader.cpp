@@ -9,6 +9,7 @@
 #include "media/input_file.h"
 #include "media/mpeg_frame.h"
 #include "media/mpeg_vbr_header.h"
+#include "media/zeroed_buffer.h"
 
 namespace tavro::media {
 namespace {
@@ -17,8 +18,33 @@ namespace {
 // pulling in the whole search window.
 constexpr std::size_t kFirstAudioRead = 4096;
 
+// Fetches the tag body frame by frame, leaving the data of picture frames
+// unread: with no picture wanted, the parse only notes that one is there.
+// The frame walk is the parse's own, so both see the same frames.
+bool load_body_without_pictures(const InputFile& file, const Id3Header& header, std::span<std::byte> body) {
+  const auto load = [&](std::size_t from, std::size_t to) {
+    to = std::min(to, body.size());
+    return from >= to || file.read_exact(kId3HeaderBytes + from, body.subspan(from, to - from));
+  };
+  // The extended header's length sits in its first four bytes.
+  if (!load(0, 4)) return false;
+  std::vector<std::byte> unused;
+  const auto area = id3_frames_area(header, body, unused);
+  const std::size_t base = static_cast<std::size_t>(area.data() - body.data());
+  if (!load(0, base)) return false;
+  const std::size_t header_bytes = id3_frame_header_bytes(header.major);
+  std::size_t p = 0;
+  while (true) {
+    if (!load(base + p, base + p + header_bytes)) return false;
+    const auto frame = id3_frame_at(area, p, header.major);
+    if (!frame) return true;
+    if (frame->id != "APIC" && frame->id != "PIC" && !load(base + p + header_bytes, base + frame->next)) return false;
+    p = frame->next;
+  }
+}
+
 // Reads the tag, if any, into `out`; gives where the audio search starts.
-std::uint64_t read_tag(const InputFile& file, bool want_picture, ProbeOutput& out) {
+std::uint64_t read_tag(const InputFile& file, bool want_picture, ReadPlan how, ProbeOutput& out) {
   std::array<std::byte, kId3HeaderBytes> head{};
   if (!file.read_exact(0, head)) return 0;
   const auto header = parse_id3_header(head);
@@ -28,10 +54,17 @@ std::uint64_t read_tag(const InputFile& file, bool want_picture, ProbeOutput& ou
   if (header->size > file.length() - kId3HeaderBytes) return 0;
   const bool known_version = header->major >= 2 && header->major <= 4;
   if (!known_version) return header->tag_end();
-  std::vector<std::byte> body(header->size);
-  if (!file.read_exact(kId3HeaderBytes, body)) return 0;
+  ZeroedBuffer body(header->size);
+  if (!body.valid()) return 0;
+  // Unsynchronisation before 2.4 covers the whole body: frame borders are
+  // only known once all of it is read.
+  const bool whole_body_unsynchronised = header->major < 4 && (header->flags & Id3Header::kUnsynchronisation);
+  const bool loaded = how == ReadPlan::kWhole || want_picture || whole_body_unsynchronised
+                          ? file.read_exact(kId3HeaderBytes, body.bytes())
+                          : load_body_without_pictures(file, *header, body.bytes());
+  if (!loaded) return 0;
   std::vector<std::byte> storage;
-  const auto frames = id3_frames_area(*header, body, storage);
+  const auto frames = id3_frames_area(*header, body.bytes(), storage);
   out = read_id3_frames(frames, header->major, want_picture);
   return header->tag_end();
 }
@@ -68,12 +101,12 @@ bool read_duration(const InputFile& file, std::uint64_t start, double& dur) {
 
 }  // namespace
 
-std::optional<ProbeOutput> probe_mp3(const std::filesystem::path& path, bool want_picture) {
+std::optional<ProbeOutput> probe_mp3(const std::filesystem::path& path, bool want_picture, ReadPlan how) {
   try {
     const auto file = InputFile::open_regular(path);
     if (!file) return std::nullopt;
     ProbeOutput out;
-    const std::uint64_t start = read_tag(*file, want_picture, out);
+    const std::uint64_t start = read_tag(*file, want_picture, how, out);
     double dur = 0;
     if (!read_duration(*file, start, dur)) return std::nullopt;
     out.probed.dur = dur;

@@ -5,7 +5,8 @@
 //
 // Reads the 10-byte tag header, the tag body (under a cap, and only after
 // checking its size against the bytes really left) and at most 64 KiB of
-// audio after the tag. A damaged tag is not a failure: the facts read so far
+// audio after the tag. Of the body, picture frames are skipped when no
+// picture is wanted, unless the whole tag is unsynchronised. A damaged tag is not a failure: the facts read so far
 // are kept and the duration is still looked for.
 //
 // Stateless and safe from any thread; each call opens and closes the file.
@@ -16,6 +17,7 @@
 #include <optional>
 
 #include "media/probed.h"
+#include "media/read_plan.h"
 
 namespace tavro::media {
 
@@ -26,6 +28,7 @@ inline constexpr std::uint64_t kAudioSearchBytes = 65'536;
 
 // Nothing when the file cannot be opened or its audio search window cannot
 // be read. Never throws.
-std::optional<ProbeOutput> probe_mp3(const std::filesystem::path& path, bool want_picture);
+std::optional<ProbeOutput> probe_mp3(const std::filesystem::path& path, bool want_picture,
+                                     ReadPlan how = ReadPlan::kNeeded);
 
 }  // namespace tavro::media

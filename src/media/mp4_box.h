@@ -52,6 +52,9 @@ class BoxWalk {
 
   std::optional<BoxEntry> next();
 
+  // Where the next header is read from (meaningful until next() fails).
+  std::uint64_t position() const { return pos_; }
+
  private:
   std::span<const std::byte> data_;
   std::uint64_t pos_;

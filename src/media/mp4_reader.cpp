@@ -9,13 +9,19 @@
 #include "media/mp4_box.h"
 #include "media/mp4_chapter_track.h"
 #include "media/mp4_item_list.h"
+#include "media/mp4_moov_loader.h"
 #include "media/mp4_nero_chapters.h"
 
 namespace tavro::media {
 namespace {
 
-// The payload of the top-level "moov" box, or nothing.
-std::optional<std::vector<std::byte>> load_moov(const InputFile& file) {
+struct MoovPlace {
+  std::uint64_t payload = 0;  // file offset
+  std::uint64_t size = 0;  // payload bytes
+};
+
+// Where the top-level "moov" box's payload lies, or nothing.
+std::optional<MoovPlace> find_moov(const InputFile& file) {
   const std::uint64_t length = file.length();
   std::uint64_t pos = 0;
   while (length >= 8 && pos <= length - 8) {
@@ -33,13 +39,12 @@ std::optional<std::vector<std::byte>> load_moov(const InputFile& file) {
     }
     if (size < header_size) return std::nullopt;
     // A size that runs past the end of the file (or past 2^64) cannot be
-    // skipped to a next box.
+    // skipped to a next box, and a moov that does cannot be read whole:
+    // checked before anything is allocated.
     if (size > length - pos) return std::nullopt;
     if (head.u32_at(4) == fourcc("moov")) {
       if (size > kMaxMoovBytes) return std::nullopt;
-      std::vector<std::byte> payload(size - header_size);
-      if (!file.read_exact(pos + header_size, payload)) return std::nullopt;
-      return payload;
+      return MoovPlace{pos + header_size, size - header_size};
     }
     pos += size;
   }
@@ -88,13 +93,15 @@ ProbeOutput read_moov(std::span<const std::byte> moov, const InputFile& file, bo
 
 }  // namespace
 
-std::optional<ProbeOutput> probe_mp4(const std::filesystem::path& path, bool want_picture) {
+std::optional<ProbeOutput> probe_mp4(const std::filesystem::path& path, bool want_picture, ReadPlan how) {
   try {
     const auto file = InputFile::open_regular(path);
     if (!file) return std::nullopt;
-    const auto moov = load_moov(*file);
+    const auto place = find_moov(*file);
+    if (!place) return std::nullopt;
+    const auto moov = load_moov_payload(*file, place->payload, place->size, want_picture, how);
     if (!moov) return std::nullopt;
-    return read_moov(*moov, *file, want_picture);
+    return read_moov(moov->bytes(), *file, want_picture);
   } catch (...) {
     // Out of memory on a hostile file is a damaged file, not a crash.
     return std::nullopt;

@@ -2,10 +2,11 @@
 // structure): duration, tags, chapters and cover, following ISO/IEC 14496-12
 // with the QuickTime and iTunes conventions for chapters and tags.
 //
-// It reads the top-level box headers up to "moov", loads "moov" whole (under
-// a cap, and only after checking its size against the bytes really left),
-// and parses inside that buffer; the only other reads are chapter title
-// samples. Chapters come from a chapter text track when one yields any, else
+// It reads the top-level box headers up to "moov", lays "moov" out in memory
+// (under a cap, and only after checking its size against the bytes really
+// left) and parses inside that image; the only other reads are chapter title
+// samples. Of the moov, only what the parse can look at is fetched (see
+// mp4_moov_loader.h). Chapters come from a chapter text track when one yields any, else
 // from a Nero "chpl" box.
 //
 // Stateless and safe from any thread; each call opens and closes the file.
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "media/mp4_moov_loader.h"
 #include "media/probed.h"
 
 namespace tavro::media {
@@ -24,6 +26,7 @@ inline constexpr std::uint64_t kMaxMoovBytes = 200'000'000;
 
 // Nothing when the file cannot be opened or holds no readable "moov" box.
 // Never throws.
-std::optional<ProbeOutput> probe_mp4(const std::filesystem::path& path, bool want_picture);
+std::optional<ProbeOutput> probe_mp4(const std::filesystem::path& path, bool want_picture,
+                                     ReadPlan how = ReadPlan::kNeeded);
 
 }  // namespace tavro::media
