@@ -1,0 +1,145 @@
+// Rescans install while other threads read and write the progress map the
+// way commands and the place sync do. Meant to run under ThreadSanitizer,
+// which fails the run on any data race; the assertions check that every
+// rescan was counted and no write was lost.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fixtures/java_stream_builder.h"
+#include "json/writer.h"
+#include "library/import_positions.h"
+#include "library/library_state.h"
+#include "library/rescan.h"
+#include "library/timeline.h"
+#include "library/twins_cache.h"
+
+namespace tavro::library {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& file, std::string_view bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A minimal foreign position file naming `file` at 100 s.
+std::string position_file(const std::string& file) {
+  fixtures::JavaStreamBuilder b;
+  b.object()
+      .class_desc("player.BookData", 0x02,
+                  {{'J', "mFilePosition", ""}, {'L', "mFileName", "Ljava/lang/String;"}})
+      .null();
+  b.u64(100).string(file);
+  return std::string(b.bytes().begin(), b.bytes().end());
+}
+
+ScanState wait_idle(LibraryState& state) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  while (std::chrono::steady_clock::now() < give_up) {
+    {
+      std::lock_guard lock(state.mutex);
+      if (!state.scan.running) return state.scan;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ADD_FAILURE() << "rescan never finished";
+  return {};
+}
+
+TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
+  const fs::path top =
+      fs::temp_directory_path() / ("tavro-race-" + std::to_string(std::random_device{}()));
+  const fs::path data = top / "data";
+  fs::create_directories(data);
+  for (int book = 0; book < 4; ++book) {
+    const fs::path dir = top / "lib" / ("Book " + std::to_string(book));
+    for (int i = 1; i <= 12; ++i) write_file(dir / (std::to_string(10 + i) + ".mp3"), std::string(20 + i, 'x'));
+    write_file(dir / "position.sabp.dat", position_file("15.mp3"));
+  }
+  auto state = load_library_state(data);
+  state->settings.roots = {(top / "lib").string(), (top / "missing").string()};
+
+  std::atomic<bool> stop = false;
+  std::atomic<int> writes = 0;
+  std::vector<std::thread> commands;
+  // progress_set-like writers: one id each, saved under the lock.
+  for (int w = 0; w < 2; ++w) {
+    commands.emplace_back([&, w] {
+      int n = 0;
+      while (!stop) {
+        std::lock_guard lock(state->mutex);
+        json::Value::Object place;
+        place["rel"] = json::Value("11.mp3");
+        place["t"] = json::Value(static_cast<double>(++n));
+        state->progress["writer-" + std::to_string(w)] = json::Value(std::move(place));
+        save_progress(*state);
+        ++writes;
+      }
+    });
+  }
+  // library/scan_state-like readers, with the twins cache taken inside the lock
+  // and a place moved outside it.
+  commands.emplace_back([&] {
+    const std::vector<pcbooks::PcBook> pcs(3);
+    while (!stop) {
+      std::vector<records::Book> books;
+      json::Value place;
+      {
+        std::lock_guard lock(state->mutex);
+        books = state->books;
+        json::Writer w;
+        write_scan_state(w, state->scan);
+        if (!state->progress.empty()) place = state->progress.begin()->second;
+        twins_cached(books, pcs);
+      }
+      for (const records::Book& b : books) map_progress(place, book_timeline(b), book_timeline(b));
+    }
+  });
+  // import_again-like forced imports.
+  commands.emplace_back([&] {
+    while (!stop) {
+      {
+        std::lock_guard lock(state->mutex);
+        import_positions(*state, true);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+
+  constexpr int kRescans = 4;
+  for (int r = 1; r <= kRescans; ++r) {
+    // Several callers ask at once; exactly one rescan runs.
+    std::atomic<int> started = 0;
+    std::vector<std::thread> askers;
+    for (int a = 0; a < 3; ++a) askers.emplace_back([&] { started += start_rescan(state) ? 1 : 0; });
+    for (std::thread& t : askers) t.join();
+    const ScanState scan = wait_idle(*state);
+    EXPECT_EQ(started.load(), 1);
+    EXPECT_EQ(scan.rev, static_cast<std::uint64_t>(r));
+    EXPECT_EQ(scan.books, 4u);
+    EXPECT_EQ(scan.error, "");
+    EXPECT_EQ(scan.done, 48u);
+  }
+  stop = true;
+  for (std::thread& t : commands) t.join();
+
+  std::lock_guard lock(state->mutex);
+  EXPECT_GT(writes.load(), 0);
+  EXPECT_TRUE(state->progress.contains("writer-0"));
+  EXPECT_TRUE(state->progress.contains("writer-1"));
+  EXPECT_EQ(state->settings.sabp_done.size(), 4u);
+  std::error_code ec;
+  fs::remove_all(top, ec);
+}
+
+}  // namespace
+}  // namespace tavro::library
