@@ -1,5 +1,11 @@
 #include "app/dispatcher.h"
 
+#include "app/cover_command.h"
+#include "app/library_commands.h"
+#include "app/library_reply.h"
+#include "app/list_dirs_command.h"
+#include "app/managed_state.h"
+#include "app/progress_commands.h"
 #include "app/shell_commands.h"
 #include "json/reader.h"
 #include "shell/panic.h"
@@ -8,6 +14,9 @@ namespace tavro::app {
 namespace {
 
 constexpr ArgSpec kPathArg[] = {{"path", ArgKind::kText}};
+constexpr ArgSpec kIdArg[] = {{"id", ArgKind::kText}};
+constexpr ArgSpec kSetDurArgs[] = {{"path", ArgKind::kText}, {"dur", ArgKind::kNumber}};
+constexpr ArgSpec kProgressSetArgs[] = {{"id", ArgKind::kText}, {"p", ArgKind::kAny}};
 
 // Later command groups add their rows here as their bodies arrive.
 constexpr Command kCommands[] = {
@@ -17,6 +26,20 @@ constexpr Command kCommands[] = {
     {"media_base", {}, false, false, Runs::kNow, media_base_command},
     {"manual_open", {}, true, false, Runs::kTask, manual_open_command},
     {"crash_native", {}, false, false, Runs::kNow, crash_native_command},
+    {"roots", {}, false, true, Runs::kNow, roots_command},
+    {"rescan", {}, false, true, Runs::kNow, rescan_command},
+    {"library", {}, false, true, Runs::kNow, library_command},
+    {"scan_state", {}, false, true, Runs::kNow, scan_state_command},
+    {"progress_all", {}, false, true, Runs::kNow, progress_all_command},
+    {"progress_set", kProgressSetArgs, false, true, Runs::kNow, progress_set_command},
+    {"set_dur", kSetDurArgs, false, true, Runs::kNow, set_dur_command},
+    {"add_root", kPathArg, false, true, Runs::kNow, add_root_command},
+    {"remove_root", kPathArg, false, true, Runs::kNow, remove_root_command},
+    {"pick_root", {}, true, true, Runs::kNow, pick_root_command},
+    {"suggest_roots", {}, false, false, Runs::kNow, suggest_roots_command},
+    {"import_again", {}, false, true, Runs::kNow, import_again_command},
+    {"cover", kIdArg, false, true, Runs::kTaskPool, cover_command},
+    {"list_dirs", kPathArg, false, false, Runs::kTask, list_dirs_command},
 };
 
 // No command name is shorter or longer; anything else is unknown unseen.
@@ -56,10 +79,13 @@ Outcome run_command(const Command& command, const CommandEnv& env, std::string_v
   return command.body(env, taken.args);
 }
 
-bool dispatch_command(const CommandEnv& env, std::string_view name, std::string_view args_json,
+bool dispatch_command(const CommandEnv& given, std::string_view name, std::string_view args_json,
                       shell::Reply reply) {
   const Command* command = find_command(name);
   if (!command) return false;
+  // The start-up steps register the state; callers need not carry it.
+  CommandEnv env = given;
+  if (!env.state) env.state = managed_library_state();
   if (command->runs == Runs::kNow) {
     answer(reply, run_command(*command, env, args_json));
     return true;

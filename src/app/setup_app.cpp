@@ -4,6 +4,10 @@
 
 #include "app/crash_log.h"
 #include "app/embedded_files.h"
+#include "app/library_commands.h"
+#include "app/managed_state.h"
+#include "library/library_state.h"
+#include "library/rescan.h"
 #include "records/data_folder.h"
 
 namespace tavro::app {
@@ -22,7 +26,14 @@ void setup_app(shell::Shell& shell) {
 
   // A picture that does not decode leaves the windows without an icon.
   shell.set_window_icons(window_icon_png());
-  shell.set_file_folders({folder});
+
+  // Each file is all or nothing, and nothing is written back here: a damaged
+  // file stays as it is until its next save.
+  std::shared_ptr<library::LibraryState> state = library::load_library_state(folder);
+  bool has_roots = !state->settings.roots.empty();
+  shell.set_file_folders(served_folders(*state));
+  if (has_roots) library::start_rescan(state);
+  register_library_state(std::move(state));
 }
 
 }  // namespace tavro::app

@@ -1,0 +1,150 @@
+#include "app/cover_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include "app/pc_client_absent.h"
+#include "app/utf8_text.h"
+#include "json/writer.h"
+#include "library/library_state.h"
+#include "media/probe.h"
+#include "shell/task_pool.h"
+
+namespace tavro::app {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kCacheExtensions[] = {"jpg", "png", "gif", "webp"};
+
+// Metadata that cannot be read counts as nothing there.
+bool entry_exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::status(path, ec));
+}
+
+Outcome path_reply(const std::string& path) {
+  std::string out;
+  json::append_string(out, utf8_replace_invalid(path));
+  return Outcome::value(std::move(out));
+}
+
+// Unique per process and call, so two requests writing the same picture at
+// once never share a temporary file.
+fs::path temp_name_for(const fs::path& target) {
+  static std::atomic<std::uint64_t> counter{0};
+  fs::path temp = target;
+  temp += "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
+  return temp;
+}
+
+std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+}  // namespace
+
+std::uint64_t fnv1a_64(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+std::string cover_cache_name(std::string_view cover_file, std::string_view extension) {
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(fnv1a_64(cover_file)));
+  std::string name(digits, 16);
+  name += '.';
+  name += extension;
+  return name;
+}
+
+std::string_view picture_extension(std::string_view mime) {
+  if (mime == "image/webp") return "webp";
+  if (mime == "image/png") return "png";
+  if (mime == "image/gif") return "gif";
+  return "jpg";
+}
+
+std::string write_picture(const fs::path& target, const media::Picture& picture) {
+  fs::path temp = temp_name_for(target);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return errno_text(errno);
+  const auto* data = reinterpret_cast<const char*>(picture.data.data());
+  std::size_t left = picture.data.size();
+  int err = 0;
+  while (left > 0) {
+    ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return errno_text(err);
+  }
+  return "";
+}
+
+Outcome cover_command(const CommandEnv& env, const Args& args) {
+  const std::string& id = args.text(0);
+  std::optional<records::Book> book;
+  fs::path data_folder;
+  {
+    std::lock_guard lock(env.state->mutex);
+    for (const records::Book& b : env.state->books) {
+      if (b.id == id) {
+        book = b;
+        break;
+      }
+    }
+    data_folder = env.state->data_folder;
+  }
+  if (!book) {
+    for (records::Book& b : pc_client::library_books()) {
+      if (b.id == id) {
+        book = std::move(b);
+        break;
+      }
+    }
+  }
+  if (!book) return Outcome::value("\"\"");
+  if (!book->cover.empty() && entry_exists(book->cover)) return path_reply(book->cover);
+  if (book->cover_file.empty()) return Outcome::value("\"\"");
+
+  fs::path cache = data_folder / kCoversFolder;
+  for (std::string_view extension : kCacheExtensions) {
+    fs::path cached = cache / cover_cache_name(book->cover_file, extension);
+    if (entry_exists(cached)) return path_reply(cached.string());
+  }
+
+  std::string cover_file = book->cover_file;
+  auto extracted = shell::run_blocking([cover_file] { return media::probe_cover(cover_file); });
+  if (!extracted) return Outcome::error("the cover extraction task failed");
+  if (!*extracted) return Outcome::value("\"\"");
+  const media::Picture& picture = **extracted;
+
+  std::error_code ignored;
+  fs::create_directories(cache, ignored);
+  fs::path target = cache / cover_cache_name(book->cover_file, picture_extension(picture.mime));
+  std::string failure = write_picture(target, picture);
+  if (!failure.empty()) return Outcome::error(std::move(failure));
+  return path_reply(target.string());
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,105 @@
+#include "app/library_commands.h"
+
+#include <mutex>
+#include <string>
+
+#include "app/suggest_roots.h"
+#include "json/writer.h"
+#include "library/rescan.h"
+#include "records/progress.h"
+
+namespace tavro::app {
+namespace {
+
+std::string text_array(const std::vector<std::string>& texts) {
+  json::Writer w;
+  w.begin_array();
+  for (const std::string& t : texts) w.string(t);
+  w.end_array();
+  return w.take();
+}
+
+// Book files under a new library folder must be playable at once.
+void update_served_folders(const CommandEnv& env) {
+  std::vector<std::filesystem::path> folders;
+  {
+    std::lock_guard lock(env.state->mutex);
+    folders = served_folders(*env.state);
+  }
+  env.shell->set_file_folders(std::move(folders));
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> served_folders(const library::LibraryState& state) {
+  std::vector<std::filesystem::path> folders{state.data_folder};
+  for (const std::string& root : state.settings.roots) folders.emplace_back(root);
+  return folders;
+}
+
+Outcome roots_command(const CommandEnv& env, const Args&) {
+  std::vector<std::string> roots;
+  {
+    std::lock_guard lock(env.state->mutex);
+    roots = env.state->settings.roots;
+  }
+  return Outcome::value(text_array(roots));
+}
+
+Outcome rescan_command(const CommandEnv& env, const Args&) {
+  library::start_rescan(env.state);
+  return Outcome::null();
+}
+
+Outcome scan_state_command(const CommandEnv& env, const Args&) {
+  library::ScanState scan;
+  {
+    std::lock_guard lock(env.state->mutex);
+    scan = env.state->scan;
+  }
+  json::Writer w;
+  library::write_scan_state(w, scan);
+  return Outcome::value(w.take());
+}
+
+Outcome progress_all_command(const CommandEnv& env, const Args&) {
+  records::ProgressMap progress;
+  {
+    std::lock_guard lock(env.state->mutex);
+    progress = env.state->progress;
+  }
+  return Outcome::value(records::write_progress(progress));
+}
+
+Outcome add_root_command(const CommandEnv& env, const Args& args) {
+  if (auto refused = library::add_library_root(env.state, args.text(0))) return Outcome::error(std::move(*refused));
+  update_served_folders(env);
+  return Outcome::null();
+}
+
+Outcome remove_root_command(const CommandEnv& env, const Args& args) {
+  const std::string& path = args.text(0);
+  {
+    std::lock_guard lock(env.state->mutex);
+    // Byte for byte and untrimmed: the page sends the stored text back.
+    std::erase(env.state->settings.roots, path);
+    library::save_settings(*env.state);
+  }
+  update_served_folders(env);
+  library::start_rescan(env.state);
+  return Outcome::null();
+}
+
+Outcome pick_root_command(const CommandEnv& env, const Args&) {
+  std::optional<std::string> picked = env.shell->pick_folder(kPickRootTitle);
+  if (!picked) return Outcome::value("\"\"");
+  if (auto refused = library::add_library_root(env.state, *picked)) return Outcome::error(std::move(*refused));
+  update_served_folders(env);
+  std::string reply;
+  json::append_string(reply, *picked);
+  return Outcome::value(std::move(reply));
+}
+
+Outcome suggest_roots_command(const CommandEnv&, const Args&) { return Outcome::value(text_array(suggested_roots())); }
+
+}  // namespace tavro::app

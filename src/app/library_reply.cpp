@@ -1,0 +1,96 @@
+#include "app/library_reply.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "app/pc_client_absent.h"
+#include "library/twins_cache.h"
+#include "text/natural_order.h"
+
+namespace tavro::app {
+namespace {
+
+double counted(double dur) { return std::isnan(dur) || dur < 0 ? 0.0 : dur; }
+
+}  // namespace
+
+void borrow_twin_series(std::vector<records::Book>& books, const std::vector<pcbooks::PcBook>& pc_books,
+                        const twins::TwinsMap& twins) {
+  if (twins.empty()) return;
+  for (records::Book& book : books) {
+    if (!book.series.empty()) continue;
+    auto twin = twins.find(book.id);
+    if (twin == twins.end()) continue;
+    for (const pcbooks::PcBook& pc : pc_books) {
+      if (pc.id != twin->second) continue;
+      if (!pc.series.empty()) {
+        book.series = pc.series;
+        book.order = pc.order;
+      }
+      break;
+    }
+  }
+}
+
+void lay_out_files(records::Book& book) {
+  std::vector<double> old_starts;
+  old_starts.reserve(book.files.size());
+  double sum = 0;
+  for (records::BFile& file : book.files) {
+    old_starts.push_back(file.start);
+    file.start = sum;
+    sum += counted(file.dur);
+  }
+  book.dur = sum;
+  for (records::Chapter& chapter : book.chapters) {
+    if (chapter.is_auto || chapter.file >= book.files.size()) continue;
+    chapter.t += book.files[chapter.file].start - old_starts[chapter.file];
+  }
+}
+
+bool set_file_duration(library::LibraryState& state, std::string_view path, double dur) {
+  // Subnormals pass; zero, negatives, infinities and NaN do not.
+  if (!(dur > 0) || !std::isfinite(dur)) return false;
+  std::lock_guard lock(state.mutex);
+  auto known = state.known.find(text::slash_path(path));
+  if (known != state.known.end()) known->second.dur = dur;
+  bool changed = false;
+  for (records::Book& book : state.books) {
+    for (records::BFile& file : book.files) {
+      if (file.path != path) continue;
+      // A NaN stored duration fails this test, so the measured one is taken.
+      if (std::fabs(file.dur - dur) < 0.5) break;
+      file.dur = dur;
+      lay_out_files(book);
+      changed = true;
+      break;
+    }
+  }
+  if (changed) {
+    library::save_library(state);
+    library::save_known(state);
+  }
+  return changed;
+}
+
+std::string library_json(library::LibraryState& state) {
+  std::vector<records::Book> books;
+  {
+    std::lock_guard lock(state.mutex);
+    books = state.books;
+  }
+  // The PC's locks are never taken under the library lock.
+  std::vector<pcbooks::PcBook> pc_books = pc_client::book_list();
+  if (!pc_books.empty()) borrow_twin_series(books, pc_books, library::twins_cached(books, pc_books));
+  for (records::Book& downloaded : pc_client::library_books()) books.push_back(std::move(downloaded));
+  return records::write_books(books);
+}
+
+Outcome library_command(const CommandEnv& env, const Args&) { return Outcome::value(library_json(*env.state)); }
+
+Outcome set_dur_command(const CommandEnv& env, const Args& args) {
+  set_file_duration(*env.state, args.text(0), args.number(1));
+  return Outcome::null();
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,87 @@
+#include "app/list_dirs_command.h"
+
+#include <filesystem>
+
+#include "app/utf8_text.h"
+#include "json/writer.h"
+#include "media/audio_file.h"
+#include "text/natural_order.h"
+
+namespace tavro::app {
+namespace fs = std::filesystem;
+namespace {
+
+bool is_folder(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(fs::status(path, ec));
+}
+
+// Counts over the first entries only: a huge folder costs a bounded number
+// of lookups. A folder that cannot be listed counts nothing.
+void count_contents(const fs::path& folder, FolderEntry& entry) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  std::size_t examined = 0;
+  for (; !ec && it != fs::directory_iterator() && examined < kMaxCountedEntries; it.increment(ec)) {
+    ++examined;
+    const fs::path& inner = it->path();
+    if (is_folder(inner)) {
+      ++entry.dirs;
+    } else if (media::is_audio_file(inner)) {
+      ++entry.audio;
+    }
+  }
+}
+
+}  // namespace
+
+FolderListing list_dirs(std::string_view path) {
+  FolderListing out;
+  fs::path folder{std::string(path)};
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) {
+    out.error = ec.message();
+    return out;
+  }
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.starts_with('.') || name == "Android") continue;
+    fs::path sub = folder / it->path().filename();
+    if (!is_folder(sub)) continue;
+    FolderEntry entry;
+    entry.path = utf8_replace_invalid(sub.string());
+    entry.name = utf8_replace_invalid(name);
+    count_contents(sub, entry);
+    out.entries.push_back(std::move(entry));
+  }
+  text::stable_sort_natural(out.entries, [](const FolderEntry& e) -> const std::string& { return e.name; });
+  return out;
+}
+
+std::string write_folder_entries(const std::vector<FolderEntry>& entries) {
+  json::Writer w;
+  w.begin_array();
+  for (const FolderEntry& e : entries) {
+    w.begin_object();
+    w.key("path");
+    w.string(e.path);
+    w.key("name");
+    w.string(e.name);
+    w.key("audio");
+    w.uint(e.audio);
+    w.key("dirs");
+    w.uint(e.dirs);
+    w.end_object();
+  }
+  w.end_array();
+  return w.take();
+}
+
+Outcome list_dirs_command(const CommandEnv&, const Args& args) {
+  FolderListing listing = list_dirs(args.text(0));
+  if (!listing.error.empty()) return Outcome::error(std::move(listing.error));
+  return Outcome::value(write_folder_entries(listing.entries));
+}
+
+}  // namespace tavro::app

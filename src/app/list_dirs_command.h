@@ -1,0 +1,40 @@
+#pragma once
+// The `list_dirs` command: the sub-folders of one folder, each with how many
+// audio files and folders lie directly inside it, sorted in natural order of
+// their names, so a caller can walk down a folder tree. Hidden entries (a
+// leading ".") and "Android" are not listed; each sub-folder's count looks at
+// no more than kMaxCountedEntries entries and never below it.
+// Thread rules: touches no shared state; any number of calls may run at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/dispatcher.h"
+
+namespace tavro::app {
+
+inline constexpr std::size_t kMaxCountedEntries = 5000;
+
+struct FolderEntry {
+  std::string path;
+  std::string name;
+  std::uint64_t audio = 0;
+  std::uint64_t dirs = 0;
+  bool operator==(const FolderEntry&) const = default;
+};
+
+struct FolderListing {
+  std::vector<FolderEntry> entries;
+  std::string error;  // the system's text when `path` itself cannot be listed
+};
+
+// `path` is used exactly as given.
+FolderListing list_dirs(std::string_view path);
+std::string write_folder_entries(const std::vector<FolderEntry>& entries);
+
+Outcome list_dirs_command(const CommandEnv& env, const Args& args);
+
+}  // namespace tavro::app

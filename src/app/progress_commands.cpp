@@ -1,0 +1,76 @@
+#include "app/progress_commands.h"
+
+#include <mutex>
+#include <string>
+
+#include "app/pc_client_absent.h"
+#include "library/import_positions.h"
+#include "library/timeline.h"
+#include "library/twins_cache.h"
+
+namespace tavro::app {
+namespace {
+
+constexpr std::string_view kPcPrefix = "pc:";
+
+// The place moved onto the PC twin's files, or nothing when the book has no
+// twin there or the place cannot be moved. REQUIRES: state.mutex held.
+std::optional<std::pair<std::string, json::Value>> place_for_twin(const library::LibraryState& state,
+                                                                  std::string_view id, const json::Value& place) {
+  std::vector<pcbooks::PcBook> pc_books = pc_client::book_list();
+  twins::TwinsMap twins = library::twins_cached(state.books, pc_books);
+  auto twin = twins.find(std::string(id));
+  if (twin == twins.end()) return std::nullopt;
+  const records::Book* book = nullptr;
+  for (const records::Book& b : state.books) {
+    if (b.id == id) {
+      book = &b;
+      break;
+    }
+  }
+  const pcbooks::PcBook* pc = nullptr;
+  for (const pcbooks::PcBook& p : pc_books) {
+    if (p.id == twin->second) {
+      pc = &p;
+      break;
+    }
+  }
+  if (!book || !pc) return std::nullopt;
+  auto moved = library::map_progress(place, library::book_timeline(*book), library::pc_book_timeline(*pc));
+  if (!moved) return std::nullopt;
+  return std::make_pair(twin->second, std::move(*moved));
+}
+
+}  // namespace
+
+void set_progress(library::LibraryState& state, std::string_view id, const json::Value& place) {
+  std::lock_guard lock(state.mutex);
+  if (place.is_null()) {
+    state.progress.erase(std::string(id));
+  } else {
+    // The prefix test is on bytes: "PC:" names a library book.
+    if (id.starts_with(kPcPrefix)) {
+      pc_client::queue_place_push(id.substr(kPcPrefix.size()), place);
+    } else if (pc_client::joined()) {
+      if (auto moved = place_for_twin(state, id, place)) pc_client::queue_place_push(moved->first, moved->second);
+    }
+    state.progress[std::string(id)] = place;
+  }
+  library::save_progress(state);
+}
+
+Outcome progress_set_command(const CommandEnv& env, const Args& args) {
+  set_progress(*env.state, args.text(0), args.any(1));
+  return Outcome::null();
+}
+
+Outcome import_again_command(const CommandEnv& env, const Args&) {
+  std::uint64_t imported = 0;
+  {
+    std::lock_guard lock(env.state->mutex);
+    imported = library::import_positions(*env.state, true);
+  }
+  return Outcome::value(std::to_string(imported));
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,23 @@
+#pragma once
+// The commands that change saved listening places: `progress_set` stores (or,
+// with null, forgets) one book's place and writes progress.json; for a book
+// that also lives on the joined PC the place goes to the PC client as well.
+// `import_again` takes the other player's position files over once more.
+// Thread rules: both run on the main thread and hold the LibraryState lock
+// for the whole call, saves included.
+
+#include <string_view>
+
+#include "app/dispatcher.h"
+#include "json/value.h"
+#include "library/library_state.h"
+
+namespace tavro::app {
+
+// Stores `place` under `id` (null removes the entry), then saves progress.json.
+void set_progress(library::LibraryState& state, std::string_view id, const json::Value& place);
+
+Outcome progress_set_command(const CommandEnv& env, const Args& args);
+Outcome import_again_command(const CommandEnv& env, const Args& args);
+
+}  // namespace tavro::app

@@ -1,0 +1,75 @@
+#include "app/suggest_roots.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/utf8_text.h"
+
+namespace tavro::app {
+namespace {
+
+constexpr std::string_view kDriveFolders[] = {"Audiobooks", "Audio Books", "AudioBooks", "Books"};
+// Written with '/' and turned into the separator asked for.
+constexpr std::string_view kHomeFolders[] = {"Audiobooks", "Music/Audiobooks", "Documents/Audiobooks",
+                                             "Downloads/Audiobooks"};
+
+bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+const char* valid_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value && is_valid_utf8(value)) return value;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> root_candidates(std::string_view drives, std::string_view home, char separator) {
+  std::vector<std::string> out;
+  for (char drive : drives) {
+    for (std::string_view name : kDriveFolders) {
+      std::string c(1, drive);
+      c += ':';
+      c += separator;
+      c += name;
+      out.push_back(std::move(c));
+    }
+  }
+  for (std::string_view sub : kHomeFolders) {
+    std::string c(home);
+    c += separator;
+    for (char ch : sub) c += ch == '/' ? separator : ch;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::vector<std::string> existing_folders(const std::vector<std::string>& candidates) {
+  std::vector<std::string> kept;
+  for (const std::string& c : candidates) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::status(c, ec)) || ec) continue;
+    bool seen = false;
+    for (const std::string& k : kept) seen = seen || ascii_equal_ignoring_case(k, c);
+    if (!seen) kept.push_back(c);
+  }
+  return kept;
+}
+
+std::string home_folder() {
+  if (const char* profile = valid_env("USERPROFILE")) return profile;
+  if (const char* home = valid_env("HOME")) return home;
+  return "";
+}
+
+std::vector<std::string> suggested_roots() { return existing_folders(root_candidates("", home_folder(), '/')); }
+
+}  // namespace tavro::app

@@ -1,0 +1,94 @@
+// books-driver: runs the program's start-up steps and its command dispatcher
+// without a window. Reads one JSON call per line on standard input and writes
+// one JSON answer per line on standard output; calls that run as tasks are
+// answered when they finish, so answers may come in another order than the
+// calls. The data folder comes from XDG_DATA_HOME, as in the player. Ends when
+// the input has ended and every call is answered, or on `quit`.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/dispatcher.h"
+#include "app/managed_state.h"
+#include "app/setup_app.h"
+#include "driver/call_line.h"
+#include "driver/headless_shell.h"
+#include "shell/panic.h"
+
+namespace tavro::driver {
+namespace {
+
+std::mutex& out_mutex() {
+  static auto* kept = new std::mutex();
+  return *kept;
+}
+
+void write_line(const std::string& line) {
+  std::lock_guard lock(out_mutex());
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+class LineSink : public shell::ReplySink {
+ public:
+  explicit LineSink(HeadlessShell& shell) : shell_(shell) { shell_.call_started(); }
+  void send_value(std::string json) override { done(ok_line(json)); }
+  void send_error(std::string text) override { done(err_line(text)); }
+
+ private:
+  void done(const std::string& line) {
+    write_line(line);
+    shell_.call_answered();
+  }
+  HeadlessShell& shell_;
+};
+
+void serve_line(HeadlessShell& shell, const std::string& line) {
+  if (line.find_first_not_of(" \t\r") == std::string::npos) return;
+  ParsedLine parsed = parse_call_line(line);
+  if (!parsed.call) {
+    write_line(err_line(parsed.error));
+    return;
+  }
+  const CallLine& call = *parsed.call;
+  app::CommandEnv env{&shell, app::managed_library_state()};
+  shell::Reply reply(std::make_unique<LineSink>(shell));
+  if (!app::dispatch_command(env, call.cmd, call.args_json, reply)) {
+    reply.reject(shell::command_not_found_text(call.cmd));
+  }
+}
+
+int run() {
+  shell::install_terminate_reporter();
+  shell::set_thread_name("main");
+  auto* shell = new HeadlessShell();  // kept: detached workers may still use it at exit
+  app::setup_app(*shell);
+
+  // Input is read on its own thread so that work handed to the main thread
+  // (and answers of tasks) is served while no line arrives.
+  std::thread([shell] {
+    shell::set_thread_name("stdin");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      shell->post([shell, line] { serve_line(*shell, line); });
+    }
+    shell->post([shell] { shell->input_ended(); });
+  }).detach();
+
+  int code = shell->run_main_loop();
+  std::fflush(stdout);
+  // Detached threads (stdin, pools, a rescan) must not meet static destructors.
+  ::_exit(code);
+}
+
+}  // namespace
+}  // namespace tavro::driver
+
+int main() { tavro::driver::run(); }

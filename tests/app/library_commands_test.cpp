@@ -1,0 +1,285 @@
+// Library folders, rescans and saved places through the real dispatcher, on
+// real MP3 folders in a temporary data folder.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app/library_commands.h"
+#include "app/suggest_roots.h"
+#include "library_fixture.h"
+#include "records/settings.h"
+
+namespace tavro::app {
+namespace {
+
+using testing::LibraryFixture;
+namespace fs = std::filesystem;
+
+std::string json_text(const std::string& text) {
+  std::string out;
+  json::append_string(out, text);
+  return out;
+}
+
+std::string path_args(const std::string& path) { return "{\"path\":" + json_text(path) + "}"; }
+
+std::vector<std::string> book_ids(const json::Value& library) {
+  std::vector<std::string> ids;
+  if (!library.as_array()) return ids;
+  for (const json::Value& book : *library.as_array()) ids.push_back(*book.find("id")->as_string());
+  return ids;
+}
+
+std::uint64_t rev_of(const json::Value& scan) { return *scan.find("rev")->as_uint(); }
+
+TEST(LibraryCommands, ScanStateBeforeAnyRescan) {
+  LibraryFixture f;
+  auto r = f.call("scan_state");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.text, R"({"running":false,"done":0,"total":0,"file":"","rev":0,"imported":0,"books":0,"error":""})");
+  EXPECT_EQ(f.call("roots").text, "[]");
+  EXPECT_EQ(f.call("progress_all").text, "{}");
+  EXPECT_EQ(f.call("library").text, "[]");
+}
+
+TEST(LibraryCommands, AddRootScanLibraryRemoveRootRescan) {
+  LibraryFixture f;
+  fs::path lib = f.path("lib");
+  testing::make_mp3(lib / "Alpha" / "01.mp3", 2);
+  testing::make_mp3(lib / "Alpha" / "02.mp3", 3);
+  testing::make_mp3(lib / "Beta" / "part 1.mp3", 2);
+  fs::create_directories(lib / "Empty");
+
+  auto added = f.call("add_root", path_args(lib.string()));
+  EXPECT_TRUE(added.ok) << added.text;
+  EXPECT_EQ(added.text, "null");
+  json::Value scan = f.wait_for_rev_above(0);
+  EXPECT_EQ(*scan.find("books")->as_uint(), 2u);
+  EXPECT_EQ(*scan.find("error")->as_string(), "");
+
+  json::Value library = f.call("library").value();
+  EXPECT_EQ(book_ids(library), (std::vector<std::string>{lib.string() + "/Alpha", lib.string() + "/Beta"}));
+  const json::Value& alpha = (*library.as_array())[0];
+  ASSERT_EQ(alpha.find("files")->as_array()->size(), 2u);
+  const json::Value& second = (*alpha.find("files")->as_array())[1];
+  EXPECT_EQ(*second.find("path")->as_string(), (lib / "Alpha" / "02.mp3").string());
+  EXPECT_NEAR(*second.find("start")->as_number(), 2.0, 0.2);
+  EXPECT_NEAR(*alpha.find("dur")->as_number(), 5.0, 0.3);
+  EXPECT_EQ(f.call("roots").text, "[" + json_text(lib.string()) + "]");
+  EXPECT_EQ(records::read_settings(f.data()).roots, std::vector<std::string>{lib.string()});
+
+  // Already listed (ASCII case ignored, blanks trimmed): nothing is added, a rescan still runs.
+  auto again = f.call("add_root", path_args("  " + lib.string() + " "));
+  EXPECT_EQ(again.text, "null");
+  scan = f.wait_for_rev_above(rev_of(scan));
+  EXPECT_EQ(f.call("roots").text, "[" + json_text(lib.string()) + "]");
+
+  struct Refused {
+    const char* name;
+    std::string path;
+  };
+  const Refused refused[] = {
+      {"missing folder", (lib / "Nope").string()},
+      {"a file", (lib / "Alpha" / "01.mp3").string()},
+      {"empty text", ""},
+  };
+  for (const Refused& row : refused) {
+    SCOPED_TRACE(row.name);
+    auto r = f.call("add_root", path_args(row.path));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text, "That folder wasn't found");
+  }
+  EXPECT_EQ(f.call("roots").text, "[" + json_text(lib.string()) + "]");
+
+  // A text that is not listed, or differs in case, removes nothing, but
+  // settings.json is written and a rescan runs all the same.
+  fs::remove(f.data() / "settings.json");
+  std::string upper = lib.string();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(f.call("remove_root", path_args(upper)).text, "null");
+  EXPECT_TRUE(fs::exists(f.data() / "settings.json"));
+  scan = f.wait_for_rev_above(rev_of(scan));
+  EXPECT_EQ(book_ids(f.call("library").value()).size(), 2u);
+
+  EXPECT_EQ(f.call("remove_root", path_args(lib.string())).text, "null");
+  scan = f.wait_for_rev_above(rev_of(scan));
+  EXPECT_EQ(f.call("roots").text, "[]");
+  EXPECT_EQ(f.call("library").text, "[]");
+  EXPECT_EQ(records::read_settings(f.data()).roots, std::vector<std::string>{});
+
+  EXPECT_EQ(f.call("rescan").text, "null");
+  scan = f.wait_for_rev_above(rev_of(scan));
+  EXPECT_EQ(*scan.find("books")->as_uint(), 0u);
+}
+
+TEST(LibraryCommands, RemoveRootRemovesEveryCopy) {
+  LibraryFixture f;
+  {
+    std::lock_guard lock(f.state().mutex);
+    f.state().settings.roots = {"/m/a", "/m/b", "/m/a", "/m/a/"};
+  }
+  EXPECT_EQ(f.call("remove_root", path_args("/m/a")).text, "null");
+  EXPECT_EQ(f.call("roots").text, R"(["/m/b","/m/a/"])");
+  EXPECT_EQ(records::read_settings(f.data()).roots, (std::vector<std::string>{"/m/b", "/m/a/"}));
+  f.wait_for_rev_above(0);
+}
+
+class PickingShell : public FakeShell {
+ public:
+  std::optional<std::string> answer;
+  std::vector<std::string> titles;
+
+ protected:
+  std::optional<std::string> pick_folder_impl(std::string_view title) override {
+    titles.emplace_back(title);
+    return answer;
+  }
+};
+
+TEST(LibraryCommands, PickRoot) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> picked;  // relative to the temp folder
+    bool ok;
+    bool added;
+  };
+  const Row rows[] = {
+      {"cancelled", std::nullopt, true, false},
+      {"existing folder", "books", true, true},
+      {"missing folder", "gone", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LibraryFixture f;
+    fs::create_directories(f.path("books"));
+    PickingShell shell;
+    if (row.picked) shell.answer = f.path(*row.picked).string();
+    CommandEnv env{&shell, f.shared()};
+    auto r = testing::call_with(env, "pick_root", "{}");
+    EXPECT_EQ(shell.titles, std::vector<std::string>{"Pick a folder with audiobooks"});
+    EXPECT_EQ(r.ok, row.ok);
+    if (!row.picked) {
+      EXPECT_EQ(r.text, "\"\"");
+    } else if (row.ok) {
+      EXPECT_EQ(r.text, json_text(*shell.answer));
+    } else {
+      EXPECT_EQ(r.text, "That folder wasn't found");
+    }
+    std::vector<std::string> expected_roots;
+    if (row.added) expected_roots.push_back(*shell.answer);
+    EXPECT_EQ(f.call("roots").value(), json::Value(json::Value::Array(expected_roots.begin(), expected_roots.end())));
+    if (row.added) {
+      f.wait_for_rev_above(0);
+    } else {
+      // Nothing stored and no rescan started.
+      EXPECT_FALSE(fs::exists(f.data() / "settings.json"));
+      EXPECT_EQ(rev_of(f.call("scan_state").value()), 0u);
+      EXPECT_FALSE(*f.call("scan_state").value().find("running")->as_bool());
+    }
+  }
+}
+
+TEST(LibraryCommands, ServedFoldersFollowTheRoots) {
+  LibraryFixture f;
+  std::lock_guard lock(f.state().mutex);
+  f.state().settings.roots = {"/m/a", "/m/b"};
+  EXPECT_EQ(served_folders(f.state()), (std::vector<fs::path>{f.data(), "/m/a", "/m/b"}));
+}
+
+TEST(SuggestRoots, Candidates) {
+  struct Row {
+    const char* name;
+    std::string drives;
+    std::string home;
+    char separator;
+    std::vector<std::string> expected;
+  };
+  const Row rows[] = {
+      {"windows drives and home", "CD", "C:\\Users\\Ann", '\\',
+       {"C:\\Audiobooks", "C:\\Audio Books", "C:\\AudioBooks", "C:\\Books", "D:\\Audiobooks", "D:\\Audio Books",
+        "D:\\AudioBooks", "D:\\Books", "C:\\Users\\Ann\\Audiobooks", "C:\\Users\\Ann\\Music\\Audiobooks",
+        "C:\\Users\\Ann\\Documents\\Audiobooks", "C:\\Users\\Ann\\Downloads\\Audiobooks"}},
+      {"no home on windows: root of the current drive", "", "", '\\',
+       {"\\Audiobooks", "\\Music\\Audiobooks", "\\Documents\\Audiobooks", "\\Downloads\\Audiobooks"}},
+      {"home is a bare drive", "C", "C:", '\\',
+       {"C:\\Audiobooks", "C:\\Audio Books", "C:\\AudioBooks", "C:\\Books", "C:\\Audiobooks", "C:\\Music\\Audiobooks",
+        "C:\\Documents\\Audiobooks", "C:\\Downloads\\Audiobooks"}},
+      {"this system", "", "/home/ann", '/',
+       {"/home/ann/Audiobooks", "/home/ann/Music/Audiobooks", "/home/ann/Documents/Audiobooks",
+        "/home/ann/Downloads/Audiobooks"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(root_candidates(row.drives, row.home, row.separator), row.expected);
+  }
+  EXPECT_EQ(root_candidates("CDEFG", "H:", '\\').size(), 24u);
+}
+
+TEST(SuggestRoots, KeepsExistingFoldersOnceInOrder) {
+  records::TempFolder tmp;
+  fs::path t = tmp.path();
+  fs::create_directories(t / "Audiobooks");
+  fs::create_directories(t / "AUDIOBOOKS");  // another folder here, the same name to ASCII case
+  fs::create_directories(t / "Music" / "Audiobooks");
+  fs::create_directories(t / "real");
+  fs::create_symlink(t / "real", t / "linked");
+  fs::create_symlink(t / "nowhere", t / "broken");
+  std::ofstream(t / "file").put('x');
+  std::vector<std::string> candidates = {
+      (t / "Music" / "Audiobooks").string(), (t / "AUDIOBOOKS").string(), (t / "missing").string(),
+      (t / "file").string(), (t / "Audiobooks").string(), (t / "linked").string(), (t / "broken").string(),
+      (t / "Music" / "Audiobooks").string()};
+  EXPECT_EQ(existing_folders(candidates), (std::vector<std::string>{(t / "Music" / "Audiobooks").string(),
+                                                                   (t / "AUDIOBOOKS").string(),
+                                                                   (t / "linked").string()}));
+}
+
+// Restores one environment variable when it goes.
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+  }
+  ~EnvGuard() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(SuggestRoots, HomeFromTheEnvironmentThroughTheCommand) {
+  EnvGuard home_guard("HOME");
+  EnvGuard profile_guard("USERPROFILE");
+  records::TempFolder tmp;
+  fs::create_directories(tmp.path() / "Downloads" / "Audiobooks");
+  fs::create_directories(tmp.path() / "Audiobooks");
+  ::unsetenv("USERPROFILE");
+  ::setenv("HOME", tmp.path().c_str(), 1);
+  EXPECT_EQ(home_folder(), tmp.path().string());
+  LibraryFixture f;
+  EXPECT_EQ(f.call("suggest_roots").text,
+            "[" + json_text((tmp.path() / "Audiobooks").string()) + "," +
+                json_text((tmp.path() / "Downloads" / "Audiobooks").string()) + "]");
+
+  ::setenv("USERPROFILE", "/elsewhere", 1);
+  EXPECT_EQ(home_folder(), "/elsewhere");
+  ::setenv("USERPROFILE", "\xff", 1);  // not valid UTF-8: HOME is used
+  EXPECT_EQ(home_folder(), tmp.path().string());
+  ::unsetenv("USERPROFILE");
+  ::unsetenv("HOME");
+  EXPECT_EQ(home_folder(), "");
+}
+
+}  // namespace
+}  // namespace tavro::app

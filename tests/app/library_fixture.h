@@ -1,0 +1,97 @@
+#pragma once
+// LibraryFixture: a temporary data folder with a LibraryState loaded from it,
+// a fake shell, and calls through the real dispatcher. Audio files are made
+// by ffmpeg, so the scanner and the probe read real MP3 files.
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/dispatcher.h"
+#include "fake_shell.h"
+#include "json/reader.h"
+#include "library/library_state.h"
+#include "records/temp_folder.h"
+
+namespace tavro::app::testing {
+
+using records::TempFolder;
+
+struct Result {
+  bool handled = false;
+  bool ok = false;
+  std::string text;
+  // The answer as a JSON value (null when it is not JSON).
+  json::Value value() const {
+    auto parsed = json::parse_value(text);
+    return parsed ? *parsed : json::Value();
+  }
+};
+
+inline Result call_with(const CommandEnv& env, std::string_view name, std::string_view args) {
+  auto answer = std::make_shared<Answer>();
+  Result r;
+  r.handled = dispatch_command(env, name, args, shell::Reply(std::make_unique<AnswerSink>(answer)));
+  if (!r.handled) return r;
+  std::unique_lock lock(answer->mutex);
+  answer->done.wait_for(lock, std::chrono::seconds(60), [&] { return answer->count > 0; });
+  EXPECT_EQ(answer->count, 1) << name;
+  r.ok = answer->ok;
+  r.text = answer->text;
+  return r;
+}
+
+// A sine tone MP3 of `seconds`; extra ffmpeg arguments go before the output.
+inline void make_mp3(const std::filesystem::path& file, double seconds, const std::string& extra_inputs = "",
+                     const std::string& extra_args = "") {
+  std::filesystem::create_directories(file.parent_path());
+  std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=" +
+                    std::to_string(seconds) + " " + extra_inputs + " " + extra_args +
+                    " -c:a libmp3lame -q:a 9 '" + file.string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+class LibraryFixture {
+ public:
+  LibraryFixture() {
+    std::filesystem::create_directories(data());
+    state_ = library::load_library_state(data());
+  }
+
+  std::filesystem::path data() const { return tmp_ / "data"; }
+  std::filesystem::path path(std::string_view name) const { return tmp_ / name; }
+  library::LibraryState& state() { return *state_; }
+  std::shared_ptr<library::LibraryState> shared() { return state_; }
+  FakeShell& shell() { return shell_; }
+  CommandEnv env() { return CommandEnv{&shell_, state_}; }
+
+  Result call(std::string_view name, std::string_view args = "{}") { return call_with(env(), name, args); }
+
+  // Waits (through scan_state) until a rescan after `rev` has finished.
+  json::Value wait_for_rev_above(std::uint64_t rev) {
+    for (int i = 0; i < 1200; ++i) {
+      json::Value scan = call("scan_state").value();
+      const json::Value* now = scan.find("rev");
+      const json::Value* running = scan.find("running");
+      if (now && now->as_uint() && *now->as_uint() > rev && running && running->as_bool() && !*running->as_bool()) {
+        return scan;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "no rescan finished";
+    return {};
+  }
+
+ private:
+  TempFolder tmp_;
+  std::shared_ptr<library::LibraryState> state_;
+  FakeShell shell_;
+};
+
+}  // namespace tavro::app::testing

@@ -1,0 +1,106 @@
+// Saved places through the real dispatcher: storing, replacing, removing,
+// the key order of progress.json and of the stored values, and import_again.
+
+#include <gtest/gtest.h>
+
+#include "app/progress_commands.h"
+#include "library_fixture.h"
+#include "records/file_bytes.h"
+
+namespace tavro::app {
+namespace {
+
+using testing::LibraryFixture;
+namespace fs = std::filesystem;
+
+std::string progress_file(const LibraryFixture& f) {
+  return records::read_file_bytes(f.data() / "progress.json").value_or("<none>");
+}
+
+TEST(ProgressSet, StoreReplaceRemoveInOrder) {
+  struct Step {
+    const char* name;
+    const char* args;
+    const char* file_after;  // progress.json and the progress_all reply
+  };
+  const Step steps[] = {
+      {"first place; members come back in key order",
+       R"({"id":"/m/b","p":{"t":12.5,"rel":"01.mp3","at":1700000000000,"speed":1.0}})",
+       R"({"/m/b":{"at":1700000000000,"rel":"01.mp3","speed":1.0,"t":12.5}})"},
+      {"ids in byte order: upper case before lower, \"PC:\" is a library id",
+       R"({"id":"PC:x","p":{"t":7}})",
+       R"({"/m/b":{"at":1700000000000,"rel":"01.mp3","speed":1.0,"t":12.5},"PC:x":{"t":7}})"},
+      {"a downloaded book's place is stored like any other", R"({"id":"pc:42","p":{"t":1}})",
+       R"({"/m/b":{"at":1700000000000,"rel":"01.mp3","speed":1.0,"t":12.5},"PC:x":{"t":7},"pc:42":{"t":1}})"},
+      {"replaced whole; integer and float kinds kept", R"({"id":"/m/b","p":{"t":7.0,"n":7}})",
+       R"({"/m/b":{"n":7,"t":7.0},"PC:x":{"t":7},"pc:42":{"t":1}})"},
+      {"any JSON value is kept as it is", R"({"id":"a","p":[1,"x",false]})",
+       R"({"/m/b":{"n":7,"t":7.0},"PC:x":{"t":7},"a":[1,"x",false],"pc:42":{"t":1}})"},
+      {"null removes", R"({"id":"/m/b","p":null})", R"({"PC:x":{"t":7},"a":[1,"x",false],"pc:42":{"t":1}})"},
+      {"null for a pc: id removes", R"({"id":"pc:42","p":null})", R"({"PC:x":{"t":7},"a":[1,"x",false]})"},
+  };
+  LibraryFixture f;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    auto r = f.call("progress_set", step.args);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.text, "null");
+    EXPECT_EQ(progress_file(f), step.file_after);
+    EXPECT_EQ(f.call("progress_all").text, step.file_after);
+  }
+}
+
+TEST(ProgressSet, NullWithoutEntryStillWritesTheFile) {
+  LibraryFixture f;
+  EXPECT_FALSE(fs::exists(f.data() / "progress.json"));
+  EXPECT_EQ(f.call("progress_set", R"({"id":"nothing","p":null})").text, "null");
+  EXPECT_EQ(progress_file(f), "{}");
+}
+
+TEST(ProgressSet, ArgumentsAreChecked) {
+  struct Row {
+    const char* name;
+    const char* args;
+    std::string error;
+  };
+  const Row rows[] = {
+      {"p missing", R"({"id":"a"})", "invalid argument `p` of command `progress_set`: the key is missing"},
+      {"id not text", R"({"id":1,"p":null})",
+       "invalid argument `id` of command `progress_set`: found integer 1, expected a string"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LibraryFixture f;
+    auto r = f.call("progress_set", row.args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text, row.error);
+    EXPECT_FALSE(fs::exists(f.data() / "progress.json"));
+  }
+}
+
+TEST(ProgressSet, ReadBackAfterRestart) {
+  LibraryFixture f;
+  f.call("progress_set", R"({"id":"/m/b","p":{"rel":"a.mp3","t":3.25,"marks":[{"t":1,"n":"x"}]}})");
+  auto again = library::load_library_state(f.data());
+  EXPECT_EQ(records::write_progress(again->progress), progress_file(f));
+}
+
+TEST(ImportAgain, NothingToImportRepliesZeroAndWritesNothing) {
+  LibraryFixture f;
+  {
+    std::lock_guard lock(f.state().mutex);
+    records::Book b;
+    b.id = "/m/b";
+    b.files.push_back({"/m/b/1.mp3", "1.mp3", 10, 0, 0});
+    b.sabp = {f.path("missing.sabp.dat").string()};
+    f.state().books = {b};
+  }
+  auto r = f.call("import_again");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.text, "0");
+  EXPECT_FALSE(fs::exists(f.data() / "progress.json"));
+  EXPECT_FALSE(fs::exists(f.data() / "settings.json"));
+}
+
+}  // namespace
+}  // namespace tavro::app

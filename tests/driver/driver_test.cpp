@@ -1,0 +1,229 @@
+// The headless driver as a separate process: its line protocol, the start-up
+// steps on damaged and missing data files, and a library built from real
+// MP3 folders, all through standard input and output.
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "driver_process.h"
+#include "json/reader.h"
+#include "json/writer.h"
+#include "records/book.h"
+#include "records/temp_folder.h"
+
+namespace tavro::driver {
+namespace {
+
+namespace fs = std::filesystem;
+using records::TempFolder;
+using testing::DriverProcess;
+
+std::string json_text(const std::string& text) {
+  std::string out;
+  json::append_string(out, text);
+  return out;
+}
+
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    std::ifstream in(it->path(), std::ios::binary);
+    files[fs::relative(it->path(), folder).string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+void make_mp3(const fs::path& file, int seconds) {
+  fs::create_directories(file.parent_path());
+  std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=" +
+                    std::to_string(seconds) + " -c:a libmp3lame -q:a 9 '" + file.string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::signal(SIGPIPE, SIG_IGN); }
+  fs::path data() const { return tmp_ / "xdg" / "com.tavro.books"; }
+  TempFolder tmp_;
+};
+
+TEST_F(DriverTest, LineProtocol) {
+  DriverProcess d(tmp_ / "xdg", tmp_.path());
+  ASSERT_TRUE(d.started());
+  struct Row {
+    const char* name;
+    std::string line;
+    std::string answer;
+  };
+  const Row rows[] = {
+      {"status", R"({"cmd":"scan_state"})",
+       R"({"ok":{"running":false,"done":0,"total":0,"file":"","rev":0,"imported":0,"books":0,"error":""}})"},
+      {"args may be left out", R"({"cmd":"roots"})", R"({"ok":[]})"},
+      {"text value", R"({"cmd":"media_base","args":{"extra":1}})", R"({"ok":""})"},
+      {"unknown name", R"({"cmd":"Quit","args":{}})", R"({"err":"Command Quit not found"})"},
+      {"argument error", R"({"cmd":"reveal","args":{}})",
+       R"({"err":"invalid argument `path` of command `reveal`: the key is missing"})"},
+      {"no cmd", R"({"args":{}})", R"({"err":"a call needs \"cmd\" as a string"})"},
+      {"cmd not text", R"({"cmd":7})", R"({"err":"a call needs \"cmd\" as a string"})"},
+      {"task answered when done", R"({"cmd":"list_dirs","args":{"path":"/nonexistent-folder"}})",
+       R"({"err":"No such file or directory"})"},
+      {"no windows", R"({"cmd":"manual_open"})", R"({"err":"the headless driver has no windows"})"},
+      {"picker cancelled without TAVRO_DRIVER_PICK", R"({"cmd":"pick_root"})", R"({"ok":""})"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(d.call(row.line), row.answer);
+  }
+  // A blank line gets no answer; a broken one gets an error line.
+  d.send("   ");
+  auto broken = d.call("{nope");
+  ASSERT_TRUE(broken);
+  EXPECT_TRUE(broken->starts_with(R"({"err":"not a JSON call: )")) << *broken;
+
+  EXPECT_EQ(d.call(R"({"cmd":"quit"})"), R"({"ok":null})");
+  d.send(R"({"cmd":"roots"})");
+  EXPECT_EQ(d.wait(), 0);
+  EXPECT_EQ(d.rest(), std::vector<std::string>{}) << "nothing is served after quit";
+}
+
+TEST_F(DriverTest, EndOfInputWaitsForEveryAnswer) {
+  fs::create_directories(tmp_ / "top" / "A");
+  DriverProcess d(tmp_ / "xdg", tmp_.path());
+  d.send(R"({"cmd":"list_dirs","args":{"path":)" + json_text((tmp_ / "top").string()) + "}}");
+  d.send(R"({"cmd":"cover","args":{"id":"none"}})");
+  EXPECT_EQ(d.wait(), 0);
+  std::vector<std::string> lines = d.rest();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       R"({"ok":""})",
+                       R"({"ok":[{"path":)" + json_text((tmp_ / "top" / "A").string()) +
+                           R"(,"name":"A","audio":0,"dirs":0}]})"}));
+}
+
+TEST_F(DriverTest, StartUpReadsFilesAllOrNothingAndWritesNothing) {
+  records::Book book;
+  book.id = "/m/b";
+  book.title = "Kept";
+  const std::string library = records::write_books({book});
+  std::string damaged_library = library;
+  damaged_library[damaged_library.find("Kept")] = '\x01';  // a control byte inside a string
+  struct Row {
+    const char* name;
+    std::map<std::string, std::string> files;  // written before start
+    std::string library_answer;
+    std::string roots_answer;
+    std::string progress_answer;
+    std::vector<std::string> copied_aside;  // names that gain a ".bad" copy
+  };
+  const Row rows[] = {
+      {"clean account", {}, R"({"ok":[]})", R"({"ok":[]})", R"({"ok":{}})", {}},
+      {"valid files", {{"library.json", library}, {"progress.json", R"({"/m/b":{"t":1}})"}},
+       R"({"ok":)" + library + "}", R"({"ok":[]})", R"({"ok":{"/m/b":{"t":1}}})", {}},
+      {"library.json with one broken byte", {{"library.json", damaged_library}}, R"({"ok":[]})", R"({"ok":[]})",
+       R"({"ok":{}})", {}},
+      {"library.json cut short", {{"library.json", library.substr(0, library.size() - 1)}}, R"({"ok":[]})",
+       R"({"ok":[]})", R"({"ok":{}})", {}},
+      {"settings.json with trailing text", {{"settings.json", R"({"roots":["/m"],"sabp_done":[]} x)"}},
+       R"({"ok":[]})", R"({"ok":[]})", R"({"ok":{}})", {"settings.json"}},
+      {"progress.json not an object", {{"progress.json", "[1]"}}, R"({"ok":[]})", R"({"ok":[]})", R"({"ok":{}})",
+       {"progress.json"}},
+      {"known.json damaged", {{"known.json", "{\"a\":"}}, R"({"ok":[]})", R"({"ok":[]})", R"({"ok":{}})", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder tmp;
+    fs::path data = tmp / "xdg" / "com.tavro.books";
+    fs::create_directories(data);
+    for (const auto& [name, bytes] : row.files) {
+      std::ofstream(data / name, std::ios::binary) << bytes;
+    }
+    auto before = snapshot(data);
+    DriverProcess d(tmp / "xdg", tmp.path());
+    EXPECT_EQ(d.call(R"({"cmd":"library"})"), row.library_answer);
+    EXPECT_EQ(d.call(R"({"cmd":"roots"})"), row.roots_answer);
+    EXPECT_EQ(d.call(R"({"cmd":"progress_all"})"), row.progress_answer);
+    // The counters start at zero whatever library.json held.
+    EXPECT_EQ(d.call(R"({"cmd":"scan_state"})"),
+              R"({"ok":{"running":false,"done":0,"total":0,"file":"","rev":0,"imported":0,"books":0,"error":""}})");
+    EXPECT_EQ(d.wait(), 0);
+    auto expected = before;
+    for (const std::string& name : row.copied_aside) expected[name + ".bad"] = before[name];
+    EXPECT_EQ(snapshot(data), expected);
+  }
+}
+
+TEST_F(DriverTest, DataFolderIsCreatedOnFirstStart) {
+  DriverProcess d(tmp_ / "xdg", tmp_.path());
+  EXPECT_EQ(d.call(R"({"cmd":"roots"})"), R"({"ok":[]})");
+  EXPECT_EQ(d.wait(), 0);
+  EXPECT_TRUE(fs::is_directory(data()));
+  EXPECT_EQ(snapshot(data()), (std::map<std::string, std::string>{}));
+}
+
+// Polls scan_state until a rescan after `rev` has finished; its answer.
+json::Value wait_for_rev_above(DriverProcess& d, std::uint64_t rev) {
+  for (int i = 0; i < 1200; ++i) {
+    auto line = d.call(R"({"cmd":"scan_state"})");
+    if (!line) break;
+    auto parsed = json::parse_value(*line);
+    if (!parsed) break;
+    const json::Value* ok = parsed->find("ok");
+    if (ok && *ok->find("rev")->as_uint() > rev && !*ok->find("running")->as_bool()) return *ok;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ADD_FAILURE() << "no rescan finished";
+  return {};
+}
+
+std::vector<std::string> ids_of(const std::optional<std::string>& library_line) {
+  std::vector<std::string> ids;
+  if (!library_line) return ids;
+  auto parsed = json::parse_value(*library_line);
+  if (!parsed || !parsed->find("ok") || !parsed->find("ok")->as_array()) return ids;
+  for (const json::Value& b : *parsed->find("ok")->as_array()) ids.push_back(*b.find("id")->as_string());
+  return ids;
+}
+
+TEST_F(DriverTest, LibraryFromRealFolders) {
+  fs::path lib = tmp_ / "lib";
+  make_mp3(lib / "First" / "1.mp3", 1);
+  make_mp3(lib / "Second" / "1.mp3", 1);
+  fs::path picked = tmp_ / "picked";
+  make_mp3(picked / "Third" / "1.mp3", 1);
+  {
+    DriverProcess d(tmp_ / "xdg", tmp_.path(), {{"TAVRO_DRIVER_PICK", picked.string()}});
+    EXPECT_EQ(d.call(R"({"cmd":"add_root","args":{"path":)" + json_text(lib.string()) + "}}"), R"({"ok":null})");
+    json::Value scan = wait_for_rev_above(d, 0);
+    EXPECT_EQ(*scan.find("books")->as_uint(), 2u);
+    EXPECT_EQ(ids_of(d.call(R"({"cmd":"library"})")),
+              (std::vector<std::string>{(lib / "First").string(), (lib / "Second").string()}));
+
+    EXPECT_EQ(d.call(R"({"cmd":"pick_root"})"), R"({"ok":)" + json_text(picked.string()) + "}");
+    scan = wait_for_rev_above(d, *scan.find("rev")->as_uint());
+    EXPECT_EQ(*scan.find("books")->as_uint(), 3u);
+    EXPECT_EQ(d.call(R"({"cmd":"roots"})"),
+              R"({"ok":[)" + json_text(lib.string()) + "," + json_text(picked.string()) + "]}");
+
+    EXPECT_EQ(d.call(R"({"cmd":"remove_root","args":{"path":)" + json_text(lib.string()) + "}}"), R"({"ok":null})");
+    scan = wait_for_rev_above(d, *scan.find("rev")->as_uint());
+    EXPECT_EQ(ids_of(d.call(R"({"cmd":"library"})")), (std::vector<std::string>{(picked / "Third").string()}));
+    EXPECT_EQ(d.wait(), 0);
+  }
+  // The next start rescans the saved root at once and serves the saved books
+  // meanwhile.
+  DriverProcess d(tmp_ / "xdg", tmp_.path());
+  EXPECT_EQ(ids_of(d.call(R"({"cmd":"library"})")), (std::vector<std::string>{(picked / "Third").string()}));
+  json::Value scan = wait_for_rev_above(d, 0);
+  EXPECT_EQ(*scan.find("rev")->as_uint(), 1u);
+  EXPECT_EQ(d.wait(), 0);
+}
+
+}  // namespace
+}  // namespace tavro::driver
