@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@ namespace {
 constexpr char kScheme[] = "tavro";
 constexpr char kOrigin[] = "tavro://localhost/";
 constexpr char kHandlerName[] = "tavro";
+constexpr std::chrono::seconds kExitGrace{2};
 
 bool on_app_origin(const char* uri) {
   return uri && std::strncmp(uri, kOrigin, std::strlen(kOrigin)) == 0;
@@ -121,6 +123,12 @@ class GtkShell final : public Shell {
     exit_code_.store(code);
     if (!loop_running_.load()) end_process(code);
     invoke_on_main([this] { g_application_quit(G_APPLICATION(app_)); });
+    if (std::this_thread::get_id() != main_thread_) {
+      // Normally the main thread ends the process first. When its loop is
+      // held (a modal dialog, a stuck handler) the request ends it from here.
+      std::this_thread::sleep_for(kExitGrace);
+      end_process(code);
+    }
   }
 
   void run_on_main_impl(std::function<void()> work) override { invoke_on_main(std::move(work)); }
@@ -215,6 +223,7 @@ class GtkShell final : public Shell {
   std::map<std::string, std::unique_ptr<WindowRecord>> windows_;
   std::atomic<int> exit_code_{0};
   std::atomic<bool> loop_running_{false};
+  std::thread::id main_thread_ = std::this_thread::get_id();
 };
 
 void GtkShell::reveal_impl(const RevealRequest& request) {
