@@ -9,6 +9,7 @@
 #include "media/input_file.h"
 #include "media/mpeg_frame.h"
 #include "media/mpeg_vbr_header.h"
+#include "media/sparse_fetch.h"
 #include "media/zeroed_buffer.h"
 
 namespace tavro::media {
@@ -17,15 +18,15 @@ namespace {
 // Most first frames sit right after the tag; a small first read avoids
 // pulling in the whole search window.
 constexpr std::size_t kFirstAudioRead = 4096;
+// Tag reads go on this far, so that runs of small frames cost one read.
+constexpr std::size_t kTagReadAhead = 16 * 1024;
 
 // Fetches the tag body frame by frame, leaving the data of picture frames
 // unread: with no picture wanted, the parse only notes that one is there.
 // The frame walk is the parse's own, so both see the same frames.
 bool load_body_without_pictures(const InputFile& file, const Id3Header& header, std::span<std::byte> body) {
-  const auto load = [&](std::size_t from, std::size_t to) {
-    to = std::min(to, body.size());
-    return from >= to || file.read_exact(kId3HeaderBytes + from, body.subspan(from, to - from));
-  };
+  SparseFetch fetch(file, kId3HeaderBytes, body, kTagReadAhead);
+  const auto load = [&](std::size_t from, std::size_t to) { return fetch.need(from, to); };
   // The extended header's length sits in its first four bytes.
   if (!load(0, 4)) return false;
   std::vector<std::byte> unused;

@@ -6,6 +6,7 @@
 #include "media/mp4_box.h"
 #include "media/mp4_chapter_track.h"
 #include "media/mp4_sample_table.h"
+#include "media/sparse_fetch.h"
 
 namespace tavro::media {
 
@@ -19,28 +20,26 @@ constexpr std::uint64_t kHeaderFieldReach = 32;
 // 16 bytes cover a 64-bit box header, or an 8-byte header and the first
 // payload fields (version, flags, an entry count).
 constexpr std::uint64_t kHeadBytes = 16;
+// Each read goes on this far, so that runs of small boxes cost one read.
+constexpr std::size_t kReadAhead = 16 * 1024;
 
 enum class Place { kMoov, kTrak, kUdta, kOther };
 
 class Loader {
  public:
   Loader(const InputFile& file, std::uint64_t base, std::span<std::byte> image, bool want_picture)
-      : file_(file), base_(base), image_(image), want_picture_(want_picture) {}
+      : fetch_(file, base, image, kReadAhead), image_(image), want_picture_(want_picture) {}
 
-  bool ok() const { return ok_; }
+  bool ok() const { return fetch_.ok(); }
 
-  void load(std::uint64_t from, std::uint64_t to) {
-    to = std::min<std::uint64_t>(to, image_.size());
-    if (!ok_ || from >= to) return;
-    ok_ = file_.read_exact(base_ + from, image_.subspan(from, to - from));
-  }
+  void load(std::uint64_t from, std::uint64_t to) { fetch_.need(from, to); }
 
   // Walks the boxes of a range as the reader does, fetching each header
   // before the walk reads it; `take` decides what else of a box is fetched.
   template <typename Take>
   void walk(BoxRange range, Take take) {
     BoxWalk walk(image_, range);
-    while (ok_) {
+    while (ok()) {
       const std::uint64_t at = walk.position();
       load(at, at + kHeadBytes);
       const auto box = walk.next();
@@ -92,18 +91,22 @@ class Loader {
     load(box.payload, box.end);
   }
 
-  // A "meta" may or may not carry version and flags, so its children are
-  // looked for both ways, as the reader does.
+  // A "meta" may or may not carry version and flags: its children are
+  // looked for after them first, and from its start only when the reader
+  // will look there too.
   void meta(BoxRange payload, int depth) {
-    for (const BoxRange range : {BoxRange{payload.start + 4, payload.end}, payload}) {
-      walk(range, [&](const BoxEntry& box) {
-        if (box.type == fourcc("ilst")) {
-          item_list({box.payload, box.end}, depth + 1);
-        } else {
-          load(box.payload, box.end);
-        }
-      });
-    }
+    const auto take = [&](const BoxEntry& box) {
+      if (box.type == fourcc("ilst")) {
+        item_list({box.payload, box.end}, depth + 1);
+      } else {
+        load(box.payload, box.end);
+      }
+    };
+    const BoxRange after_flags{payload.start + 4, payload.end};
+    walk(after_flags, take);
+    const std::span<const std::byte> image(image_);
+    if (find_box(image, after_flags, fourcc("ilst")) || find_box(image, after_flags, fourcc("hdlr"))) return;
+    walk(payload, take);
   }
 
   // Items whole, except the picture bytes of cover items: whether a cover is
@@ -141,11 +144,9 @@ class Loader {
   }
 
  private:
-  const InputFile& file_;
-  std::uint64_t base_;
+  SparseFetch fetch_;
   std::span<std::byte> image_;
   bool want_picture_;
-  bool ok_ = true;
 };
 
 }  // namespace

@@ -1,0 +1,57 @@
+#include "media/sparse_fetch.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/bytes.h"
+#include "media/zeroed_buffer.h"
+#include "temp_folder.h"
+
+namespace tavro::media {
+namespace {
+
+TEST(SparseFetch, LoadsWhatIsAskedWithReadAheadUpToLoadedParts) {
+  testing::TempFolder folder;
+  fixtures::Bytes content(120);
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = std::byte(i + 1);  // never 0
+  const auto file = InputFile::open_regular(folder.write("f.bin", content));
+  ASSERT_TRUE(file);
+  // The image starts 20 bytes into the file: 100 bytes.
+  ZeroedBuffer image(100);
+  SparseFetch fetch(*file, 20, image.bytes(), 10);
+  struct Step {
+    const char* name;
+    std::uint64_t from, to;
+    std::vector<std::pair<std::size_t, std::size_t>> loaded;  // expected after the step
+  } steps[] = {
+      {"first read goes ahead", 0, 4, {{0, 10}}},
+      {"inside loaded: nothing new", 2, 9, {{0, 10}}},
+      {"separate range", 50, 52, {{0, 10}, {50, 60}}},
+      {"gap filled, stopping at what is loaded", 5, 55, {{0, 60}}},
+      {"clamped to the image", 95, 500, {{0, 60}, {95, 100}}},
+      {"empty range", 70, 70, {{0, 60}, {95, 100}}},
+      {"wanted beyond the read-ahead", 61, 80, {{0, 60}, {61, 80}, {95, 100}}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(fetch.need(step.from, step.to));
+    for (std::size_t i = 0; i < 100; ++i) {
+      bool want_loaded = false;
+      for (const auto& [a, b] : step.loaded) want_loaded = want_loaded || (i >= a && i < b);
+      ASSERT_EQ(image.bytes()[i], want_loaded ? content[20 + i] : std::byte{0}) << "offset " << i;
+    }
+  }
+}
+
+TEST(SparseFetch, FailedReadIsReported) {
+  testing::TempFolder folder;
+  const auto file = InputFile::open_regular(folder.write("f.bin", fixtures::zeros(10)));
+  ASSERT_TRUE(file);
+  ZeroedBuffer image(100);  // larger than the file: reads past its end fail
+  SparseFetch fetch(*file, 0, image.bytes(), 4);
+  EXPECT_TRUE(fetch.need(0, 2));
+  EXPECT_FALSE(fetch.need(20, 30));
+  EXPECT_FALSE(fetch.ok());
+}
+
+}  // namespace
+}  // namespace tavro::media
