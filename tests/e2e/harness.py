@@ -212,7 +212,7 @@ def scenario_window_and_bridge():
             ("rejects: wrong type", "reveal", {"path": 7},
              ["err", "invalid argument `path` of command `reveal`: found integer 7, expected a string"]),
             ("rejects: unknown command", "Quit", {}, ["err", "Command Quit not found"]),
-            ("rejects: command without a body", "library", {}, ["err", "Command library not found"]),
+            ("rejects: near miss of a command", "storage_place", {}, ["err", "Command storage_place not found"]),
             ("app version for main", "plugin:app|version", {}, ["ok", "0.1.36"]),
             ("window change refused", "plugin:window|set_size", {},
              ["err", "plugin:window|set_size not allowed by ACL"]),
