@@ -16,18 +16,18 @@ using records::Known;
 using text::CueSheet;
 
 // A file of the test book: rel, dur, title tag, marks (start, title).
-struct FileSpec {
+struct FileRow {
   std::string rel;
   double dur;
   std::string title;
   std::vector<records::KnownChapter> marks;
 };
 
-std::vector<Chapter> build(const std::vector<FileSpec>& specs, const std::vector<CueSheet>& sheets = {}) {
+std::vector<Chapter> build(const std::vector<FileRow>& rows_in, const std::vector<CueSheet>& sheets = {}) {
   std::vector<BFile> files;
   std::vector<Known> knowns;
   double start = 0;
-  for (const FileSpec& s : specs) {
+  for (const FileRow& s : rows_in) {
     files.push_back(BFile{"/b/" + s.rel, s.rel, s.dur, 0, start});
     if (s.dur > 0) start += s.dur;
     Known k;
@@ -41,7 +41,7 @@ std::vector<Chapter> build(const std::vector<FileSpec>& specs, const std::vector
 
 struct ChapterRow {
   const char* name;
-  std::vector<FileSpec> files;
+  std::vector<FileRow> files;
   std::vector<CueSheet> sheets;
   std::vector<Chapter> expected;
 };

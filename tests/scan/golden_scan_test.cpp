@@ -28,14 +28,14 @@ using testing::TempTree;
 // exactly 60 s.
 constexpr std::uint32_t kFramesPerMinute = 2500;
 
-struct Mp3Spec {
+struct Mp3Fields {
   std::string title, album, artist, series, spart;
   std::uint32_t frames = kFramesPerMinute;
   std::vector<std::pair<std::uint32_t, std::string>> chaps;  // start ms, title
   bool picture = false;
 };
 
-fx::Bytes mp3(const Mp3Spec& s) {
+fx::Bytes mp3(const Mp3Fields& s) {
   fx::Bytes body;
   auto text = [&](std::string_view id, const std::string& value) {
     if (!value.empty()) fx::append(body, fx::id3_frame(3, id, fx::utf8_field(value)));
@@ -60,13 +60,13 @@ fx::Bytes mp3(const Mp3Spec& s) {
 }
 
 fx::Bytes m4b_first_lantern() {
-  fx::Mp4File spec;
-  spec.movie_timescale = 1000;
-  spec.movie_duration = 3'600'000;
-  spec.chapter_titles = {"Prologue", "The Lamp", "Embers"};
-  spec.chapter_timescale = 1000;
-  spec.chapter_deltas = {600'000, 1'200'000, 1'800'000};
-  spec.ilst_children = fx::cat({
+  fx::Mp4File file;
+  file.movie_timescale = 1000;
+  file.movie_duration = 3'600'000;
+  file.chapter_titles = {"Prologue", "The Lamp", "Embers"};
+  file.chapter_timescale = 1000;
+  file.chapter_deltas = {600'000, 1'200'000, 1'800'000};
+  file.ilst_children = fx::cat({
       fx::item_c("nam", 1, fx::str("The First Lantern")),
       fx::item_c("alb", 1, fx::str("The First Lantern")),
       fx::item_c("ART", 1, fx::str("Ilse Marrow")),
@@ -74,7 +74,7 @@ fx::Bytes m4b_first_lantern() {
       fx::item_c("mvi", 21, fx::hex("00 01")),
       fx::item("covr", 13, fx::hex("FF D8 FF E0 00 10")),
   });
-  return fx::build_mp4(spec);
+  return fx::build_mp4(file);
 }
 
 void put(const TempTree& tree, const std::string& rel, const fx::Bytes& bytes) {

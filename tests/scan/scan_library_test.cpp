@@ -185,5 +185,47 @@ TEST(ScanLibrary, NamesThatAreNotUtf8GetReplacementCharactersInTextOnly) {
   EXPECT_EQ(h.calls.at(0).size, 6u);
 }
 
+// A listing that gives no metadata, as another file system might: the scan
+// must then read each file's metadata itself.
+class BareListing : public FileSystem {
+ public:
+  mutable int metadata_calls = 0;
+  std::optional<std::vector<DirEntry>> list_folder(const fs::path& dir) const override {
+    auto entries = FileSystem::list_folder(dir);
+    if (entries) {
+      for (DirEntry& e : *entries) e.meta.reset();
+    }
+    return entries;
+  }
+  std::optional<FileMeta> metadata(const fs::path& file) const override {
+    ++metadata_calls;
+    return FileSystem::metadata(file);
+  }
+};
+
+TEST(ScanLibrary, ReadsMetadataItselfWhenTheListingGaveNone) {
+  TempTree tree;
+  tree.sized("B/1.mp3", 11);
+  tree.sized("B/2.mp3", 22);
+  tree.sized("B/gone.mp3", 1);
+  set_mtime(tree.path("B/2.mp3"), 1'000'000, 0);
+  BareListing bare;
+  std::vector<std::uint64_t> sizes, mtimes;
+  const ScanResult result = scan_library(
+      {tree.root().string()},
+      [&](const fs::path& path, std::uint64_t size, std::uint64_t mtime) {
+        if (path.filename() == "2.mp3") fs::remove(tree.path("B/gone.mp3"));
+        sizes.push_back(size);
+        mtimes.push_back(mtime);
+        return Known{};
+      },
+      nullptr, bare);
+  EXPECT_EQ(bare.metadata_calls, 3);
+  EXPECT_EQ(sizes, (std::vector<std::uint64_t>{11, 22, 0}));  // a file gone meanwhile counts 0
+  EXPECT_EQ(mtimes[1], 1'000'000u);
+  ASSERT_EQ(result.books.size(), 1u);
+  EXPECT_EQ(result.books[0].files[2].size, 0u);
+}
+
 }  // namespace
 }  // namespace tavro::scan
