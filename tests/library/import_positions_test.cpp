@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ namespace {
 
 using testing::ForeignPlace;
 using testing::TempDir;
+namespace fs = std::filesystem;
 
 constexpr std::int64_t kPlayed = 1700000000123;
 const std::string kImported =
@@ -175,6 +177,63 @@ TEST(ImportPositions, CountsEveryImportedBookAndAppendsIdsOnce) {
   EXPECT_EQ(import_positions(*b.state, true), 2u);
   EXPECT_EQ(b.state->settings.sabp_done, (std::vector<std::string>{"/elsewhere", other, b.book_dir}));
   EXPECT_EQ(b.state->progress.size(), 2u);
+}
+
+// Position files written by the JDK itself: the speed is a Java float, the
+// state an enum constant and the time a java.util.Date.
+TEST(ImportPositions, PlacesFromJdkWrittenFiles) {
+  if (std::system("command -v javac >/dev/null 2>&1 && command -v java >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no JDK installed";
+  }
+  struct Row {
+    const char* name;
+    std::string args;  // file-name position speed state last-played
+    std::string want;  // "now" in place of the current time
+  } rows[] = {
+      {"started, speed 1.234", "b.mp3 100 1.234 STARTED 1700000000123",
+       R"({"at":1700000000123,"fin":false,"marks":[],"rel":"b.mp3","speed":1.23,"src":"sabp","t":100.0})"},
+      {"finished, speed 2.999", "a.mp3 3 2.999 FINISHED 1600000000000",
+       R"({"at":1600000000000,"fin":true,"marks":[],"rel":"a.mp3","speed":3.0,"src":"sabp","t":3.0})"},
+      {"no time, file named in another case", "B.MP3 42 1.0 STARTED null",
+       R"({"at":now,"fin":false,"marks":[],"rel":"b.mp3","speed":1.0,"src":"sabp","t":42.0})"},
+  };
+  TempDir dir;
+  fs::create_directories(dir.path() / "data");
+  auto state = testing::empty_state(dir.path() / "data");
+  std::string args;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const std::string book = dir.text("lib/Book " + std::to_string(i));
+    fs::create_directories(book);
+    args += " '" + book + "/position.sabp.dat' " + rows[i].args;
+    state->books.push_back(testing::two_file_book(book, book + "/position.sabp.dat"));
+  }
+  const std::string classes = dir.text("classes");
+  const std::string compile =
+      "javac -encoding UTF-8 -d '" + classes + "' '" TAVRO_LIBRARY_JAVA_DIR "/ForeignPlaceWriter.java'";
+  const std::string run = "java -cp '" + classes + "' fixture.other.ForeignPlaceWriter" + args;
+  ASSERT_EQ(std::system(compile.c_str()), 0);
+  ASSERT_EQ(std::system(run.c_str()), 0);
+
+  const std::int64_t before = now_ms();
+  {
+    std::lock_guard lock(state->mutex);
+    EXPECT_EQ(import_positions(*state, false), std::size(rows));
+  }
+  const std::int64_t after = now_ms();
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    const json::Value& v = state->progress[state->books[i].id];
+    std::string got = json::write_json(v);
+    if (rows[i].want.find("now") != std::string::npos) {
+      const json::Value* at = v.find("at");
+      ASSERT_TRUE(at != nullptr && at->as_int() != nullptr);
+      EXPECT_GE(*at->as_int(), before);
+      EXPECT_LE(*at->as_int(), after);
+      const std::string ms = std::to_string(*at->as_int());
+      got.replace(got.find(ms), ms.size(), "now");
+    }
+    EXPECT_EQ(got, rows[i].want);
+  }
 }
 
 }  // namespace
