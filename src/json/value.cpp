@@ -14,9 +14,7 @@ std::optional<double> Value::as_number() const {
 const Value* Value::find(std::string_view key) const {
   const Object* o = as_object();
   if (o == nullptr) return nullptr;
-  // std::map<std::string, Value> has no transparent lookup; the key copy is
-  // cheap next to a tree walk of strings.
-  auto it = o->find(std::string(key));
+  auto it = o->find(key);
   return it == o->end() ? nullptr : &it->second;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,7 +20,8 @@ namespace tavro::json {
 class Value {
  public:
   using Array = std::vector<Value>;
-  using Object = std::map<std::string, Value>;
+  // Transparent comparison, so members can be looked up by string_view.
+  using Object = std::map<std::string, Value, std::less<>>;
 
   enum class Kind { kNull, kBool, kInt, kUint, kFloat, kString, kArray, kObject };
 
