@@ -5,11 +5,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "json/reader.h"
 #include "json/writer.h"
 #include "library/import_positions.h"
 #include "library_fixture.h"
+#include "sabp/sabp_record.h"
 
 namespace tavro::library {
 namespace {
@@ -157,11 +159,22 @@ TEST(ImportPositions, BooksWithoutAUsablePlaceAreTriedAgainLater) {
     EXPECT_EQ(b.file("progress.json"), "<missing>");
     EXPECT_EQ(b.file("settings.json"), "<missing>");
   }
-  // A damaged or missing position file, and a book without one, are passed over too.
+  // Damaged, missing, oversized and blocking position files, and a book
+  // without one, are passed over too; the import runs under the library
+  // lock, so none of them may stall it.
   OneBook b;
   testing::write_file(b.state->books[0].sabp[0], std::string_view("\xAC\xED\x00\x05\x73", 5));
   b.state->books.push_back(testing::two_file_book(b.dir.text("lib/Missing"), b.dir.text("lib/Missing/p.dat")));
   b.state->books.push_back(testing::two_file_book(b.dir.text("lib/None")));
+  const std::string big = b.dir.text("lib/Big/position.sabp.dat");
+  std::vector<std::uint8_t> padded = testing::position_file_bytes({.last_played = kPlayed});
+  padded.resize(sabp::kMaxPositionFileBytes + 1, 0);
+  testing::write_file(big, padded);
+  b.state->books.push_back(testing::two_file_book(b.dir.text("lib/Big"), big));
+  const std::string fifo = b.dir.text("lib/Fifo/position.sabp.dat");
+  fs::create_directories(b.dir.path() / "lib/Fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  b.state->books.push_back(testing::two_file_book(b.dir.text("lib/Fifo"), fifo));
   std::lock_guard lock(b.state->mutex);
   EXPECT_EQ(import_positions(*b.state, true), 0u);
   EXPECT_TRUE(b.state->progress.empty());
