@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "media/text_decode.h"
+#include "text/unicode.h"
 
 namespace tavro::media {
 
@@ -14,7 +14,7 @@ std::string lower_extension(const std::filesystem::path& path) {
   // A leading point marks a hidden file, not an extension.
   if (dot == std::string::npos || dot == 0) return {};
   std::string ext = name.substr(dot + 1);
-  if (!is_valid_utf8(ext)) return {};
+  if (!text::is_valid_utf8(ext)) return {};
   for (char& c : ext) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

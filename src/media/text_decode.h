@@ -1,8 +1,9 @@
 // Text decoding for tag values: UTF-8 and UTF-16 with U+FFFD for anything
-// malformed, ISO-8859-1, Unicode White_Space trimming and Unicode upper case.
+// malformed, ISO-8859-1, and the White_Space trimming and upper-casing that
+// tag keys need (both from the shared Unicode layer in text/).
 //
-// Pure functions, safe from any thread. Results are owned UTF-8 strings;
-// inputs are only read during the call.
+// Pure functions, safe from any thread. Results are owned UTF-8 strings,
+// except trim_white_space, whose view points into its argument.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +12,6 @@
 #include <string_view>
 
 namespace tavro::media {
-
-bool is_valid_utf8(std::string_view text);
 
 // Each maximal ill-formed subsequence becomes one U+FFFD.
 std::string decode_utf8_lossy(std::span<const std::byte> bytes);
@@ -24,7 +23,7 @@ std::string decode_utf16_lossy(std::span<const std::byte> bytes, bool big_endian
 // Each byte is the code point of the same number.
 std::string decode_latin1(std::span<const std::byte> bytes);
 
-// Removes every Unicode White_Space character at both ends of valid UTF-8.
+// Removes every Unicode White_Space character at both ends.
 std::string_view trim_white_space(std::string_view text);
 
 // Full Unicode upper-casing (one character may become several, as ß to SS).
