@@ -172,6 +172,23 @@ TEST(ScanLibrary, RootsInOrderAndUnreadableRootsSkipped) {
   EXPECT_EQ(result.books[1].id, tree.text("one/A"));
 }
 
+TEST(ScanLibrary, DiscFoldersThatAreRootsThemselvesFormOneBookOutsideEveryRoot) {
+  TempTree tree;
+  tree.file("lib/Saga CD1/a.mp3");
+  tree.file("lib/Saga CD2/b.mp3");
+  Harness h;
+  const ScanResult result = h.scan({tree.text("lib/Saga CD2"), tree.text("lib/Saga CD1")});
+  ASSERT_EQ(result.books.size(), 1u);
+  const Book& b = result.books[0];
+  EXPECT_EQ(b.id, tree.text("lib") + "|saga");
+  EXPECT_EQ(b.dir, tree.text("lib"));
+  // The parent lies under no root, so its whole path stands in the order key.
+  EXPECT_EQ(b.order, tree.text("lib") + "/Saga");
+  ASSERT_EQ(b.files.size(), 2u);
+  EXPECT_EQ(b.files[0].rel, "Saga CD1/a.mp3");
+  EXPECT_EQ(b.files[1].rel, "Saga CD2/b.mp3");
+}
+
 TEST(ScanLibrary, NamesThatAreNotUtf8GetReplacementCharactersInTextOnly) {
   TempTree tree;
   tree.sized("B\xff/a\xfe.mp3", 6);
