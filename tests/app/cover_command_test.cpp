@@ -151,6 +151,30 @@ TEST(CoverCommand, EmbeddedPictureIsExtractedOnceAndServedAfterTheAudioMoves) {
   EXPECT_EQ(f.call("cover", R"({"id":"/m/same-file"})").text, first.text);
 }
 
+TEST(CoverCommand, SimultaneousFirstRequestsAllGetAWholePicture) {
+  LibraryFixture f;
+  fs::path png = f.path("pic.png");
+  make_png(png);
+  fs::path audio = f.path("book/01.mp3");
+  make_mp3_with_picture(audio, png);
+  for (int i = 0; i < 6; ++i) put_book(f, "/m/" + std::to_string(i), "", audio.string());
+  std::vector<std::shared_ptr<Answer>> answers;
+  for (int i = 0; i < 6; ++i) {
+    answers.push_back(std::make_shared<Answer>());
+    dispatch_command(f.env(), "cover", R"({"id":"/m/)" + std::to_string(i) + "\"}",
+                     shell::Reply(std::make_unique<AnswerSink>(answers.back())));
+  }
+  fs::path expected = f.data() / "covers" / cover_cache_name(audio.string(), "png");
+  for (auto& a : answers) {
+    std::unique_lock lock(a->mutex);
+    a->done.wait_for(lock, std::chrono::seconds(60), [&] { return a->count > 0; });
+    EXPECT_TRUE(a->ok) << a->text;
+    EXPECT_EQ(a->text, json_text(expected.string()));
+  }
+  EXPECT_EQ(records::read_file_bytes(expected), records::read_file_bytes(png));
+  EXPECT_EQ(entries_in(f.data() / "covers"), 1u);
+}
+
 TEST(CoverCommand, CacheOrderPrefersJpg) {
   LibraryFixture f;
   put_book(f, "/m/b", "", "/m/b/1.m4b");
