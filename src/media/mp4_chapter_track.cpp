@@ -81,8 +81,10 @@ std::vector<std::string> read_titles(const InputFile& file, const std::vector<Ta
       run += samples[j].size;
       ++j;
     }
-    buffer.resize(run);
-    if (file.read_exact(samples[i].offset, buffer)) {
+    // A run that the file cannot hold is not allocated for.
+    const bool fits = samples[i].offset <= file.length() && run <= file.length() - samples[i].offset;
+    if (fits) buffer.resize(run);
+    if (fits && file.read_exact(samples[i].offset, buffer)) {
       std::size_t at = 0;
       for (std::size_t k = i; k < j; ++k) {
         titles[k] = chapter_sample_title(std::span(buffer).subspan(at, samples[k].size));
