@@ -1,5 +1,6 @@
 #include "app/progress_commands.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 
@@ -13,35 +14,22 @@ namespace {
 
 constexpr std::string_view kPcPrefix = "pc:";
 
-// The place moved onto the PC twin's files, or nothing when the book has no
-// twin there or the place cannot be moved. REQUIRES: state.mutex held.
-std::optional<std::pair<std::string, json::Value>> place_for_twin(const library::LibraryState& state,
-                                                                  std::string_view id, const json::Value& place) {
-  std::vector<pcbooks::PcBook> pc_books = pc_client::book_list();
-  twins::TwinsMap twins = library::twins_cached(state.books, pc_books);
+}  // namespace
+
+std::optional<std::pair<std::string, json::Value>> place_for_twin(const std::vector<records::Book>& books,
+                                                                  const std::vector<pcbooks::PcBook>& pc_books,
+                                                                  const twins::TwinsMap& twins, std::string_view id,
+                                                                  const json::Value& place) {
   auto twin = twins.find(std::string(id));
   if (twin == twins.end()) return std::nullopt;
-  const records::Book* book = nullptr;
-  for (const records::Book& b : state.books) {
-    if (b.id == id) {
-      book = &b;
-      break;
-    }
-  }
-  const pcbooks::PcBook* pc = nullptr;
-  for (const pcbooks::PcBook& p : pc_books) {
-    if (p.id == twin->second) {
-      pc = &p;
-      break;
-    }
-  }
-  if (!book || !pc) return std::nullopt;
+  auto book = std::find_if(books.begin(), books.end(), [&](const records::Book& b) { return b.id == id; });
+  auto pc = std::find_if(pc_books.begin(), pc_books.end(),
+                         [&](const pcbooks::PcBook& p) { return p.id == twin->second; });
+  if (book == books.end() || pc == pc_books.end()) return std::nullopt;
   auto moved = library::map_progress(place, library::book_timeline(*book), library::pc_book_timeline(*pc));
   if (!moved) return std::nullopt;
   return std::make_pair(twin->second, std::move(*moved));
 }
-
-}  // namespace
 
 void set_progress(library::LibraryState& state, std::string_view id, const json::Value& place) {
   std::lock_guard lock(state.mutex);
@@ -52,7 +40,11 @@ void set_progress(library::LibraryState& state, std::string_view id, const json:
     if (id.starts_with(kPcPrefix)) {
       pc_client::queue_place_push(id.substr(kPcPrefix.size()), place);
     } else if (pc_client::joined()) {
-      if (auto moved = place_for_twin(state, id, place)) pc_client::queue_place_push(moved->first, moved->second);
+      std::vector<pcbooks::PcBook> pc_books = pc_client::book_list();
+      twins::TwinsMap twins = library::twins_cached(state.books, pc_books);
+      if (auto moved = place_for_twin(state.books, pc_books, twins, id, place)) {
+        pc_client::queue_place_push(moved->first, moved->second);
+      }
     }
     state.progress[std::string(id)] = place;
   }

@@ -5,6 +5,7 @@
 
 #include "app/progress_commands.h"
 #include "library_fixture.h"
+#include "json/writer.h"
 #include "records/file_bytes.h"
 
 namespace tavro::app {
@@ -83,6 +84,42 @@ TEST(ProgressSet, ReadBackAfterRestart) {
   f.call("progress_set", R"({"id":"/m/b","p":{"rel":"a.mp3","t":3.25,"marks":[{"t":1,"n":"x"}]}})");
   auto again = library::load_library_state(f.data());
   EXPECT_EQ(records::write_progress(again->progress), progress_file(f));
+}
+
+TEST(ProgressSet, PlaceMovedOntoThePcTwin) {
+  records::Book book;
+  book.id = "/m/b";
+  book.files = {{"/m/b/a.mp3", "a.mp3", 100, 0, 0}, {"/m/b/b.mp3", "b.mp3", 100, 0, 100}};
+  pcbooks::PcBook pc;
+  pc.id = "p1";
+  pc.files = {{"whole.m4b", 0, 200, 0}};
+  std::vector<records::Book> books{book};
+  std::vector<pcbooks::PcBook> pcs{pc};
+  auto parse = [](const char* text) { return *json::parse_value(text); };
+  struct Row {
+    const char* name;
+    twins::TwinsMap twins;
+    const char* id;
+    const char* place;
+    std::optional<std::pair<std::string, std::string>> expected;  // twin id, moved place
+  };
+  const Row rows[] = {
+      {"twin on the PC", {{"/m/b", "p1"}}, "/m/b", R"({"rel":"b.mp3","t":30.04,"speed":1.5,"marks":[{"t":1}]})",
+       std::make_pair("p1", R"({"rel":"whole.m4b","speed":1.5,"t":130.0})")},
+      {"no twin", {{"/m/x", "p1"}}, "/m/b", R"({"rel":"b.mp3","t":3})", std::nullopt},
+      {"twin missing from the PC list", {{"/m/b", "p9"}}, "/m/b", R"({"rel":"b.mp3","t":3})", std::nullopt},
+      {"book missing from the library", {{"/m/c", "p1"}}, "/m/c", R"({"rel":"b.mp3","t":3})", std::nullopt},
+      {"place names a file the book lacks", {{"/m/b", "p1"}}, "/m/b", R"({"rel":"z.mp3","t":3})", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto moved = place_for_twin(books, pcs, row.twins, row.id, parse(row.place));
+    ASSERT_EQ(moved.has_value(), row.expected.has_value());
+    if (moved) {
+      EXPECT_EQ(moved->first, row.expected->first);
+      EXPECT_EQ(json::write_json(moved->second), row.expected->second);
+    }
+  }
 }
 
 TEST(ImportAgain, NothingToImportRepliesZeroAndWritesNothing) {
