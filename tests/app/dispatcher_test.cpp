@@ -7,6 +7,7 @@
 #include "app/shell_commands.h"
 #include "fake_shell.h"
 #include "json/reader.h"
+#include "library/library_state.h"
 #include "shell/panic.h"
 
 namespace tavro::app {
@@ -176,6 +177,40 @@ TEST(Dispatcher, ArgumentKinds) {
   EXPECT_EQ(taken.args.u16(2), 443);
   EXPECT_TRUE(taken.args.flag(3));
   EXPECT_TRUE(taken.args.any(4).is_null());
+}
+
+TEST(Dispatcher, NeedsAreTakenInOrder) {
+  // A row that needs the state and two arguments, with a body that echoes them.
+  static constexpr ArgSpec kArgs[] = {{"id", ArgKind::kText}, {"dur", ArgKind::kNumber}};
+  const Command command{"probe_state", kArgs, true, true, Runs::kNow, [](const CommandEnv&, const Args& args) {
+                          return Outcome::value("\"" + args.text(0) + "\"");
+                        }};
+  FakeShell shell;
+  auto state = std::make_shared<library::LibraryState>();
+  struct Row {
+    const char* name;
+    bool with_state;
+    const char* args;
+    bool ok;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"state missing comes before arguments", false, "{}", false, "state not managed for command `probe_state`"},
+      {"state missing with good arguments", false, R"({"id":"a","dur":1})", false,
+       "state not managed for command `probe_state`"},
+      {"then the first argument", true, R"({"dur":"x"})", false,
+       "invalid argument `id` of command `probe_state`: the key is missing"},
+      {"then the second", true, R"({"id":"a","dur":"x"})", false,
+       "invalid argument `dur` of command `probe_state`: found a string, expected a number"},
+      {"all there", true, R"({"id":"a","dur":1})", true, "\"a\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    CommandEnv env{&shell, row.with_state ? state : nullptr};
+    Outcome outcome = run_command(command, env, row.args);
+    EXPECT_EQ(outcome.ok, row.ok);
+    EXPECT_EQ(outcome.text, row.text);
+  }
 }
 
 TEST(Dispatcher, QuitAsksForExitZeroAndRepliesNull) {

@@ -235,6 +235,10 @@ def scenario_window_and_bridge():
         time.sleep(1)
         where = s.run("return location.href;")
         check("navigation off the origin refused", where == PAGE, where)
+        s.run("location.href = 'file:///etc/hostname';")
+        time.sleep(1)
+        where = s.run("return location.href;")
+        check("a local file does not replace the page", where == PAGE, where)
 
         # Two animation frames, so the last change is on screen.
         s.run_async("const done = arguments[0];"
