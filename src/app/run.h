@@ -1,6 +1,8 @@
 #pragma once
 // The program's entry: builds the application context on its own thread, then
 // hands the process's first thread to the shell's event loop for good.
+// Called once, on the process's first thread; never returns: the process ends
+// through an exit request or a start-up failure.
 
 namespace tavro::app {
 
