@@ -24,16 +24,38 @@
 namespace tavro::driver {
 namespace {
 
-std::mutex& out_mutex() {
-  static auto* kept = new std::mutex();
+struct Output {
+  std::mutex mutex;
+  std::FILE* file = stdout;  // guarded by mutex
+};
+
+Output& output() {
+  static auto* kept = new Output();
   return *kept;
 }
 
-void write_line(const std::string& line) {
-  std::lock_guard lock(out_mutex());
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+// Answers get standard output to themselves: anything else the program
+// prints there goes to standard error instead, so the protocol stays whole.
+void keep_stdout_for_answers() {
+  int answers = ::dup(STDOUT_FILENO);
+  if (answers < 0) return;
+  std::FILE* file = ::fdopen(answers, "w");
+  if (!file) {
+    ::close(answers);
+    return;
+  }
   std::fflush(stdout);
+  ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  std::lock_guard lock(output().mutex);
+  output().file = file;
+}
+
+void write_line(const std::string& line) {
+  Output& out = output();
+  std::lock_guard lock(out.mutex);
+  std::fwrite(line.data(), 1, line.size(), out.file);
+  std::fputc('\n', out.file);
+  std::fflush(out.file);
 }
 
 class LineSink : public shell::ReplySink {
@@ -68,6 +90,7 @@ void serve_line(HeadlessShell& shell, const std::string& line) {
 int run() {
   shell::install_terminate_reporter();
   shell::set_thread_name("main");
+  keep_stdout_for_answers();
   auto* shell = new HeadlessShell();  // kept: detached workers may still use it at exit
   app::setup_app(*shell);
 
@@ -83,7 +106,10 @@ int run() {
   }).detach();
 
   int code = shell->run_main_loop();
-  std::fflush(stdout);
+  {
+    std::lock_guard lock(output().mutex);
+    std::fflush(output().file);
+  }
   // Detached threads (stdin, pools, a rescan) must not meet static destructors.
   ::_exit(code);
 }
