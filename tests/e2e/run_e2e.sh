@@ -10,9 +10,13 @@ mkdir -p "$artifacts"
 
 if [ "${TAVRO_E2E_INSIDE:-}" != 1 ]; then
   export TAVRO_E2E_INSIDE=1
-  if unshare -n true 2>/dev/null; then
-    exec unshare -n bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
-  fi
+  # A user without the right to make one may still map itself to root in a
+  # user namespace of its own.
+  for flags in "-n" "-r -n"; do
+    if unshare $flags true 2>/dev/null; then
+      exec unshare $flags bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+    fi
+  done
   echo "run_e2e: no network namespace here; running on this machine's loopback only" >&2
 fi
 
