@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "app/dispatcher.h"
-#include "app/managed_state.h"
 #include "app/setup_app.h"
 #include "driver/call_line.h"
 #include "driver/headless_shell.h"
@@ -80,7 +79,8 @@ void serve_line(HeadlessShell& shell, const std::string& line) {
     return;
   }
   const CallLine& call = *parsed.call;
-  app::CommandEnv env{&shell, app::managed_library_state()};
+  // As in the player: the dispatcher finds the state that setup registered.
+  app::CommandEnv env{&shell, nullptr};
   shell::Reply reply(std::make_unique<LineSink>(shell));
   if (!app::dispatch_command(env, call.cmd, call.args_json, reply)) {
     reply.reject(shell::command_not_found_text(call.cmd));
