@@ -19,7 +19,7 @@ namespace {
 // pulling in the whole search window.
 constexpr std::size_t kFirstAudioRead = 4096;
 // Tag reads go on this far, so that runs of small frames cost one read.
-constexpr std::size_t kTagReadAhead = 16 * 1024;
+constexpr std::size_t kTagReadAhead = 4 * 1024;
 
 // Fetches the tag body frame by frame, leaving the data of picture frames
 // unread: with no picture wanted, the parse only notes that one is there.

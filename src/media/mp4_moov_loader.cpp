@@ -21,9 +21,10 @@ constexpr std::uint64_t kHeaderFieldReach = 32;
 // payload fields (version, flags, an entry count).
 constexpr std::uint64_t kHeadBytes = 16;
 // Each read goes on this far, so that runs of small boxes cost one read.
-constexpr std::size_t kReadAhead = 16 * 1024;
+constexpr std::size_t kReadAhead = 4 * 1024;
 
-enum class Place { kMoov, kTrak, kUdta, kOther };
+// Which box a child list belongs to.
+enum class Place { kMoov, kTrak, kMdia, kMinf, kUdta };
 
 class Loader {
  public:
@@ -52,6 +53,9 @@ class Loader {
     walk(range, [&](const BoxEntry& box) { child(box, place, depth); });
   }
 
+  // Only the boxes the reader parses are fetched beyond their headers; the
+  // reader never looks into the payload of any other box (padding, edit
+  // lists, handlers, sample descriptions...).
   void child(const BoxEntry& box, Place place, int depth) {
     const BoxRange payload{box.payload, box.end};
     if (depth >= kMaxDepth) {
@@ -60,35 +64,36 @@ class Loader {
     }
     switch (box.type) {
       case fourcc("trak"):
+        if (place == Place::kMoov) container(payload, Place::kTrak, depth + 1);
+        return;
       case fourcc("mdia"):
+        if (place == Place::kTrak) container(payload, Place::kMdia, depth + 1);
+        return;
       case fourcc("minf"):
-        container(payload, Place::kTrak, depth + 1);
+        if (place == Place::kMdia) container(payload, Place::kMinf, depth + 1);
         return;
       case fourcc("stbl"):
         // Sample tables: headers only, until a chapter reference asks for one.
-        walk(payload, [](const BoxEntry&) {});
+        if (place == Place::kMinf) walk(payload, [](const BoxEntry&) {});
         return;
       case fourcc("udta"):
-        if (place == Place::kMoov) {
-          container(payload, Place::kUdta, depth + 1);
-          return;
-        }
-        break;
+        if (place == Place::kMoov) container(payload, Place::kUdta, depth + 1);
+        return;
       case fourcc("meta"):
-        if (place == Place::kUdta && !want_picture_) {
-          meta(payload, depth + 1);
-          return;
-        }
-        break;
+        if (place == Place::kUdta) meta(payload, depth + 1);
+        return;
+      case fourcc("tref"):
+      case fourcc("chpl"):
+        load(box.payload, box.end);
+        return;
       case fourcc("mvhd"):
       case fourcc("tkhd"):
       case fourcc("mdhd"):
         load(box.payload, box.end + kHeaderFieldReach);
         return;
       default:
-        break;
+        return;
     }
-    load(box.payload, box.end);
   }
 
   // A "meta" may or may not carry version and flags: its children are
@@ -96,11 +101,7 @@ class Loader {
   // will look there too.
   void meta(BoxRange payload, int depth) {
     const auto take = [&](const BoxEntry& box) {
-      if (box.type == fourcc("ilst")) {
-        item_list({box.payload, box.end}, depth + 1);
-      } else {
-        load(box.payload, box.end);
-      }
+      if (box.type == fourcc("ilst")) item_list({box.payload, box.end}, depth + 1);
     };
     const BoxRange after_flags{payload.start + 4, payload.end};
     walk(after_flags, take);
@@ -109,11 +110,12 @@ class Loader {
     walk(payload, take);
   }
 
-  // Items whole, except the picture bytes of cover items: whether a cover is
-  // there follows from the size of its "data" box alone.
+  // Items whole, except the picture bytes of cover items when no picture is
+  // wanted: whether a cover is there follows from the size of its "data"
+  // box alone.
   void item_list(BoxRange range, int depth) {
     walk(range, [&](const BoxEntry& item) {
-      if (item.type != fourcc("covr") || depth >= kMaxDepth) {
+      if (item.type != fourcc("covr") || want_picture_ || depth >= kMaxDepth) {
         load(item.payload, item.end);
         return;
       }

@@ -47,6 +47,25 @@ std::string mutagen_python() {
 
 std::string quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
+std::string file_bytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Reading only the needed parts of a tag or moov box gives exactly what
+// reading all of it gives, with and without the picture.
+void expect_needed_equals_whole(const std::filesystem::path& file) {
+  const bool mp3 = file.extension() == ".mp3";
+  for (bool want_picture : {false, true}) {
+    const auto needed = mp3 ? probe_mp3(file, want_picture) : probe_mp4(file, want_picture);
+    const auto whole = mp3 ? probe_mp3(file, want_picture, ReadPlan::kWhole) : probe_mp4(file, want_picture, ReadPlan::kWhole);
+    ASSERT_EQ(needed.has_value(), whole.has_value());
+    if (!needed) continue;
+    EXPECT_EQ(needed->probed, whole->probed);
+    EXPECT_EQ(needed->picture, whole->picture);
+  }
+}
+
 struct ChapterMark {
   int start_ms;
   int end_ms;
@@ -144,6 +163,7 @@ TEST_F(Interop, FfmpegM4bWithChapterTrackAndNeroChapters) {
     EXPECT_EQ(p.track, 4u);
     EXPECT_NEAR(p.dur, packet_seconds(file, 1024), 0.5);
     expect_marks(p.chapters);
+    expect_needed_equals_whole(file);
     // Each chapter source alone gives the same marks: hide the other one.
     for (const auto& [hide, as] : {std::pair{"chpl", "free"}, std::pair{"chap", "junk"}}) {
       SCOPED_TRACE(std::string("without ") + hide);
@@ -188,6 +208,7 @@ TEST_F(Interop, FfmpegMp3WithChapFrames) {
     const double per_packet = std::string(row.name).find("22k") != std::string::npos ? 576 : 1152;
     EXPECT_NEAR(p.dur, packet_seconds(file, per_packet), 0.5);
     expect_marks(p.chapters);
+    expect_needed_equals_whole(file);
   }
 }
 
@@ -254,6 +275,52 @@ TEST_F(Interop, MutagenSeriesAtomsFreeformKeysAndCovers) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->mime, row.mime);
     EXPECT_EQ(as_string(*picture), row.data);
+    expect_needed_equals_whole(row.file);
+  }
+}
+
+// Damage inside a real moov box or tag (ffmpeg's boxes, mutagen's padding
+// and items): the parts-only read must still match the whole read.
+TEST_F(Interop, DamagedRealFilesReadTheSameInPartsAndWhole) {
+  const std::string py = mutagen_python();
+  if (py.empty()) GTEST_SKIP() << "python3-mutagen is not installed";
+  const auto m4b = encode("damage.m4b", "-c:a aac -b:a 32k -f ipod");
+  const auto mp3 = encode("damage.mp3", "-c:a libmp3lame -b:a 32k -id3v2_version 4");
+  const auto script = folder_.path() / "cover.py";
+  {
+    std::ofstream out(script);
+    out << "import sys\n"
+           "from mutagen.mp4 import MP4, MP4Cover\n"
+           "from mutagen.id3 import ID3, APIC\n"
+           "f = MP4(sys.argv[1])\n"
+           "f['covr'] = [MP4Cover(b'\\xff\\xd8' + bytes(3000), imageformat=MP4Cover.FORMAT_JPEG)]\n"
+           "f.save()\n"
+           "t = ID3(sys.argv[2])\n"
+           "t.add(APIC(encoding=0, mime='image/jpeg', type=3, desc='', data=b'\\xff\\xd8' + bytes(3000)))\n"
+           "t.save(v2_version=4)\n";
+  }
+  ASSERT_EQ(run(py + " " + quote(script) + " " + quote(m4b) + " " + quote(mp3)).status, 0);
+  for (const auto& original : {m4b, mp3}) {
+    SCOPED_TRACE(original.filename().string());
+    const std::string bytes = file_bytes(original);
+    // The region that holds the facts: the moov box, or the tag before the audio.
+    std::size_t from = 0, to = 0;
+    if (original.extension() == ".m4b") {
+      from = bytes.find("moov") - 4;
+      to = bytes.size();
+    } else {
+      to = std::min<std::size_t>(bytes.size(), 10 + 4000 + 2000);
+    }
+    const auto damaged = folder_.path() / ("damaged" + original.extension().string());
+    for (std::size_t at = from; at < to; at += 7) {
+      for (char value : {'\x00', '\xFF'}) {
+        std::string changed = bytes;
+        changed[at] = value;
+        std::ofstream(damaged, std::ios::binary | std::ios::trunc) << changed;
+        SCOPED_TRACE(at);
+        expect_needed_equals_whole(damaged);
+      }
+    }
   }
 }
 
