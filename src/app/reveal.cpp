@@ -12,7 +12,10 @@ shell::RevealRequest reveal_request(std::string_view path) {
   std::filesystem::path item(text);
   if (item.is_absolute()) request.uri = "file://" + shell::percent_encode_path(text);
   std::string folder = item.parent_path().string();
-  request.fallback_argv = {"xdg-open", folder.empty() ? text : folder};
+  if (folder.empty()) folder = text;
+  // A leading "-" would read as an option of the opener.
+  if (folder.starts_with("-")) folder = "./" + folder;
+  request.fallback_argv = {"xdg-open", folder};
   return request;
 }
 

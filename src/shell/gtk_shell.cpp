@@ -226,30 +226,30 @@ class GtkShell final : public Shell {
   std::thread::id main_thread_ = std::this_thread::get_id();
 };
 
+// Starts the program without a shell and without waiting; failures are dropped.
+void spawn_detached(const std::vector<std::string>& argv) {
+  if (argv.empty()) return;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  GError* error = nullptr;
+  g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error);
+  g_clear_error(&error);
+}
+
 void GtkShell::reveal_impl(const RevealRequest& request) {
-  struct Pending {
-    std::vector<std::string> argv;
-  };
-  auto spawn_fallback = [](const std::vector<std::string>& argv) {
-    if (argv.empty()) return;
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    GError* error = nullptr;
-    g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error);
-    g_clear_error(&error);
-  };
   GDBusConnection* bus = request.uri.empty() ? nullptr : g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (!bus) return spawn_fallback(request.fallback_argv);
+  if (!bus) return spawn_detached(request.fallback_argv);
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&uris, "s", request.uri.c_str());
-  auto* pending = new Pending{request.fallback_argv};
+  // Without a file manager on the bus the call fails, and the folder opens instead.
+  auto* fallback = new std::vector<std::string>(request.fallback_argv);
   g_dbus_connection_call(
       bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
       "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        std::unique_ptr<std::vector<std::string>> argv(static_cast<std::vector<std::string>*>(data));
         GError* error = nullptr;
         GVariant* answer = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
         if (answer) {
@@ -257,14 +257,9 @@ void GtkShell::reveal_impl(const RevealRequest& request) {
           return;
         }
         g_clear_error(&error);
-        if (pending->argv.empty()) return;
-        std::vector<char*> args;
-        for (const std::string& a : pending->argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        g_spawn_async(nullptr, args.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error);
-        g_clear_error(&error);
+        spawn_detached(*argv);
       },
-      pending);
+      fallback);
   g_object_unref(bus);
 }
 

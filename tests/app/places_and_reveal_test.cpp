@@ -76,6 +76,7 @@ TEST(Reveal, RequestIsAnArgvNeverAShellLine) {
        "file:///tmp/a%3Brm%20-rf%20~/%24%28x%29%60y%60.mp3", {"xdg-open", "/tmp/a;rm -rf ~"}},
       {"folder", "/home/u/Books", "file:///home/u/Books", {"xdg-open", "/home/u"}},
       {"relative path has no URI", "a.mp3", "", {"xdg-open", "a.mp3"}},
+      {"leading dash is not an option", "-rf.mp3", "", {"xdg-open", "./-rf.mp3"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
