@@ -1,6 +1,11 @@
 #include "shell/file_server.h"
 
+#include <fcntl.h>
 #include <libsoup/soup.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <future>
 #include <random>
@@ -55,6 +60,37 @@ const char* media_type_for(const std::string& path) {
   return "application/octet-stream";
 }
 
+constexpr std::size_t kChunk = 256 * 1024;
+
+// One answer's remaining bytes; freed when the message is finished.
+struct FileStream {
+  int fd;
+  std::uint64_t offset;
+  std::uint64_t left;
+  ~FileStream() { ::close(fd); }
+};
+
+// Appends the next chunk; the last one completes the body. A read that fails
+// or comes up short (the file shrank) ends the answer where it is.
+void send_next_chunk(SoupServerMessage* msg, gpointer data) {
+  auto* stream = static_cast<FileStream*>(data);
+  SoupMessageBody* body = soup_server_message_get_response_body(msg);
+  if (stream->left == 0) return;
+  std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(stream->left, kChunk));
+  auto* buffer = static_cast<char*>(g_malloc(want));
+  ssize_t got = ::pread(stream->fd, buffer, want, static_cast<off_t>(stream->offset));
+  if (got <= 0) {
+    g_free(buffer);
+    stream->left = 0;
+    soup_message_body_complete(body);
+    return;
+  }
+  stream->offset += static_cast<std::uint64_t>(got);
+  stream->left -= static_cast<std::uint64_t>(got);
+  soup_message_body_append_take(body, reinterpret_cast<guchar*>(buffer), static_cast<gsize>(got));
+  if (stream->left == 0) soup_message_body_complete(body);
+}
+
 void answer_status(SoupServerMessage* msg, guint status) {
   soup_server_message_set_status(msg, status, nullptr);
   soup_server_message_set_response(msg, "text/plain", SOUP_MEMORY_COPY, "", 0);
@@ -78,15 +114,16 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
     auto file = impl->owner->scope().resolve(local);
     if (!file) return answer_status(msg, SOUP_STATUS_NOT_FOUND);
 
-    GError* error = nullptr;
-    GMappedFile* mapped = g_mapped_file_new(file->c_str(), FALSE, &error);
-    if (!mapped) {
-      g_clear_error(&error);
+    // Read with pread in chunks rather than mapped: a file cut short while it
+    // is served then ends the answer early instead of faulting the process.
+    int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return answer_status(msg, SOUP_STATUS_NOT_FOUND);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
       return answer_status(msg, SOUP_STATUS_NOT_FOUND);
     }
-    GBytes* all = g_mapped_file_get_bytes(mapped);
-    g_mapped_file_unref(mapped);
-    const std::uint64_t size = g_bytes_get_size(all);
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
 
     SoupMessageHeaders* request_headers = soup_server_message_get_request_headers(msg);
     const char* range_header = soup_message_headers_get_one(request_headers, "Range");
@@ -96,9 +133,9 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
     soup_message_headers_replace(headers, "Cache-Control", "no-store");
 
     if (range.kind == ByteRange::Kind::kUnsatisfiable) {
+      ::close(fd);
       std::string content_range = "bytes */" + std::to_string(size);
       soup_message_headers_replace(headers, "Content-Range", content_range.c_str());
-      g_bytes_unref(all);
       return answer_status(msg, SOUP_STATUS_REQUESTED_RANGE_NOT_SATISFIABLE);
     }
     if (range.kind == ByteRange::Kind::kPartial) {
@@ -110,14 +147,20 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
       soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
     }
     soup_message_headers_set_content_type(headers, media_type_for(file->string()), nullptr);
-    GBytes* part = g_bytes_new_from_bytes(all, range.start, range.length);
-    g_bytes_unref(all);
-    if (head) {
-      soup_message_headers_set_content_length(headers, range.length);
-    } else {
-      soup_message_body_append_bytes(soup_server_message_get_response_body(msg), part);
+    soup_message_headers_set_content_length(headers, range.length);
+    if (head || range.length == 0) {
+      ::close(fd);
+      soup_message_body_complete(soup_server_message_get_response_body(msg));
+      return;
     }
-    g_bytes_unref(part);
+    auto* stream = new FileStream{fd, range.start, range.length};
+    soup_message_body_set_accumulate(soup_server_message_get_response_body(msg), FALSE);
+    g_signal_connect(msg, "wrote-chunk", G_CALLBACK(send_next_chunk), stream);
+    g_signal_connect(msg, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer data) {
+                       delete static_cast<FileStream*>(data);
+                     }),
+                     stream);
+    send_next_chunk(msg, stream);
   });
 }
 

@@ -187,6 +187,33 @@ TEST_F(FileServerTest, RangeAnswers) {
   }
 }
 
+TEST_F(FileServerTest, LargeFileArrivesWholeInManyChunks) {
+  std::string big;
+  for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) big += static_cast<char>((i * 131) >> 3);
+  fs::path file = root_ / "Audio" / "big.m4b";
+  std::ofstream(file, std::ios::binary) << big;
+  struct Row {
+    const char* name;
+    std::string range;
+    int status;
+    std::string body;
+  };
+  const Row rows[] = {
+      {"whole", "", 200, big},
+      {"middle", "Range: bytes=1000000-2500000\r\n", 206, big.substr(1000000, 1500001)},
+      {"tail", "Range: bytes=-300000\r\n", 206, big.substr(big.size() - 300000)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HttpAnswer a = http_get(server_->port(), target(file), row.range);
+    EXPECT_EQ(a.status, row.status);
+    EXPECT_EQ(header(a, "Content-Type"), "audio/mp4");
+    EXPECT_EQ(a.body.size(), row.body.size());
+    EXPECT_TRUE(a.body == row.body);
+  }
+  fs::remove(file);
+}
+
 TEST_F(FileServerTest, HeadGivesLengthWithoutBody) {
   HttpAnswer a = http_get(server_->port(), target(root_ / "Audio" / "a b#c.mp3"), "Range: bytes=0-9\r\n", "HEAD");
   EXPECT_EQ(a.status, 206);
