@@ -229,9 +229,11 @@ int main(int argc, char** argv) {
   std::printf("corpus: %s, %zu files, %d timed rounds per reader and kind\n\n", root.c_str(), total, rounds);
   std::map<std::string, std::map<std::string, Cell>> table;
   std::map<std::string, long> peaks;
+  std::map<std::string, long> bases;
   const long start_rss = status_kib("VmRSS:");
   for (const auto& [name, reader] : readers) {
     const bool peak_ok = reset_peak();
+    bases[name] = status_kib("VmRSS:");
     for (const auto& [kind, files] : kinds) {
       Cell cell;
       for (const auto& f : files) {  // one untimed pass: code and data warm
@@ -270,7 +272,10 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
-  std::printf("peak resident memory (VmHWM after the reader's runs; %ld KiB resident at start)\n", start_rss);
-  for (const auto& [name, reader] : readers) std::printf("  %-16s %8.1f MiB\n", name.c_str(), peaks[name] / 1024.0);
+  std::printf("peak resident memory (VmHWM over the reader's runs; %.1f MiB resident at start)\n", start_rss / 1024.0);
+  std::printf("  %-16s %10s %16s\n", "reader", "peak MiB", "above its start");
+  for (const auto& [name, reader] : readers) {
+    std::printf("  %-16s %10.1f %12.1f MiB\n", name.c_str(), peaks[name] / 1024.0, (peaks[name] - bases[name]) / 1024.0);
+  }
   return 0;
 }

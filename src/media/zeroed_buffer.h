@@ -4,28 +4,30 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
-#include <memory>
 #include <span>
 
 namespace tavro::media {
 
 class ZeroedBuffer {
  public:
-  // calloc hands out fresh zero pages for large sizes without writing them.
-  explicit ZeroedBuffer(std::size_t size)
-      : data_(static_cast<std::byte*>(std::calloc(size == 0 ? 1 : size, 1))), size_(size) {}
+  explicit ZeroedBuffer(std::size_t size);
+  ~ZeroedBuffer();
+  ZeroedBuffer(ZeroedBuffer&& other) noexcept;
+  ZeroedBuffer& operator=(ZeroedBuffer&& other) noexcept;
+  ZeroedBuffer(const ZeroedBuffer&) = delete;
+  ZeroedBuffer& operator=(const ZeroedBuffer&) = delete;
 
+  // False when the memory could not be had.
   bool valid() const { return data_ != nullptr; }
-  std::span<std::byte> bytes() { return {data_.get(), size_}; }
-  std::span<const std::byte> bytes() const { return {data_.get(), size_}; }
+  std::span<std::byte> bytes() { return {data_, size_}; }
+  std::span<const std::byte> bytes() const { return {data_, size_}; }
 
  private:
-  struct Free {
-    void operator()(std::byte* p) const { std::free(p); }
-  };
-  std::unique_ptr<std::byte[], Free> data_;
+  void release();
+
+  std::byte* data_ = nullptr;
   std::size_t size_ = 0;
+  bool mapped_ = false;
 };
 
 }  // namespace tavro::media

@@ -55,3 +55,27 @@ TEST(SparseFetch, FailedReadIsReported) {
 
 }  // namespace
 }  // namespace tavro::media
+
+namespace tavro::media {
+namespace {
+
+TEST(ZeroedBuffer, SmallAndLargeBuffersStartZeroAndMove) {
+  for (std::size_t size : {std::size_t{0}, std::size_t{10}, std::size_t{64 * 1024}, std::size_t{3 << 20}}) {
+    SCOPED_TRACE(size);
+    ZeroedBuffer buffer(size);
+    ASSERT_TRUE(buffer.valid());
+    ASSERT_EQ(buffer.bytes().size(), size);
+    for (std::size_t i = 0; i < size; i += 4093) ASSERT_EQ(buffer.bytes()[i], std::byte{0});
+    if (size == 0) continue;
+    buffer.bytes()[size - 1] = std::byte{7};
+    ZeroedBuffer moved(std::move(buffer));
+    EXPECT_EQ(moved.bytes()[size - 1], std::byte{7});
+    ZeroedBuffer assigned(1);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.bytes().size(), size);
+    EXPECT_EQ(assigned.bytes()[size - 1], std::byte{7});
+  }
+}
+
+}  // namespace
+}  // namespace tavro::media
