@@ -18,16 +18,16 @@ using namespace fixtures;
 using testing::TempFolder;
 
 Bytes rich_mp4(bool moov_first) {
-  Mp4File spec;
-  spec.chapter_titles = {"One", "Two", "Three"};
-  spec.chapter_deltas = {1000, 2000, 3000};
-  spec.nero = {{0, "N1"}, {1, "N2"}};
-  spec.ilst_children = cat({item_c("nam", 1, str("Title")), item("aART", 1, str("AA")), item("trkn", 0, hex("00 00 00 02 00 05")),
+  Mp4File layout;
+  layout.chapter_titles = {"One", "Two", "Three"};
+  layout.chapter_deltas = {1000, 2000, 3000};
+  layout.nero = {{0, "N1"}, {1, "N2"}};
+  layout.ilst_children = cat({item_c("nam", 1, str("Title")), item("aART", 1, str("AA")), item("trkn", 0, hex("00 00 00 02 00 05")),
                             freeform_item("SERIES", str("S")), item_c("mvi", 21, hex("00 04")),
                             item("covr", 13, hex("89 50 4E 47 00 00"))});
-  spec.moov_first = moov_first;
-  spec.mdat_padding = 32;
-  return build_mp4(spec);
+  layout.moov_first = moov_first;
+  layout.mdat_padding = 32;
+  return build_mp4(layout);
 }
 
 Bytes rich_mp3(std::uint8_t major, std::uint8_t flags) {

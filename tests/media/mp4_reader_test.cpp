@@ -129,11 +129,11 @@ TEST(Mp4ChapterSamples, DecodeUtf8OrMarkedUtf16) {
 }
 
 TEST(Mp4Chapters, TextTrackWinsOverNeroAndNeroFillsIn) {
-  Mp4File spec;
-  spec.chapter_titles = {"One", "Two", "Three"};
-  spec.chapter_timescale = 100;
-  spec.chapter_deltas = {600, 600, 600};
-  spec.nero = {{0, "Nero A"}, {5.5, "Nero B"}};
+  Mp4File layout;
+  layout.chapter_titles = {"One", "Two", "Three"};
+  layout.chapter_timescale = 100;
+  layout.chapter_deltas = {600, 600, 600};
+  layout.nero = {{0, "Nero A"}, {5.5, "Nero B"}};
   struct Row {
     const char* name;
     bool moov_first;
@@ -146,7 +146,7 @@ TEST(Mp4Chapters, TextTrackWinsOverNeroAndNeroFillsIn) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    Mp4File s = spec;
+    Mp4File s = layout;
     s.moov_first = row.moov_first;
     if (!row.with_track) s.chapter_titles.clear();
     const auto out = mp4_of(build_mp4(s));
@@ -338,9 +338,9 @@ TEST(Mp4Items, FillTheFactsLaterItemsWin) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    Mp4File spec;
-    spec.ilst_children = row.items;
-    const auto out = mp4_of(build_mp4(spec));
+    Mp4File layout;
+    layout.ilst_children = row.items;
+    const auto out = mp4_of(build_mp4(layout));
     ASSERT_TRUE(out);
     Probed want = row.want;
     want.dur = 60;
@@ -395,9 +395,9 @@ TEST(Mp4Items, CoverPictureOnlyWhenAskedAndTypeByDataTypeOrBytes) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    Mp4File spec;
-    spec.ilst_children = row.items;
-    const Bytes file = build_mp4(spec);
+    Mp4File layout;
+    layout.ilst_children = row.items;
+    const Bytes file = build_mp4(layout);
     const auto out = mp4_of(file, true);
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->picture);

@@ -45,9 +45,9 @@ Bytes mp3_with_title(std::string_view title, bool picture = false) {
 }
 
 Bytes m4b_with_title(std::string_view title) {
-  Mp4File spec;
-  spec.ilst_children = item_c("nam", 1, str(title));
-  return build_mp4(spec);
+  Mp4File layout;
+  layout.ilst_children = item_c("nam", 1, str(title));
+  return build_mp4(layout);
 }
 
 TEST(ProbeFile, DispatchByExtension) {
