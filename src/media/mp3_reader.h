@@ -6,8 +6,9 @@
 // Reads the 10-byte tag header, the tag body (under a cap, and only after
 // checking its size against the bytes really left) and at most 64 KiB of
 // audio after the tag. Of the body, picture frames are skipped when no
-// picture is wanted, unless the whole tag is unsynchronised. A damaged tag is not a failure: the facts read so far
-// are kept and the duration is still looked for.
+// picture is wanted, unless the whole tag is unsynchronised. A damaged tag
+// is not a failure: the facts read so far are kept and the duration is
+// still looked for.
 //
 // Stateless and safe from any thread; each call opens and closes the file.
 #pragma once

@@ -2,10 +2,13 @@
 //
 // The reader parses one in-memory image of the moov payload. That image is
 // laid out whole (offsets are those of the file), but only the bytes the
-// reader can look at are fetched from the file: every box header, every box
-// outside a sample table, the sample tables of chapter tracks, and the cover
-// art only when it is wanted. The audio tracks' sample tables, which make up
-// nearly all of a long book's moov, stay zero pages that are never touched.
+// reader can look at are fetched from the file: the headers of the boxes it
+// walks, the boxes it parses (movie, track and media headers, chapter
+// references, Nero chapters, the tag list), the sample tables of chapter
+// tracks as far as their entry counts reach, and cover art only when it is
+// wanted. Audio sample tables, which make up nearly all of a long book's
+// moov, and padding stay zero pages that are never touched. Tests compare
+// this with ReadPlan::kWhole, which fetches every byte.
 //
 // Thread rules: none shared; the buffer is owned by the returned value.
 #pragma once

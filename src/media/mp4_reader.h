@@ -6,8 +6,8 @@
 // (under a cap, and only after checking its size against the bytes really
 // left) and parses inside that image; the only other reads are chapter title
 // samples. Of the moov, only what the parse can look at is fetched (see
-// mp4_moov_loader.h). Chapters come from a chapter text track when one yields any, else
-// from a Nero "chpl" box.
+// mp4_moov_loader.h). Chapters come from a chapter text track when one
+// yields any, else from a Nero "chpl" box.
 //
 // Stateless and safe from any thread; each call opens and closes the file.
 #pragma once
