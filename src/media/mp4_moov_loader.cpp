@@ -32,6 +32,7 @@ class Loader {
       : fetch_(file, base, image, kReadAhead), image_(image), want_picture_(want_picture) {}
 
   bool ok() const { return fetch_.ok(); }
+  const ByteRanges& loaded() const { return fetch_.loaded(); }
 
   void load(std::uint64_t from, std::uint64_t to) { fetch_.need(from, to); }
 
@@ -153,9 +154,9 @@ class Loader {
 
 }  // namespace
 
-std::optional<ZeroedBuffer> load_moov_payload(const InputFile& file, std::uint64_t offset, std::uint64_t size,
+std::optional<ScratchImage> load_moov_payload(const InputFile& file, std::uint64_t offset, std::uint64_t size,
                                            bool want_picture, ReadPlan how) {
-  ZeroedBuffer image(static_cast<std::size_t>(size));
+  ScratchImage image(static_cast<std::size_t>(size));
   if (!image.valid()) return std::nullopt;
   Loader loader(file, offset, image.bytes(), want_picture);
   if (how == ReadPlan::kWhole) {
@@ -164,7 +165,10 @@ std::optional<ZeroedBuffer> load_moov_payload(const InputFile& file, std::uint64
     loader.container({0, size}, Place::kMoov, 0);
     loader.chapter_tables();
   }
+  // After a failed read the image is given back without its written ranges,
+  // which makes it be released rather than cleared.
   if (!loader.ok()) return std::nullopt;
+  image.set_written(loader.loaded());
   return image;
 }
 

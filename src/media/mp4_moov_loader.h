@@ -20,13 +20,13 @@
 
 #include "media/input_file.h"
 #include "media/read_plan.h"
-#include "media/zeroed_buffer.h"
+#include "media/scratch_image.h"
 
 namespace tavro::media {
 
 // The payload of the moov box whose payload starts at `offset` in the file
 // and is `size` bytes long; nothing when a needed read fails.
-std::optional<ZeroedBuffer> load_moov_payload(const InputFile& file, std::uint64_t offset, std::uint64_t size,
+std::optional<ScratchImage> load_moov_payload(const InputFile& file, std::uint64_t offset, std::uint64_t size,
                                            bool want_picture, ReadPlan how);
 
 }  // namespace tavro::media

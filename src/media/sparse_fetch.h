@@ -28,6 +28,9 @@ class SparseFetch {
 
   bool ok() const { return ok_; }
 
+  // The ranges of the image filled so far: sorted, disjoint.
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>>& loaded() const { return loaded_; }
+
  private:
   // Reads [from, to) and records it as loaded.
   void fetch(std::uint64_t from, std::uint64_t to);

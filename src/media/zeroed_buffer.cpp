@@ -8,10 +8,10 @@
 namespace tavro::media {
 namespace {
 
-// Large buffers come straight from the kernel: fresh anonymous pages are
-// zero and stay unbacked until written. (calloc may instead reuse heap
-// memory, which it must clear, touching every page.)
-constexpr std::size_t kMapFrom = 64 * 1024;
+// Very large buffers come straight from the kernel: fresh anonymous pages
+// are zero and stay unbacked until written. Below this, clearing heap memory
+// costs less than mapping and unmapping pages for every file.
+constexpr std::size_t kMapFrom = 4 << 20;
 
 }  // namespace
 

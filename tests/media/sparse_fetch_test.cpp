@@ -79,3 +79,59 @@ TEST(ZeroedBuffer, SmallAndLargeBuffersStartZeroAndMove) {
 
 }  // namespace
 }  // namespace tavro::media
+
+#include "media/scratch_image.h"
+
+namespace tavro::media {
+namespace {
+
+bool all_zero(std::span<const std::byte> bytes) {
+  for (std::byte b : bytes) {
+    if (b != std::byte{0}) return false;
+  }
+  return true;
+}
+
+// Every image handed out must read as zeros wherever it was not written,
+// however the images before it were used and given back.
+TEST(ScratchImage, EveryImageStartsZero) {
+  struct Row {
+    const char* name;
+    std::size_t size;
+    bool report_written;
+  } rows[] = {
+      {"heap image", 1000, true},
+      {"lent image, written ranges reported", 2 << 20, true},
+      {"same size again", 2 << 20, true},
+      {"lent image, written ranges not reported", 2 << 20, false},
+      {"larger than the mapping so far", 5 << 20, true},
+      {"smaller again", 300'000, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchImage image(row.size);
+    ASSERT_TRUE(image.valid());
+    ASSERT_EQ(image.bytes().size(), row.size);
+    ASSERT_TRUE(all_zero(image.bytes()));
+    const ByteRanges written = {{0, 10}, {row.size / 2, row.size / 2 + 5000}, {row.size - 3, row.size}};
+    for (const auto& [from, to] : written) {
+      for (std::uint64_t i = from; i < to && i < row.size; ++i) image.bytes()[i] = std::byte{0xAB};
+    }
+    if (row.report_written) image.set_written(written);
+  }
+}
+
+TEST(ScratchImage, TwoImagesAtOnceAreSeparate) {
+  ScratchImage first(1 << 20);
+  ScratchImage second(1 << 20);
+  ASSERT_TRUE(first.valid() && second.valid());
+  EXPECT_NE(first.bytes().data(), second.bytes().data());
+  first.bytes()[5] = std::byte{1};
+  EXPECT_EQ(second.bytes()[5], std::byte{0});
+  first.set_written({{5, 6}});
+  ScratchImage moved(std::move(second));
+  EXPECT_TRUE(all_zero(moved.bytes()));
+}
+
+}  // namespace
+}  // namespace tavro::media
