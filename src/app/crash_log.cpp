@@ -30,11 +30,13 @@ void set_crash_log_path(const fs::path& path) {
 std::optional<fs::path> crash_log_path() { return slot().path; }
 
 std::string crash_log_text(const shell::PanicInfo& info) {
+  // An exception's text may hold any bytes; a log that is not UTF-8 could
+  // never be handed out and would stay on disk for good.
   std::string text = kCrashLabel;
-  text += "panicked at " + info.location;
-  if (!info.message.empty()) text += ":\n" + info.message;
+  text += "panicked at " + utf8_replace_invalid(info.location);
+  if (!info.message.empty()) text += ":\n" + utf8_replace_invalid(info.message);
   text += '\n';
-  text += utf8_prefix(info.backtrace, kBacktraceChars);
+  text += utf8_prefix(utf8_replace_invalid(info.backtrace), kBacktraceChars);
   return text;
 }
 

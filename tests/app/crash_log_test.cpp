@@ -49,6 +49,10 @@ TEST(CrashLog, Text) {
       {"without message", {"main", "src/a.cpp:10:5", "", "0: f"},
        "TAVRO Books native code failed: panicked at src/a.cpp:10:5\n0: f"},
       {"empty backtrace", {"main", "x:1:1", "m", ""}, "TAVRO Books native code failed: panicked at x:1:1:\nm\n"},
+      {"broken bytes in the message", {"main", "x:1:1", "bad \xC3\x28 \xFF", "0: f"},
+       "TAVRO Books native code failed: panicked at x:1:1:\nbad \xEF\xBF\xBD( \xEF\xBF\xBD\n0: f"},
+      {"broken bytes in location and backtrace", {"main", "\xE2\x82:1:1", "", "0: \xF0\x9F"},
+       "TAVRO Books native code failed: panicked at \xEF\xBF\xBD\xEF\xBF\xBD:1:1\n0: \xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
