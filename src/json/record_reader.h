@@ -1,5 +1,6 @@
 // read_record: one record in either of its two forms, an object of its
-// fields by name or an array of its field values in declaration order.
+// fields by name or an array of its field values in declaration order;
+// read_list: one JSON array whose elements are read one by one.
 //
 // Object form: unknown names are skipped (their values must still be
 // well-formed); a field name met twice is "duplicate field `x`"; after the
@@ -8,7 +9,8 @@
 // or more elements than fields, is "invalid length N, expected <array_text>".
 // Any other value is "invalid type: <found>, expected <name>".
 // Fields not read keep whatever the caller put in them (their defaults).
-// The shape's views must outlive the call.
+// The shape's views must outlive the call. Both work on the caller's Reader
+// and share its thread rules.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/reader.h"
 
@@ -83,6 +86,20 @@ bool read_record(Reader& r, const RecordShape& shape, ReadField&& read_field) {
     return true;
   }
   return r.fail_type(shape.name);
+}
+
+// One JSON array at the reader's position: `out` is emptied, then each
+// element is appended and filled by `read_one(T&)`, which returns false on
+// error.
+template <class T, class ReadOne>
+bool read_list(Reader& r, std::vector<T>& out, ReadOne&& read_one) {
+  out.clear();
+  if (!r.begin_array()) return false;
+  while (r.next_element()) {
+    out.emplace_back();
+    if (!read_one(out.back())) return false;
+  }
+  return !r.failed();
 }
 
 }  // namespace tavro::json

@@ -5,7 +5,7 @@
 namespace tavro::json {
 namespace {
 
-// Escape for each byte below 0x20; '"' and '\\' are handled apart.
+// Control bytes without a short escape are written with lower-case hex digits.
 constexpr char kHex[] = "0123456789abcdef";
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }

@@ -59,16 +59,6 @@ bool read_one_chapter(json::Reader& r, Chapter& c) {
   });
 }
 
-bool read_texts(json::Reader& r, std::vector<std::string>& out) {
-  out.clear();
-  if (!r.begin_array()) return false;
-  while (r.next_element()) {
-    out.emplace_back();
-    if (!r.read_string(out.back())) return false;
-  }
-  return !r.failed();
-}
-
 }  // namespace
 
 void write_chapters(json::Writer& w, const std::vector<Chapter>& chapters) {
@@ -132,23 +122,11 @@ std::string write_books(const std::vector<Book>& books) {
 }
 
 bool read_bfile(json::Reader& r, std::vector<BFile>& out) {
-  out.clear();
-  if (!r.begin_array()) return false;
-  while (r.next_element()) {
-    out.emplace_back();
-    if (!read_one_file(r, out.back())) return false;
-  }
-  return !r.failed();
+  return json::read_list(r, out, [&](BFile& f) { return read_one_file(r, f); });
 }
 
 bool read_chapter(json::Reader& r, std::vector<Chapter>& out) {
-  out.clear();
-  if (!r.begin_array()) return false;
-  while (r.next_element()) {
-    out.emplace_back();
-    if (!read_one_chapter(r, out.back())) return false;
-  }
-  return !r.failed();
+  return json::read_list(r, out, [&](Chapter& c) { return read_one_chapter(r, c); });
 }
 
 bool read_book(json::Reader& r, Book& b) {
@@ -166,7 +144,7 @@ bool read_book(json::Reader& r, Book& b) {
       case 9: return r.read_string(b.cover);
       case 10: return r.read_string(b.cover_file);
       case 11: return r.read_u32(b.hidden_copies);
-      default: return read_texts(r, b.sabp);
+      default: return json::read_list(r, b.sabp, [&](std::string& s) { return r.read_string(s); });
     }
   });
 }

@@ -34,16 +34,6 @@ bool read_pair(json::Reader& r, KnownChapter& c) {
   return true;
 }
 
-bool read_pairs(json::Reader& r, std::vector<KnownChapter>& out) {
-  out.clear();
-  if (!r.begin_array()) return false;
-  while (r.next_element()) {
-    out.emplace_back();
-    if (!read_pair(r, out.back())) return false;
-  }
-  return !r.failed();
-}
-
 bool read_one(json::Reader& r, Known& k) {
   return json::read_record(r, kKnownShape, [&](std::size_t i) {
     switch (i) {
@@ -54,7 +44,7 @@ bool read_one(json::Reader& r, Known& k) {
       case 4: return r.read_string(k.album);
       case 5: return r.read_string(k.artist);
       case 6: return r.read_u32(k.track);
-      case 7: return read_pairs(r, k.chapters);
+      case 7: return json::read_list(r, k.chapters, [&](KnownChapter& c) { return read_pair(r, c); });
       case 8: return r.read_bool(k.has_cover);
       case 9: return r.read_string(k.series);
       case 10: return r.read_string(k.spart);

@@ -15,16 +15,6 @@ constexpr std::array<std::string_view, 2> kSettingsFields = {"roots", "sabp_done
 constexpr json::RecordShape kSettingsShape{"struct Settings", "struct Settings with 2 elements",
                                            kSettingsFields, 0};
 
-bool read_texts(json::Reader& r, std::vector<std::string>& out) {
-  out.clear();
-  if (!r.begin_array()) return false;
-  while (r.next_element()) {
-    out.emplace_back();
-    if (!r.read_string(out.back())) return false;
-  }
-  return !r.failed();
-}
-
 void write_texts(json::Writer& w, const std::vector<std::string>& texts) {
   w.begin_array();
   for (const std::string& t : texts) w.string(t);
@@ -48,7 +38,8 @@ json::Result<Settings> parse_settings(std::string_view text) {
   json::Reader r(text);
   Settings s;
   json::read_record(r, kSettingsShape, [&](std::size_t i) {
-    return read_texts(r, i == 0 ? s.roots : s.sabp_done);
+    return json::read_list(r, i == 0 ? s.roots : s.sabp_done,
+                           [&](std::string& text) { return r.read_string(text); });
   });
   if (r.failed() || !r.finish()) return r.take_error();
   return s;
