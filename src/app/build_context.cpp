@@ -39,8 +39,8 @@ shell::AppContext build_context(shell::AssetSet assets) {
   context.assets = assets;
   context.local_file_scope = "**";
   context.permissions = shell::build_page_grant("main");
-  // The update commands come later; these settings only describe them.
   context.updater.endpoints = {"https://updates.tavro.invalid/updates/tavro-books.json"};
+  context.updater.public_key = kUpdatePublicKey;
   context.updater.install_mode = "passive";
   context.package = {kProductName, *version, "Norvane Labs", "TAVRO Books - audiobook player", "tavro-books"};
   context.icon_files = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.ico",

@@ -16,6 +16,11 @@ inline constexpr char kProductName[] = "TAVRO Books";
 inline constexpr char kVersion[] = "0.1.36";
 inline constexpr char kIdentifier[] = "com.tavro.books";
 inline constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+// Base64 of the minisign public-key file (comment line and key line) that
+// update packages must be signed with.
+inline constexpr char kUpdatePublicKey[] =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRjIwRDAzMjVCMzA5NkExClJXU2hsakJiTXRBZ0R6ZDFQaWp2anlsa1lK"
+    "S3B2bzdlUUpWOGVVdGRIWUNQc3RzWEtQZ1ZJdG5UCg==";
 
 // Throws shell::Panic when a constant does not parse.
 shell::AppContext build_context(shell::AssetSet assets);

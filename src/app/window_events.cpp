@@ -11,10 +11,15 @@ bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowE
   shell.emit("books-close", "null");
   // Every close request gets its own fallback; the first one to fire wins.
   shell::Shell* target = &shell;
-  std::thread([target] {
-    shell::set_thread_name("exit-after-close");
-    shell::run_guarded([&] { exit_after_close(*target); });
-  }).detach();
+  bool started = shell::run_guarded([&] {
+    std::thread([target] {
+      shell::set_thread_name("exit-after-close");
+      shell::run_guarded([&] { exit_after_close(*target); });
+    }).detach();
+  });
+  // Without its fallback the window could stay open for good; the failure is
+  // reported as a panic and the program stops.
+  if (!started) shell.request_exit(kPanicExitCode);
   return true;
 }
 

@@ -15,6 +15,8 @@
 namespace tavro::app {
 
 inline constexpr std::chrono::milliseconds kExitAfterClose{3000};
+// The code the program stops with when the fallback thread cannot start.
+inline constexpr int kPanicExitCode = 101;
 
 // True when the event is held back.
 bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowEvent event);

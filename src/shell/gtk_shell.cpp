@@ -312,36 +312,35 @@ void GtkShell::serve_shell_operation(const std::string& key, Reply reply) {
 
 void GtkShell::on_message(WindowRecord* record, JSCValue* message, WebKitScriptMessageReply* webkit_reply) {
   Reply reply(std::make_unique<ScriptReplySink>(webkit_reply, jsc_value_get_context(message)));
-  // Only the app's own pages reach the bridge; anything else is refused whole.
-  if (!on_app_origin(webkit_web_view_get_uri(record->view)) || !jsc_value_is_object(message)) {
-    reply.reject("calls are allowed from the app's own pages only");
-    return;
+  bool app_page = on_app_origin(webkit_web_view_get_uri(record->view));
+  std::string cmd;
+  std::string args = "{}";
+  if (app_page && jsc_value_is_object(message)) {
+    JSCValue* cmd_value = jsc_value_object_get_property(message, "cmd");
+    JSCValue* args_value = jsc_value_object_get_property(message, "args");
+    char* cmd_text = jsc_value_is_string(cmd_value) ? jsc_value_to_string(cmd_value) : nullptr;
+    char* args_text = jsc_value_is_string(args_value) ? jsc_value_to_string(args_value) : nullptr;
+    if (cmd_text) cmd = cmd_text;
+    if (args_text) args = args_text;
+    g_free(cmd_text);
+    g_free(args_text);
+    g_object_unref(cmd_value);
+    g_object_unref(args_value);
   }
-  JSCValue* cmd_value = jsc_value_object_get_property(message, "cmd");
-  JSCValue* args_value = jsc_value_object_get_property(message, "args");
-  char* cmd_text = jsc_value_is_string(cmd_value) ? jsc_value_to_string(cmd_value) : nullptr;
-  char* args_text = jsc_value_is_string(args_value) ? jsc_value_to_string(args_value) : nullptr;
-  std::string cmd = cmd_text ? cmd_text : "";
-  std::string args = args_text ? args_text : "{}";
-  g_free(cmd_text);
-  g_free(args_text);
-  g_object_unref(cmd_value);
-  g_object_unref(args_value);
 
-  if (cmd.rfind("plugin:", 0) == 0) {
-    if (auto refused = check_permission(context_.permissions, cmd, record->label, true)) {
-      reply.reject(*refused);
+  PageCallDecision decision = route_page_call(context_.permissions, cmd, record->label, app_page);
+  switch (decision.route) {
+    case PageCallRoute::kRefused:
+      reply.reject(decision.refusal);
       return;
-    }
-    serve_shell_operation(cmd, reply);
-    return;
-  }
-  if (record->label != "main") {
-    reply.reject("Command " + cmd + " is not allowed in window " + record->label);
-    return;
-  }
-  if (!handlers_.dispatch || !handlers_.dispatch(*this, cmd, args, reply)) {
-    reply.reject(command_not_found_text(cmd));
+    case PageCallRoute::kShellOperation:
+      serve_shell_operation(cmd, reply);
+      return;
+    case PageCallRoute::kCommand:
+      if (!handlers_.dispatch || !handlers_.dispatch(*this, cmd, args, reply)) {
+        reply.reject(command_not_found_text(cmd));
+      }
+      return;
   }
 }
 

@@ -104,4 +104,14 @@ std::optional<std::string> check_permission(const PermissionAuthority& authority
   return std::string(key) + " not allowed by ACL";
 }
 
+PageCallDecision route_page_call(const PermissionAuthority& authority, std::string_view name,
+                                 std::string_view window_label, bool from_app_origin) {
+  if (!from_app_origin) return {PageCallRoute::kRefused, "calls are allowed from the app's own pages only"};
+  if (!name.starts_with("plugin:")) return {PageCallRoute::kCommand, {}};
+  if (auto refused = check_permission(authority, name, window_label, from_app_origin)) {
+    return {PageCallRoute::kRefused, std::move(*refused)};
+  }
+  return {PageCallRoute::kShellOperation, {}};
+}
+
 }  // namespace tavro::shell

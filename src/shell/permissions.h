@@ -42,4 +42,17 @@ bool glob_match(std::string_view pattern, std::string_view text);
 std::optional<std::string> check_permission(const PermissionAuthority& authority, std::string_view key,
                                             std::string_view window_label, bool from_app_origin);
 
+enum class PageCallRoute { kRefused, kShellOperation, kCommand };
+
+struct PageCallDecision {
+  PageCallRoute route = PageCallRoute::kRefused;
+  std::string refusal;  // the rejection text when refused
+};
+
+// Where one call of a page goes. Pages off the app origin are refused
+// everything; shell operations pass the grant; any other name is one of the
+// program's commands, which every app page may call whatever its window.
+PageCallDecision route_page_call(const PermissionAuthority& authority, std::string_view name,
+                                 std::string_view window_label, bool from_app_origin);
+
 }  // namespace tavro::shell

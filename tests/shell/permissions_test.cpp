@@ -68,6 +68,38 @@ TEST(PageGrant, AllowsAndRefuses) {
   }
 }
 
+TEST(PageCalls, RouteByOriginNameAndWindow) {
+  PermissionAuthority grant = build_page_grant("main");
+  struct Row {
+    const char* name;
+    const char* call;
+    const char* window;
+    bool app_origin;
+    PageCallRoute route;
+    const char* refusal;
+  };
+  const Row rows[] = {
+      {"command from main", "library", "main", true, PageCallRoute::kCommand, ""},
+      {"command from the manual window", "library", "manual", true, PageCallRoute::kCommand, ""},
+      {"unknown name goes to the dispatcher", "Quit", "manual", true, PageCallRoute::kCommand, ""},
+      {"granted operation", "plugin:app|version", "main", true, PageCallRoute::kShellOperation, ""},
+      {"operation from the manual window", "plugin:event|listen", "manual", true, PageCallRoute::kRefused,
+       "plugin:event|listen not allowed by ACL"},
+      {"dialog operation", "plugin:dialog|confirm", "main", true, PageCallRoute::kRefused,
+       "plugin:dialog|confirm not allowed by ACL"},
+      {"command from a remote page", "library", "main", false, PageCallRoute::kRefused,
+       "calls are allowed from the app's own pages only"},
+      {"operation from a remote page", "plugin:app|version", "main", false, PageCallRoute::kRefused,
+       "calls are allowed from the app's own pages only"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PageCallDecision decision = route_page_call(grant, row.call, row.window, row.app_origin);
+    EXPECT_EQ(decision.route, row.route);
+    EXPECT_EQ(decision.refusal, row.refusal);
+  }
+}
+
 TEST(Glob, Patterns) {
   struct Row {
     const char* pattern;
