@@ -12,13 +12,8 @@ namespace tavro::app {
 namespace {
 
 using testing::LibraryFixture;
+using testing::json_text;
 namespace fs = std::filesystem;
-
-std::string json_text(const std::string& text) {
-  std::string out;
-  json::append_string(out, text);
-  return out;
-}
 
 void put_book(LibraryFixture& f, const std::string& id, const std::string& cover, const std::string& cover_file) {
   records::Book b;

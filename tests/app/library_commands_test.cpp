@@ -18,13 +18,8 @@ namespace tavro::app {
 namespace {
 
 using testing::LibraryFixture;
+using testing::json_text;
 namespace fs = std::filesystem;
-
-std::string json_text(const std::string& text) {
-  std::string out;
-  json::append_string(out, text);
-  return out;
-}
 
 std::string path_args(const std::string& path) { return "{\"path\":" + json_text(path) + "}"; }
 

@@ -16,6 +16,7 @@
 #include "app/dispatcher.h"
 #include "fake_shell.h"
 #include "json/reader.h"
+#include "json/writer.h"
 #include "library/library_state.h"
 #include "records/temp_folder.h"
 
@@ -33,6 +34,13 @@ struct Result {
     return parsed ? *parsed : json::Value();
   }
 };
+
+// `text` as a JSON string.
+inline std::string json_text(std::string_view text) {
+  std::string out;
+  json::append_string(out, text);
+  return out;
+}
 
 inline Result call_with(const CommandEnv& env, std::string_view name, std::string_view args) {
   auto answer = std::make_shared<Answer>();

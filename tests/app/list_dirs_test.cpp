@@ -137,9 +137,7 @@ TEST(ListDirs, ThroughTheDispatcher) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    std::string args;
-    json::append_string(args, row.path);
-    auto r = f.call("list_dirs", "{\"path\":" + args + "}");
+    auto r = f.call("list_dirs", "{\"path\":" + testing::json_text(row.path) + "}");
     EXPECT_EQ(r.ok, row.ok);
     EXPECT_EQ(r.text, row.reply);
   }
