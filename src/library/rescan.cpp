@@ -72,22 +72,22 @@ void install(LibraryState& state, scan::ScanResult result) {
     if (!is_folder(root)) missing.push_back(root);
   }
 
-  std::size_t kept = 0;
+  bool old_books_missing = false;
   if (!missing.empty()) {
-    // An old book never doubles an id the scan produced (nor another kept one).
+    // An old book never doubles an id the scan produced (nor another kept
+    // one); the folder is named as missing all the same.
     std::unordered_set<std::string> ids;
     for (const records::Book& b : result.books) ids.insert(b.id);
     for (records::Book& b : books_under_roots(state.books, missing)) {
-      if (!ids.insert(b.id).second) continue;
-      result.books.push_back(std::move(b));
-      ++kept;
+      old_books_missing = true;
+      if (ids.insert(b.id).second) result.books.push_back(std::move(b));
     }
     for (const auto& [key, facts] : state.known) {
       if (!result.known.contains(key) && under_any_root(key, missing)) result.known.emplace(key, facts);
     }
   }
   std::string error;
-  if (kept > 0) {
+  if (old_books_missing) {
     error = kNotFoundRightNow;
     for (std::size_t i = 0; i < missing.size(); ++i) {
       if (i > 0) error += ", ";

@@ -164,7 +164,7 @@ TEST(Rescan, MissingRootKeepsItsBooksUntilItIsBack) {
   }
 }
 
-TEST(Rescan, ErrorNamesOnlyMissingRootsThatKeptBooksInRootsOrder) {
+TEST(Rescan, ErrorNamesEveryMissingRootInRootsOrderOnceABookWasKept) {
   struct Row {
     const char* name;
     std::vector<const char*> books;  // old books, as folders under the temp dir
@@ -198,23 +198,37 @@ TEST(Rescan, ErrorNamesOnlyMissingRootsThatKeptBooksInRootsOrder) {
 }
 
 TEST(Rescan, KeptBooksNeverDuplicateANewId) {
-  Library lib;
-  lib.add_root("Audio");
-  // The scan finds a book whose id equals an old one of the missing root.
-  const std::string shared = lib.id("Audio/Same");
-  std::vector<records::Book> old = {testing::two_file_book(shared), testing::two_file_book(lib.id("Audio/Old")),
-                                    testing::two_file_book(lib.id("Audio/Old"))};
-  lib.state->books = old;
-  records::Book fresh = testing::two_file_book(shared);
-  fresh.title = "Fresh";
-  const ScanState scan = rescan_and_wait(lib.state, [&](const auto&, const auto&, const auto&) {
-    return scan::ScanResult{{fresh}, {}};
-  });
-  EXPECT_EQ(book_ids(*lib.state), (std::vector<std::string>{shared, lib.id("Audio/Old")}));
-  EXPECT_EQ(lib.state->books[0].title, "Fresh");
-  EXPECT_EQ(lib.state->books[1], old[1]);  // taken over unchanged
-  EXPECT_EQ(scan.books, 2u);
-  EXPECT_EQ(scan.error, std::string(kNotFoundRightNow) + lib.root("Audio"));
+  struct Row {
+    const char* name;
+    std::vector<const char*> old;   // old books under the missing root
+    std::vector<const char*> want;  // ids after the rescan
+  } rows[] = {
+      {"one doubles the scan's book, the other is kept once", {"Audio/Same", "Audio/Old", "Audio/Old"},
+       {"Audio/Same", "Audio/Old"}},
+      // The root is still missing, so the error names it all the same.
+      {"every old book doubles one of the scan", {"Audio/Same"}, {"Audio/Same"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Library lib;
+    lib.add_root("Audio");
+    std::vector<records::Book> old;
+    for (const char* b : row.old) old.push_back(testing::two_file_book(lib.id(b)));
+    lib.state->books = old;
+    // The scan finds a book whose id equals an old one of the missing root.
+    records::Book fresh = testing::two_file_book(lib.id("Audio/Same"));
+    fresh.title = "Fresh";
+    const ScanState scan = rescan_and_wait(lib.state, [&](const auto&, const auto&, const auto&) {
+      return scan::ScanResult{{fresh}, {}};
+    });
+    std::vector<std::string> want;
+    for (const char* id : row.want) want.push_back(lib.id(id));
+    EXPECT_EQ(book_ids(*lib.state), want);
+    EXPECT_EQ(lib.state->books[0].title, "Fresh");
+    if (old.size() > 1) EXPECT_EQ(lib.state->books[1], old[1]);  // taken over unchanged
+    EXPECT_EQ(scan.books, want.size());
+    EXPECT_EQ(scan.error, std::string(kNotFoundRightNow) + lib.root("Audio"));
+  }
 }
 
 TEST(Rescan, MissingRootKeepsItsKnownEntriesOnly) {
