@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/suggest_roots.h"
+#include "app/utf8_text.h"
 #include "json/writer.h"
 #include "library/rescan.h"
 #include "records/progress.h"
@@ -91,12 +92,15 @@ Outcome remove_root_command(const CommandEnv& env, const Args& args) {
 }
 
 Outcome pick_root_command(const CommandEnv& env, const Args&) {
-  std::optional<std::string> picked = env.shell->pick_folder(kPickRootTitle);
-  if (!picked) return Outcome::value("\"\"");
-  if (auto refused = library::add_library_root(env.state, *picked)) return Outcome::error(std::move(*refused));
+  std::optional<std::string> chosen = env.shell->pick_folder(kPickRootTitle);
+  if (!chosen) return Outcome::value("\"\"");
+  // The folder's display form: a name that is not UTF-8 must never reach
+  // settings.json, which would then be refused at the next start.
+  std::string picked = utf8_replace_invalid(*chosen);
+  if (auto refused = library::add_library_root(env.state, picked)) return Outcome::error(std::move(*refused));
   update_served_folders(env);
   std::string reply;
-  json::append_string(reply, *picked);
+  json::append_string(reply, picked);
   return Outcome::value(std::move(reply));
 }
 

@@ -147,11 +147,13 @@ TEST(LibraryCommands, PickRoot) {
       {"cancelled", std::nullopt, true, false},
       {"existing folder", "books", true, true},
       {"missing folder", "gone", false, false},
+      {"name that is not UTF-8 is taken in its display form", "caf\xE9", false, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     LibraryFixture f;
     fs::create_directories(f.path("books"));
+    fs::create_directories(f.path("caf\xE9"));
     PickingShell shell;
     if (row.picked) shell.answer = f.path(*row.picked).string();
     CommandEnv env{&shell, f.shared()};
