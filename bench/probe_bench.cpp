@@ -174,6 +174,8 @@ Facts lavf(const fs::path& p, bool find_stream_info) {
   return f;
 }
 
+constexpr double kMinRoundSeconds = 0.25;
+
 struct Cell {
   double files_per_s = 0;
   double bytes_per_file = 0;
@@ -246,12 +248,19 @@ int main(int argc, char** argv) {
       std::vector<double> speeds;
       std::uint64_t bytes = 0;
       for (int r = 0; r < rounds; ++r) {
+        // A round passes over the kind's files until it has run for a
+        // while, so that kinds of a few files are timed as well as others.
         const std::uint64_t before = read_chars();
         const auto t0 = std::chrono::steady_clock::now();
-        for (const auto& f : files) reader(f);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        bytes = read_chars() - before;
-        speeds.push_back(files.size() / s);
+        std::size_t done = 0;
+        double s = 0;
+        do {
+          for (const auto& f : files) reader(f);
+          done += files.size();
+          s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        } while (s < kMinRoundSeconds);
+        bytes = (read_chars() - before) / (done / files.size());
+        speeds.push_back(done / s);
       }
       std::sort(speeds.begin(), speeds.end());
       cell.files_per_s = speeds[speeds.size() / 2];
