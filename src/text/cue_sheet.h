@@ -25,8 +25,8 @@ struct CueSheet {
   std::vector<CueChapter> chapters;  // in the order of the sheet, unsorted
 };
 
-// Frames are 1/75 s, unless some frame value is 75 or more: then every
-// sheet's third number is read as hundredths.
+// Frames are 1/75 s, unless some frame value is 75 or more: then the third
+// number of every index in the sheet is read as hundredths.
 CueSheet parse_cue(std::string_view text);
 
 // The text between the line's first '"' and the next one, or the rest of

@@ -198,18 +198,8 @@ std::string slash_path_of(const std::filesystem::path& path) {
 }
 
 void stable_sort_by_name(std::vector<std::filesystem::path>& paths) {
-  std::vector<NaturalKey> keys;
-  keys.reserve(paths.size());
-  for (const auto& p : paths) keys.push_back(name_natural_key_of(p));
-  std::vector<std::size_t> order(paths.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
-    return natural_key_less(keys[a], keys[b]);
-  });
-  std::vector<std::filesystem::path> sorted;
-  sorted.reserve(paths.size());
-  for (std::size_t i : order) sorted.push_back(std::move(paths[i]));
-  paths = std::move(sorted);
+  stable_sort_by_natural_key(paths,
+                             [](const std::filesystem::path& p) { return name_natural_key_of(p); });
 }
 
 }  // namespace tavro::text

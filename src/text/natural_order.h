@@ -79,13 +79,13 @@ std::string slash_path(const P& path) {
   return slash_path_of(path);
 }
 
-// Stable sort by the natural key of key_text(item). Each key is built once
+// Stable sort by make_key(item), a NaturalKey. Each key is built once
 // instead of once per comparison, since building one lower-cases the name.
-template <class T, class KeyText>
-void stable_sort_natural(std::vector<T>& items, KeyText key_text) {
+template <class T, class MakeKey>
+void stable_sort_by_natural_key(std::vector<T>& items, MakeKey make_key) {
   std::vector<NaturalKey> keys;
   keys.reserve(items.size());
-  for (const T& item : items) keys.push_back(natural_key(key_text(item)));
+  for (const T& item : items) keys.push_back(make_key(item));
   std::vector<std::size_t> order(items.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
@@ -95,6 +95,13 @@ void stable_sort_natural(std::vector<T>& items, KeyText key_text) {
   sorted.reserve(items.size());
   for (std::size_t i : order) sorted.push_back(std::move(items[i]));
   items = std::move(sorted);
+}
+
+// Stable sort by the natural key of key_text(item).
+template <class T, class KeyText>
+void stable_sort_natural(std::vector<T>& items, KeyText key_text) {
+  stable_sort_by_natural_key(items,
+                             [&key_text](const T& item) { return natural_key(key_text(item)); });
 }
 
 // Stable sort of paths by the natural key of their file names.
