@@ -11,11 +11,11 @@
 #include <system_error>
 
 #include "app/pc_client_absent.h"
-#include "app/utf8_text.h"
 #include "json/writer.h"
 #include "library/library_state.h"
 #include "media/probe.h"
 #include "shell/task_pool.h"
+#include "text/unicode.h"
 
 namespace tavro::app {
 namespace fs = std::filesystem;
@@ -31,7 +31,7 @@ bool entry_exists(const fs::path& path) {
 
 Outcome path_reply(const std::string& path) {
   std::string out;
-  json::append_string(out, utf8_replace_invalid(path));
+  json::append_string(out, text::to_valid_utf8(path));
   return Outcome::value(std::move(out));
 }
 

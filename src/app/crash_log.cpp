@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/utf8_text.h"
+#include "text/unicode.h"
 
 namespace tavro::app {
 namespace fs = std::filesystem;
@@ -33,10 +34,10 @@ std::string crash_log_text(const shell::PanicInfo& info) {
   // An exception's text may hold any bytes; a log that is not UTF-8 could
   // never be handed out and would stay on disk for good.
   std::string text = kCrashLabel;
-  text += "panicked at " + utf8_replace_invalid(info.location);
-  if (!info.message.empty()) text += ":\n" + utf8_replace_invalid(info.message);
+  text += "panicked at " + text::to_valid_utf8(info.location);
+  if (!info.message.empty()) text += ":\n" + text::to_valid_utf8(info.message);
   text += '\n';
-  text += utf8_prefix(utf8_replace_invalid(info.backtrace), kBacktraceChars);
+  text += utf8_prefix(text::to_valid_utf8(info.backtrace), kBacktraceChars);
   return text;
 }
 
@@ -62,7 +63,7 @@ std::string take_crash_log(const std::optional<fs::path>& path) {
   std::ifstream in(*path, std::ios::binary);
   if (!in) return "";
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !is_valid_utf8(text)) return "";
+  if (in.bad() || !text::is_valid_utf8(text)) return "";
   if (!text.empty()) fs::remove(*path, ec);
   return std::string(utf8_prefix(text, kCrashReplyChars));
 }

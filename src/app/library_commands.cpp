@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/suggest_roots.h"
-#include "app/utf8_text.h"
 #include "json/writer.h"
 #include "library/rescan.h"
 #include "records/progress.h"
+#include "text/unicode.h"
 
 namespace tavro::app {
 namespace {
@@ -96,7 +96,7 @@ Outcome pick_root_command(const CommandEnv& env, const Args&) {
   if (!chosen) return Outcome::value("\"\"");
   // The folder's display form: a name that is not UTF-8 must never reach
   // settings.json, which would then be refused at the next start.
-  std::string picked = utf8_replace_invalid(*chosen);
+  std::string picked = text::to_valid_utf8(*chosen);
   if (auto refused = library::add_library_root(env.state, picked)) return Outcome::error(std::move(*refused));
   update_served_folders(env);
   std::string reply;

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "app/utf8_text.h"
 #include "json/writer.h"
 #include "media/audio_file.h"
 #include "text/natural_order.h"
+#include "text/unicode.h"
 
 namespace tavro::app {
 namespace fs = std::filesystem;
@@ -50,8 +50,8 @@ FolderListing list_dirs(std::string_view path) {
     fs::path sub = folder / it->path().filename();
     if (!is_folder(sub)) continue;
     FolderEntry entry;
-    entry.path = utf8_replace_invalid(sub.string());
-    entry.name = utf8_replace_invalid(name);
+    entry.path = text::to_valid_utf8(sub.string());
+    entry.name = text::to_valid_utf8(name);
     count_contents(sub, entry);
     out.entries.push_back(std::move(entry));
   }

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/utf8_text.h"
+#include "text/unicode.h"
+
 
 namespace tavro::app {
 namespace {
@@ -26,7 +27,7 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
 
 const char* valid_env(const char* name) {
   const char* value = std::getenv(name);
-  if (value && is_valid_utf8(value)) return value;
+  if (value && text::is_valid_utf8(value)) return value;
   return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "app/crash_log.h"
 #include "app/utf8_text.h"
 #include "shell/panic.h"
+#include "text/unicode.h"
 
 namespace tavro::app {
 namespace {
@@ -52,7 +53,7 @@ TEST(CrashLog, Text) {
       {"broken bytes in the message", {"main", "x:1:1", "bad \xC3\x28 \xFF", "0: f"},
        "TAVRO Books native code failed: panicked at x:1:1:\nbad \xEF\xBF\xBD( \xEF\xBF\xBD\n0: f"},
       {"broken bytes in location and backtrace", {"main", "\xE2\x82:1:1", "", "0: \xF0\x9F"},
-       "TAVRO Books native code failed: panicked at \xEF\xBF\xBD\xEF\xBF\xBD:1:1\n0: \xEF\xBF\xBD\xEF\xBF\xBD"},
+       "TAVRO Books native code failed: panicked at \xEF\xBF\xBD:1:1\n0: \xEF\xBF\xBD"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -69,7 +70,7 @@ TEST(CrashLog, BacktraceCutToCharactersNotBytes) {
   ASSERT_EQ(text.substr(0, head.size()), head);
   std::string cut = text.substr(head.size());
   EXPECT_EQ(cut.size(), 1800u);  // 600 times "a" and "é"
-  EXPECT_TRUE(is_valid_utf8(cut));
+  EXPECT_TRUE(text::is_valid_utf8(cut));
   EXPECT_EQ(cut, backtrace.substr(0, 1800));
 }
 
@@ -153,14 +154,13 @@ TEST(Utf8, PrefixAndValidity) {
       {"count past end", "ab", 10, "ab", true},
       {"broken byte counts as one", "\xFFxy", 2, "\xFFx", false},
       {"surrogate", "\xED\xA0\x80", 3, "\xED\xA0\x80", false},
-      {"truncated sequence", "\xE2\x82", 1, "\xE2", false},
+      {"truncated sequence counts as one", "\xE2\x82" "x", 1, "\xE2\x82", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(utf8_prefix(row.text, row.count), row.prefix);
-    EXPECT_EQ(is_valid_utf8(row.text), row.valid);
+    EXPECT_EQ(text::is_valid_utf8(row.text), row.valid);
   }
-  EXPECT_EQ(utf8_replace_invalid("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
 }
 
 }  // namespace

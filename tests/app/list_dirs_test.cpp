@@ -106,12 +106,25 @@ TEST(ListDirs, UnlistableSubfolderCountsZero) {
 }
 
 TEST(ListDirs, NamesThatAreNotUtf8) {
-  records::TempFolder tmp;
-  fs::create_directories(tmp.path() / "caf\xe9");
-  FolderListing listing = list_dirs(tmp.path().string());
-  ASSERT_EQ(listing.entries.size(), 1u);
-  EXPECT_EQ(listing.entries[0].name, "caf\xef\xbf\xbd");
-  EXPECT_EQ(listing.entries[0].path, tmp.path().string() + "/caf\xef\xbf\xbd");
+  struct Row {
+    const char* name;
+    std::string on_disk;
+    std::string shown;
+  };
+  const Row rows[] = {
+      {"single stray byte", "caf\xe9", "caf\xef\xbf\xbd"},
+      {"a cut sequence is one replacement", "ab\xe2\x82", "ab\xef\xbf\xbd"},
+      {"two stray bytes are two", "a\xff\xfe", "a\xef\xbf\xbd\xef\xbf\xbd"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    records::TempFolder tmp;
+    fs::create_directories(tmp.path() / row.on_disk);
+    FolderListing listing = list_dirs(tmp.path().string());
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(listing.entries[0].name, row.shown);
+    EXPECT_EQ(listing.entries[0].path, tmp.path().string() + "/" + row.shown);
+  }
 }
 
 TEST(ListDirs, ThroughTheDispatcher) {
