@@ -26,9 +26,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A file that cannot be read stops the build rather than embedding nothing.
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  std::uintmax_t size = fs::file_size(path, ec);  // also fails for a folder
+  if (ec || !in.is_open() || bytes.size() != size) {
+    std::fprintf(stderr, "embed_assets: cannot read %s\n", path.string().c_str());
+    std::exit(1);
+  }
+  return bytes;
 }
 
 std::string brotli(const std::string& bytes) {

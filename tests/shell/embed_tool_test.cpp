@@ -68,4 +68,31 @@ TEST(EmbedTool, WritesTableAndScriptHashes) {
   fs::remove_all(root);
 }
 
+TEST(EmbedTool, StopsOnWhatItCannotRead) {
+  fs::path root = fs::temp_directory_path() / ("embed-refuse-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  write_file(root / "web/index.html", "<!doctype html>");
+  write_file(root / "icon.png", "PNG");
+  struct Row {
+    const char* name;
+    fs::path icon;
+    fs::path web;
+    bool ok;
+  };
+  const Row rows[] = {
+      {"readable icon and folder", root / "icon.png", root / "web", true},
+      {"missing icon", root / "no-icon.png", root / "web", false},
+      {"folder given as the icon", root / "web", root / "web", false},
+      {"missing web folder", root / "icon.png", root / "no-web", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string command = std::string(TAVRO_EMBED_TOOL) + " " + (root / "out.cpp").string() + " " +
+                          row.icon.string() + " " + row.web.string() + " 2>/dev/null";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(status == 0, row.ok) << status;
+  }
+  fs::remove_all(root);
+}
+
 }  // namespace
