@@ -35,6 +35,14 @@ void make_mp3_with_picture(const fs::path& file, const fs::path& picture) {
   testing::make_mp3(file, 1, "-i '" + picture.string() + "'", "-map 0:a -map 1:v -c:v copy -id3v2_version 3");
 }
 
+// "pic.png" and "book/01.mp3" carrying it; returns the MP3's path.
+fs::path audio_with_picture(LibraryFixture& f) {
+  make_png(f.path("pic.png"));
+  fs::path audio = f.path("book/01.mp3");
+  make_mp3_with_picture(audio, f.path("pic.png"));
+  return audio;
+}
+
 std::size_t entries_in(const fs::path& folder) {
   std::error_code ec;
   std::size_t n = 0;
@@ -125,9 +133,7 @@ TEST(CoverCommand, FolderPictureAndMisses) {
 TEST(CoverCommand, EmbeddedPictureIsExtractedOnceAndServedAfterTheAudioMoves) {
   LibraryFixture f;
   fs::path png = f.path("pic.png");
-  make_png(png);
-  fs::path audio = f.path("book/01.mp3");
-  make_mp3_with_picture(audio, png);
+  fs::path audio = audio_with_picture(f);
   // The stored cover is gone, so the book falls through to its audio file.
   put_book(f, "/m/b", f.path("book/cover.jpg").string(), audio.string());
   put_book(f, "/m/same-file", "", audio.string());
@@ -149,9 +155,7 @@ TEST(CoverCommand, EmbeddedPictureIsExtractedOnceAndServedAfterTheAudioMoves) {
 TEST(CoverCommand, SimultaneousFirstRequestsAllGetAWholePicture) {
   LibraryFixture f;
   fs::path png = f.path("pic.png");
-  make_png(png);
-  fs::path audio = f.path("book/01.mp3");
-  make_mp3_with_picture(audio, png);
+  fs::path audio = audio_with_picture(f);
   for (int i = 0; i < 6; ++i) put_book(f, "/m/" + std::to_string(i), "", audio.string());
   std::vector<std::shared_ptr<Answer>> answers;
   for (int i = 0; i < 6; ++i) {
@@ -183,10 +187,7 @@ TEST(CoverCommand, CacheOrderPrefersJpg) {
 
 TEST(CoverCommand, BlockedCacheIsRejected) {
   LibraryFixture f;
-  fs::path png = f.path("pic.png");
-  make_png(png);
-  fs::path audio = f.path("book/01.mp3");
-  make_mp3_with_picture(audio, png);
+  fs::path audio = audio_with_picture(f);
   put_book(f, "/m/b", "", audio.string());
   fs::create_directories(f.data());
   std::ofstream(f.data() / "covers") << "a file where the folder should be";
