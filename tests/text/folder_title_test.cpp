@@ -67,6 +67,7 @@ TEST(FolderTitle, LooksLikeAuthor) {
       {"Mara Quillon", true},
       {"T.J. Venn", true},
       {"T Venn", true},
+      {"É Venn", false},  // one capital, but two bytes: read as all capitals
       {"Mara O'Neil", true},
       {"Mara Quillon-Venn", true},
       {"Élodie Durand", true},
@@ -107,6 +108,7 @@ TEST(FolderTitle, GenericTitles) {
       {"", true},           {"Track 01", true}, {"TRACK", true},      {"Trac", false},
       {"07", true},         {" 0 7 ", true},    {"   ", true},        {"Tracks of Time", true},
       {"Prologue", false},  {"٣", false},       {"01.", false},       {"Chapter 1", false},
+      {"07\t", false},  // only the blank counts, not other white space
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.in);

@@ -190,6 +190,7 @@ TEST(DiscNumber, ReadsTheDiscAtTheEnd) {
       {"shrinking characters before the keyword", "\u212A\u212A cd 3", true, "\u212A\u212A", 3},
       {"keyword glued to letters", "ABCD 1", false, "", 0},
       {"keyword glued to letters, lower", "mydisc 2", false, "", 0},
+      {"keyword glued to a digit", "x1cd 2", false, "", 0},
       {"four digits", "Disc 1000", false, "", 0},
       {"digits only", "12", false, "", 0},
       {"no digits", "Disc", false, "", 0},
