@@ -4,10 +4,12 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/build_context.h"
 #include "app/embedded_files.h"
@@ -72,7 +74,24 @@ void forbid_new_threads() {
   if (::setrlimit(RLIMIT_NPROC, &none) != 0) std::_Exit(4);
 }
 
+// Whether this machine lets a child give up its thread allowance at all.
+bool can_forbid_new_threads() {
+  pid_t child = ::fork();
+  if (child == 0) {
+    forbid_new_threads();
+    try {
+      std::thread([] {}).join();
+    } catch (...) {
+      std::_Exit(0);
+    }
+    std::_Exit(1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(WindowCloseDeathTest, FallbackThreadThatCannotStartStopsTheProgram) {
+  if (!can_forbid_new_threads()) GTEST_SKIP() << "thread starts cannot be refused here";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
