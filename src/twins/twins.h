@@ -24,7 +24,7 @@ struct TwinCandidate {
   std::string_view id;
   std::string_view title;
   std::string_view author;
-  double dur = 0;  // seconds; NaN never wins a duration comparison
+  double dur = 0;  // seconds; a NaN never displaces the closest so far, nor is displaced
 };
 
 // Library book id to the id of its PC twin. Iteration order carries no
