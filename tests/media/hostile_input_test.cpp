@@ -43,10 +43,17 @@ TEST(HostileMp4, SampleTablesWithAbsurdCounts) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto out = mp4_of(cat({ftyp_box(), chapter_moov(row.stbl)}));
+    testing::TempFolder folder;
+    const auto path = folder.write("f.m4b", cat({ftyp_box(), chapter_moov(row.stbl)}));
+    const auto out = probe_mp4(path, false);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->probed.chapters.size(), row.chapters);
     EXPECT_EQ(out->probed.dur, 5);
+    // Fetching only the chapter track's tables, as far as their counts
+    // reach, sees what a read of the whole moov sees.
+    const auto whole = probe_mp4(path, false, ReadPlan::kWhole);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(out->probed, whole->probed);
   }
 }
 
