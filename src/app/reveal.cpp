@@ -11,8 +11,10 @@ shell::RevealRequest reveal_request(std::string_view path) {
   std::string text(path);
   std::filesystem::path item(text);
   if (item.is_absolute()) request.uri = "file://" + shell::percent_encode_path(text);
+  // Only ever a folder goes to the opener: handed a file, it would open
+  // (or run) the file itself instead of showing where it lies.
   std::string folder = item.parent_path().string();
-  if (folder.empty()) folder = text;
+  if (folder.empty()) folder = ".";
   // A leading "-" would read as an option of the opener.
   if (folder.starts_with("-")) folder = "./" + folder;
   request.fallback_argv = {"xdg-open", folder};

@@ -75,8 +75,9 @@ TEST(Reveal, RequestIsAnArgvNeverAShellLine) {
       {"shell characters stay literal", "/tmp/a;rm -rf ~/$(x)`y`.mp3",
        "file:///tmp/a%3Brm%20-rf%20~/%24%28x%29%60y%60.mp3", {"xdg-open", "/tmp/a;rm -rf ~"}},
       {"folder", "/home/u/Books", "file:///home/u/Books", {"xdg-open", "/home/u"}},
-      {"relative path has no URI", "a.mp3", "", {"xdg-open", "a.mp3"}},
-      {"leading dash is not an option", "-rf.mp3", "", {"xdg-open", "./-rf.mp3"}},
+      {"bare name: its folder is the current one, never the file", "a.mp3", "", {"xdg-open", "."}},
+      {"empty path", "", "", {"xdg-open", "."}},
+      {"leading dash is not an option", "-rf/a.mp3", "", {"xdg-open", "./-rf"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
