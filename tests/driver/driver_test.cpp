@@ -167,6 +167,17 @@ TEST_F(DriverTest, DataFolderIsCreatedOnFirstStart) {
   EXPECT_EQ(snapshot(data()), (std::map<std::string, std::string>{}));
 }
 
+TEST_F(DriverTest, CrashLogOfTheDataFolderIsHandedOutOnce) {
+  fs::create_directories(data());
+  const std::string log = "TAVRO Books native code failed: panicked at a.cpp:1:1:\nboom\n0: f";
+  std::ofstream(data() / "crash-native.txt", std::ios::binary) << log;
+  DriverProcess d(tmp_ / "xdg", tmp_.path());
+  EXPECT_EQ(d.call(R"({"cmd":"crash_native"})"), R"({"ok":)" + json_text(log) + "}");
+  EXPECT_EQ(d.call(R"({"cmd":"crash_native"})"), R"({"ok":""})");
+  EXPECT_EQ(d.wait(), 0);
+  EXPECT_FALSE(fs::exists(data() / "crash-native.txt"));
+}
+
 // Polls scan_state until a rescan after `rev` has finished; its answer.
 json::Value wait_for_rev_above(DriverProcess& d, std::uint64_t rev) {
   for (int i = 0; i < 1200; ++i) {
