@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# The probe benchmark in one command: generates the corpus into a temporary
-# folder, runs probe_bench on it and removes the corpus again.
-#   bench/make_probe_corpus.sh <probe_bench binary> [files-per-kind] [long-files] [rounds]
+# The probe benchmark in one command: builds probe_bench (Release, in
+# build/bench) unless a binary is given, generates the corpus into a
+# temporary folder, runs the benchmark on it and removes the corpus again.
+#   bench/make_probe_corpus.sh [probe_bench binary] [files-per-kind] [long-files] [rounds]
 # With KEEP_CORPUS=<folder> the corpus is written there and kept.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bench=${1:?usage: make_probe_corpus.sh <probe_bench binary> [files-per-kind] [long-files] [rounds]}
+top=$(cd "$here/.." && pwd)
+bench=${1:-}
+if [ -z "$bench" ]; then
+  cmake -S "$top" -B "$top/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVRO_BENCH=ON >/dev/null
+  ninja -C "$top/build/bench" -j2 probe_bench >/dev/null
+  bench=$top/build/bench/bench/probe_bench
+fi
 per_kind=${2:-340}
 long=${3:-2}
 rounds=${4:-3}
