@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "shell/panic.h"
+#include "guard/panic.h"
 
 namespace tavro::app {
 
@@ -30,7 +30,7 @@ std::optional<shell::SemanticVersion> parse_version(std::string_view text) {
 
 shell::AppContext build_context(shell::AssetSet assets) {
   auto version = parse_version(kVersion);
-  if (!version) throw shell::Panic("the version text does not parse");
+  if (!version) throw guard::Panic("the version text does not parse");
   shell::AppContext context;
   context.product_name = kProductName;
   context.version = kVersion;
@@ -57,8 +57,8 @@ struct ContextJob {
 
 void* run_context_job(void* data) {
   auto* job = static_cast<ContextJob*>(data);
-  shell::set_thread_name("context");
-  shell::run_guarded([&] { job->result.emplace((*job->build)()); });
+  guard::set_thread_name("context");
+  guard::run_guarded([&] { job->result.emplace((*job->build)()); });
   return nullptr;
 }
 

@@ -22,7 +22,7 @@ inline constexpr char kUpdatePublicKey[] =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRjIwRDAzMjVCMzA5NkExClJXU2hsakJiTXRBZ0R6ZDFQaWp2anlsa1lK"
     "S3B2bzdlUUpWOGVVdGRIWUNQc3RzWEtQZ1ZJdG5UCg==";
 
-// Throws shell::Panic when a constant does not parse.
+// Throws guard::Panic when a constant does not parse.
 shell::AppContext build_context(shell::AssetSet assets);
 
 // "1.2.3" with plain decimal parts and nothing else; nothing otherwise.

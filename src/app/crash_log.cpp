@@ -30,7 +30,7 @@ void set_crash_log_path(const fs::path& path) {
 
 std::optional<fs::path> crash_log_path() { return slot().path; }
 
-std::string crash_log_text(const shell::PanicInfo& info) {
+std::string crash_log_text(const guard::PanicInfo& info) {
   // An exception's text may hold any bytes; a log that is not UTF-8 could
   // never be handed out and would stay on disk for good.
   std::string text = kCrashLabel;
@@ -41,7 +41,7 @@ std::string crash_log_text(const shell::PanicInfo& info) {
   return text;
 }
 
-void write_crash_log(const fs::path& path, const shell::PanicInfo& info) {
+void write_crash_log(const fs::path& path, const guard::PanicInfo& info) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return;
   std::string text = crash_log_text(info);
@@ -49,8 +49,8 @@ void write_crash_log(const fs::path& path, const shell::PanicInfo& info) {
 }
 
 void install_crash_log_hook(const fs::path& path) {
-  shell::PanicHook previous = shell::current_panic_hook();
-  shell::set_panic_hook([path, previous](const shell::PanicInfo& info) {
+  guard::PanicHook previous = guard::current_panic_hook();
+  guard::set_panic_hook([path, previous](const guard::PanicInfo& info) {
     write_crash_log(path, info);
     if (previous) previous(info);
   });

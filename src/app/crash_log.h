@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/panic.h"
+#include "guard/panic.h"
 
 namespace tavro::app {
 
@@ -23,9 +23,9 @@ inline constexpr std::size_t kCrashReplyChars = 1500;
 void set_crash_log_path(const std::filesystem::path& path);
 std::optional<std::filesystem::path> crash_log_path();
 
-std::string crash_log_text(const shell::PanicInfo& info);
+std::string crash_log_text(const guard::PanicInfo& info);
 // Replaces the file's whole content; a failed write is dropped.
-void write_crash_log(const std::filesystem::path& path, const shell::PanicInfo& info);
+void write_crash_log(const std::filesystem::path& path, const guard::PanicInfo& info);
 // Puts a hook in front of the current one: it writes the log, then runs the old hook.
 void install_crash_log_hook(const std::filesystem::path& path);
 

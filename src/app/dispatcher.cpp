@@ -8,7 +8,7 @@
 #include "app/progress_commands.h"
 #include "app/shell_commands.h"
 #include "json/reader.h"
-#include "shell/panic.h"
+#include "guard/panic.h"
 
 namespace tavro::app {
 namespace {
@@ -93,7 +93,7 @@ bool dispatch_command(const CommandEnv& given, std::string_view name, std::strin
   // A task takes and checks its own arguments; nothing is looked at before.
   env.shell->spawn([command, env, args = std::string(args_json), reply]() mutable {
     Outcome outcome = Outcome::error("the command failed");
-    shell::run_guarded([&] { outcome = run_command(*command, env, args); });
+    guard::run_guarded([&] { outcome = run_command(*command, env, args); });
     answer(reply, std::move(outcome));
   });
   return true;

@@ -5,13 +5,13 @@
 #include "app/embedded_files.h"
 #include "app/setup_app.h"
 #include "app/window_events.h"
-#include "shell/panic.h"
+#include "guard/panic.h"
 
 namespace tavro::app {
 
 void run(int argc, char** argv) {
-  shell::install_terminate_reporter();
-  shell::set_thread_name("main");
+  guard::install_terminate_reporter();
+  guard::set_thread_name("main");
   shell::AppContext context = build_on_context_thread([] { return build_context(embedded_web_files()); });
 
   shell::Handlers handlers;

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "shell/panic.h"
+#include "guard/panic.h"
 
 namespace tavro::app {
 
@@ -11,10 +11,10 @@ bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowE
   shell.emit("books-close", "null");
   // Every close request gets its own fallback; the first one to fire wins.
   shell::Shell* target = &shell;
-  bool started = shell::run_guarded([&] {
+  bool started = guard::run_guarded([&] {
     std::thread([target] {
-      shell::set_thread_name("exit-after-close");
-      shell::run_guarded([&] { exit_after_close(*target); });
+      guard::set_thread_name("exit-after-close");
+      guard::run_guarded([&] { exit_after_close(*target); });
     }).detach();
   });
   // Without its fallback the window could stay open for good; the failure is

@@ -18,7 +18,7 @@
 #include "app/setup_app.h"
 #include "driver/call_line.h"
 #include "driver/headless_shell.h"
-#include "shell/panic.h"
+#include "guard/panic.h"
 
 namespace tavro::driver {
 namespace {
@@ -88,8 +88,8 @@ void serve_line(HeadlessShell& shell, const std::string& line) {
 }
 
 int run() {
-  shell::install_terminate_reporter();
-  shell::set_thread_name("main");
+  guard::install_terminate_reporter();
+  guard::set_thread_name("main");
   keep_stdout_for_answers();
   auto* shell = new HeadlessShell();  // kept: detached workers may still use it at exit
   app::setup_app(*shell);
@@ -97,7 +97,7 @@ int run() {
   // Input is read on its own thread so that work handed to the main thread
   // (and answers of tasks) is served while no line arrives.
   std::thread([shell] {
-    shell::set_thread_name("stdin");
+    guard::set_thread_name("stdin");
     std::string line;
     while (std::getline(std::cin, line)) {
       shell->post([shell, line] { serve_line(*shell, line); });

@@ -43,7 +43,7 @@ int HeadlessShell::run_main_loop() {
       work = std::move(queue_.front());
       queue_.pop_front();
     }
-    shell::run_guarded([&] { work(); });
+    guard::run_guarded([&] { work(); });
   }
 }
 

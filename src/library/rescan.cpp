@@ -3,11 +3,13 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <source_location>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
 #include <utility>
 
+#include "guard/panic.h"
 #include "library/import_positions.h"
 #include "media/probe.h"
 #include "text/natural_order.h"
@@ -144,6 +146,7 @@ bool start_rescan(const std::shared_ptr<LibraryState>& state, ScanFunction scan)
 
 void rescan_thread(RescanJob job) {
   LibraryState& state = *job.state;
+  guard::set_thread_name("rescan");
   try {
     std::vector<std::string> present;
     for (const std::string& root : job.roots) {
@@ -156,8 +159,10 @@ void rescan_thread(RescanJob job) {
     std::lock_guard lock(state.mutex);
     install(state, std::move(result));
   } catch (const std::exception& e) {
+    guard::report_current_exception(std::source_location::current());
     record_failure(state, e.what());
   } catch (...) {
+    guard::report_current_exception(std::source_location::current());
     record_failure(state, {});
   }
 }

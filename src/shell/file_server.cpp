@@ -13,7 +13,7 @@
 
 #include "shell/asset_request.h"
 #include "shell/byte_range.h"
-#include "shell/panic.h"
+#include "guard/panic.h"
 
 namespace tavro::shell {
 
@@ -97,7 +97,7 @@ void answer_status(SoupServerMessage* msg, guint status) {
 }
 
 void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable*, gpointer data) {
-  run_guarded([&] {
+  guard::run_guarded([&] {
     auto* impl = static_cast<FileServer::Impl*>(data);
     const char* method = soup_server_message_get_method(msg);
     bool head = std::string_view(method) == "HEAD";
@@ -195,7 +195,7 @@ std::unique_ptr<FileServer> FileServer::start(std::string& error) {
   auto started_future = started.get_future();
   std::uint16_t* port = &server->port_;
   std::thread([impl, port, &started] {
-    set_thread_name("file-server");
+    guard::set_thread_name("file-server");
     g_main_context_push_thread_default(impl->context);
     impl->server = soup_server_new(nullptr, nullptr);
     soup_server_add_handler(impl->server, nullptr, handle_request, impl, nullptr);

@@ -19,7 +19,7 @@
 #include "shell/asset_request.h"
 #include "shell/file_server.h"
 #include "shell/page_scripts.h"
-#include "shell/panic.h"
+#include "guard/panic.h"
 #include "shell/shell.h"
 #include "shell/task_pool.h"
 
@@ -41,7 +41,7 @@ void invoke_on_main(std::function<void()> work) {
   g_main_context_invoke_full(
       g_main_context_default(), G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        run_guarded([&] { (*static_cast<std::function<void()>*>(data))(); });
+        guard::run_guarded([&] { (*static_cast<std::function<void()>*>(data))(); });
         return G_SOURCE_REMOVE;
       },
       heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
@@ -348,7 +348,7 @@ gboolean GtkShell::on_script_message(WebKitUserContentManager*, JSCValue* messag
                                      gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   auto* self = static_cast<GtkShell*>(g_object_get_data(G_OBJECT(record->window), "tavro-shell"));
-  run_guarded([&] { self->on_message(record, message, reply); });
+  guard::run_guarded([&] { self->on_message(record, message, reply); });
   return TRUE;
 }
 
@@ -373,7 +373,7 @@ gboolean GtkShell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   auto* self = static_cast<GtkShell*>(g_object_get_data(G_OBJECT(record->window), "tavro-shell"));
   bool hold = false;
-  run_guarded([&] {
+  guard::run_guarded([&] {
     if (self->handlers_.on_window_event)
       hold = self->handlers_.on_window_event(*self, record->label, WindowEvent::kCloseRequested);
   });
@@ -472,7 +472,7 @@ void GtkShell::start() {
   webkit_web_context_register_uri_scheme(
       web_context_, kScheme,
       [](WebKitURISchemeRequest* request, gpointer data) {
-        run_guarded([&] { static_cast<GtkShell*>(data)->serve_scheme(request); });
+        guard::run_guarded([&] { static_cast<GtkShell*>(data)->serve_scheme(request); });
       },
       this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
@@ -500,7 +500,7 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* line, gpoi
   std::vector<std::string> args(argv, argv + argc);
   g_strfreev(argv);
   const char* cwd = g_application_command_line_get_cwd(line);
-  run_guarded([&] {
+  guard::run_guarded([&] {
     if (self->handlers_.on_second_instance) self->handlers_.on_second_instance(*self, args, cwd ? cwd : "");
   });
   return 0;

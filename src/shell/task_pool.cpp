@@ -8,7 +8,7 @@ namespace tavro::shell {
 TaskPool::TaskPool(std::string name, std::size_t threads) : name_(std::move(name)) {
   for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) {
     std::thread([this, i] {
-      set_thread_name(name_ + "-" + std::to_string(i));
+      guard::set_thread_name(name_ + "-" + std::to_string(i));
       work();
     }).detach();
   }
@@ -31,7 +31,7 @@ void TaskPool::work() {
       task = std::move(queue_.front());
       queue_.pop_front();
     }
-    run_guarded(task);
+    guard::run_guarded(task);
   }
 }
 

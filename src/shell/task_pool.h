@@ -17,7 +17,7 @@
 #include <string>
 #include <type_traits>
 
-#include "shell/panic.h"
+#include "guard/panic.h"
 
 namespace tavro::shell {
 
@@ -51,7 +51,7 @@ auto run_blocking(F work) -> std::optional<std::invoke_result_t<F>> {
   auto result = promise->get_future();
   blocking_pool().post([promise, work = std::move(work)]() mutable {
     std::optional<R> value;
-    run_guarded([&] { value.emplace(work()); });
+    guard::run_guarded([&] { value.emplace(work()); });
     promise->set_value(std::move(value));
   });
   return result.get();

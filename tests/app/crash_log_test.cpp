@@ -10,7 +10,7 @@
 
 #include "app/crash_log.h"
 #include "app/utf8_text.h"
-#include "shell/panic.h"
+#include "guard/panic.h"
 #include "text/unicode.h"
 
 namespace tavro::app {
@@ -41,7 +41,7 @@ class TempFolder {
 TEST(CrashLog, Text) {
   struct Row {
     const char* name;
-    shell::PanicInfo info;
+    guard::PanicInfo info;
     std::string text;
   };
   const Row rows[] = {
@@ -64,7 +64,7 @@ TEST(CrashLog, Text) {
 TEST(CrashLog, BacktraceCutToCharactersNotBytes) {
   std::string backtrace;
   for (int i = 0; i < 1000; ++i) backtrace += "a\xC3\xA9";  // 2000 characters, 3000 bytes
-  shell::PanicInfo info{"t", "f:1:1", "", backtrace};
+  guard::PanicInfo info{"t", "f:1:1", "", backtrace};
   std::string text = crash_log_text(info);
   std::string head = std::string(kCrashLabel) + "panicked at f:1:1\n";
   ASSERT_EQ(text.substr(0, head.size()), head);
@@ -78,12 +78,12 @@ TEST(CrashLog, HookWritesFileThenRunsPreviousHook) {
   TempFolder folder;
   fs::path log = folder.path() / kCrashLogName;
   std::vector<std::string> previous_saw;
-  shell::PanicHook saved = shell::current_panic_hook();
-  shell::set_panic_hook([&](const shell::PanicInfo& info) { previous_saw.push_back(info.message); });
+  guard::PanicHook saved = guard::current_panic_hook();
+  guard::set_panic_hook([&](const guard::PanicInfo& info) { previous_saw.push_back(info.message); });
   install_crash_log_hook(log);
-  EXPECT_FALSE(shell::run_guarded([] { throw shell::Panic("first"); }));
-  EXPECT_FALSE(shell::run_guarded([] { throw shell::Panic("second"); }));
-  shell::set_panic_hook(saved);
+  EXPECT_FALSE(guard::run_guarded([] { throw guard::Panic("first"); }));
+  EXPECT_FALSE(guard::run_guarded([] { throw guard::Panic("second"); }));
+  guard::set_panic_hook(saved);
 
   EXPECT_EQ(previous_saw, (std::vector<std::string>{"first", "second"}));
   std::string text = read_file(log);
@@ -96,7 +96,7 @@ TEST(CrashLog, HookWritesFileThenRunsPreviousHook) {
 }
 
 TEST(CrashLog, HookIntoMissingFolderIsDropped) {
-  shell::PanicInfo info{"t", "f:1:1", "m", "b"};
+  guard::PanicInfo info{"t", "f:1:1", "m", "b"};
   write_crash_log("/nonexistent-folder-for-tests/crash-native.txt", info);  // must not throw
   SUCCEED();
 }

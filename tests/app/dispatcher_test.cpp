@@ -8,7 +8,7 @@
 #include "fake_shell.h"
 #include "json/reader.h"
 #include "library/library_state.h"
-#include "shell/panic.h"
+#include "guard/panic.h"
 
 namespace tavro::app {
 namespace {
@@ -257,10 +257,10 @@ TEST(Dispatcher, BodyThatFailsStillAnswersOnce) {
     void run_on_main_impl(std::function<void()>) override { throw std::runtime_error("main loop gone"); }
   };
   ThrowingShell shell;
-  auto previous = shell::current_panic_hook();
-  shell::set_panic_hook(nullptr);
+  auto previous = guard::current_panic_hook();
+  guard::set_panic_hook(nullptr);
   Call c = call(shell, "manual_open", "{}");
-  shell::set_panic_hook(previous);
+  guard::set_panic_hook(previous);
   EXPECT_FALSE(c.answer->ok);
   EXPECT_EQ(c.answer->count, 1);
 }

@@ -7,7 +7,7 @@
 #include "app/embedded_files.h"
 #include "app/window_events.h"
 #include "fake_shell.h"
-#include "shell/panic.h"
+#include "guard/panic.h"
 
 namespace tavro::app {
 namespace {
@@ -51,8 +51,8 @@ TEST(ContextDeathTest, FailedBuildEndsWith101) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        shell::set_panic_hook(nullptr);
-        build_on_context_thread([]() -> shell::AppContext { throw shell::Panic("constant does not parse"); });
+        guard::set_panic_hook(nullptr);
+        build_on_context_thread([]() -> shell::AppContext { throw guard::Panic("constant does not parse"); });
       },
       ::testing::ExitedWithCode(101), "the generated application context failed during creation");
 }

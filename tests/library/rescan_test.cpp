@@ -1,6 +1,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "guard/panic.h"
 #include "json/writer.h"
 #include "library/rescan.h"
 #include "library_fixture.h"
@@ -258,8 +260,19 @@ TEST(Rescan, FailedScanClearsRunningAndLaterRescansStart) {
       {"exception with a text", [] { throw std::runtime_error("disk on fire"); }, "Rescan failed: disk on fire"},
       {"something that is no exception", [] { throw 42; }, "Rescan failed"},
   };
+  std::mutex seen_mutex;
+  std::vector<guard::PanicInfo> seen;
+  const guard::PanicHook saved = guard::current_panic_hook();
+  guard::set_panic_hook([&](const guard::PanicInfo& info) {
+    std::lock_guard lock(seen_mutex);
+    seen.push_back(info);
+  });
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    {
+      std::lock_guard lock(seen_mutex);
+      seen.clear();
+    }
     Library lib;
     lib.state->books = {testing::two_file_book(lib.id("Old"))};
     lib.state->scan.rev = 3;
@@ -275,6 +288,12 @@ TEST(Rescan, FailedScanClearsRunningAndLaterRescansStart) {
     EXPECT_EQ(failed.books, 1u);
     EXPECT_EQ(book_ids(*lib.state), std::vector<std::string>{lib.id("Old")});
     EXPECT_EQ(testing::read_file(lib.dir.path() / "data/library.json"), "<missing>");
+    {
+      // The failure also reaches the crash log, named after its thread.
+      std::lock_guard lock(seen_mutex);
+      ASSERT_EQ(seen.size(), 1u);
+      EXPECT_EQ(seen[0].thread, "rescan");
+    }
 
     const ScanState next = rescan_and_wait(lib.state, [&](const auto&, const auto&, const auto&) {
       return scan::ScanResult{{testing::two_file_book(lib.id("New"))}, {}};
@@ -283,6 +302,7 @@ TEST(Rescan, FailedScanClearsRunningAndLaterRescansStart) {
     EXPECT_EQ(next.rev, 4u);
     EXPECT_EQ(book_ids(*lib.state), std::vector<std::string>{lib.id("New")});
   }
+  guard::set_panic_hook(saved);
 }
 
 TEST(Rescan, SecondRequestWhileRunningIsDropped) {

@@ -14,7 +14,7 @@
 #include "app/build_context.h"
 #include "app/embedded_files.h"
 #include "app/window_events.h"
-#include "shell/panic.h"
+#include "guard/panic.h"
 #include "shell/shell.h"
 
 namespace tavro::app {

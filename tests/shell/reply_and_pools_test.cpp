@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "shell/panic.h"
+#include "guard/panic.h"
 #include "shell/reply.h"
 #include "shell/task_pool.h"
 
@@ -65,23 +65,23 @@ TEST(Reply, AnsweredExactlyOnce) {
 
 struct PanicCatcher {
   PanicCatcher() {
-    previous = current_panic_hook();
-    set_panic_hook([this](const PanicInfo& info) {
+    previous = guard::current_panic_hook();
+    guard::set_panic_hook([this](const guard::PanicInfo& info) {
       std::lock_guard lock(mutex);
       seen.push_back(info);
       changed.notify_all();
     });
   }
-  ~PanicCatcher() { set_panic_hook(previous); }
-  PanicInfo wait_one() {
+  ~PanicCatcher() { guard::set_panic_hook(previous); }
+  guard::PanicInfo wait_one() {
     std::unique_lock lock(mutex);
     changed.wait(lock, [this] { return !seen.empty(); });
     return seen.front();
   }
-  PanicHook previous;
+  guard::PanicHook previous;
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<PanicInfo> seen;
+  std::vector<guard::PanicInfo> seen;
 };
 
 TEST(Guard, ReportsWhatFailedAndWhere) {
@@ -93,38 +93,38 @@ TEST(Guard, ReportsWhatFailedAndWhere) {
     std::string location_part;
   };
   const Row rows[] = {
-      {"panic", [] { throw Panic("bad state"); }, "bad state", "reply_and_pools_test.cpp:"},
+      {"panic", [] { throw guard::Panic("bad state"); }, "bad state", "reply_and_pools_test.cpp:"},
       {"standard exception", [] { throw std::out_of_range("index 9"); }, "index 9", "reply_and_pools_test.cpp:"},
       {"anything else", [] { throw 42; }, "unknown exception", "reply_and_pools_test.cpp:"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     catcher.seen.clear();
-    EXPECT_FALSE(run_guarded(row.body));
+    EXPECT_FALSE(guard::run_guarded(row.body));
     ASSERT_EQ(catcher.seen.size(), 1u);
     EXPECT_EQ(catcher.seen[0].message, row.message);
     EXPECT_NE(catcher.seen[0].location.find(row.location_part), std::string::npos) << catcher.seen[0].location;
     EXPECT_FALSE(catcher.seen[0].backtrace.empty());
   }
   catcher.seen.clear();
-  EXPECT_TRUE(run_guarded([] {}));
+  EXPECT_TRUE(guard::run_guarded([] {}));
   EXPECT_TRUE(catcher.seen.empty());
 }
 
 TEST(Pools, FailingTaskIsReportedAndPoolGoesOn) {
   PanicCatcher catcher;
   worker_pool().post([] {
-    set_thread_name("worker-test");
-    throw Panic("task failed");
+    guard::set_thread_name("worker-test");
+    throw guard::Panic("task failed");
   });
-  PanicInfo info = catcher.wait_one();
+  guard::PanicInfo info = catcher.wait_one();
   EXPECT_EQ(info.message, "task failed");
   EXPECT_EQ(info.thread, "worker-test");
 
   auto value = run_blocking([] { return 6 * 7; });
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(*value, 42);
-  auto failed = run_blocking([]() -> int { throw Panic("blocking failed"); });
+  auto failed = run_blocking([]() -> int { throw guard::Panic("blocking failed"); });
   EXPECT_FALSE(failed.has_value());
 }
 

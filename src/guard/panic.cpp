@@ -1,4 +1,4 @@
-#include "shell/panic.h"
+#include "guard/panic.h"
 
 #include <execinfo.h>
 #include <pthread.h>
@@ -8,7 +8,7 @@
 #include <exception>
 #include <mutex>
 
-namespace tavro::shell {
+namespace tavro::guard {
 namespace {
 
 struct HookSlot {
@@ -81,8 +81,6 @@ void report_panic(const PanicInfo& info) {
   }
 }
 
-namespace detail {
-
 void report_current_exception(const std::source_location& where) noexcept {
   try {
     PanicInfo info;
@@ -107,12 +105,10 @@ void report_current_exception(const std::source_location& where) noexcept {
   }
 }
 
-}  // namespace detail
-
 void install_terminate_reporter() {
   std::set_terminate([] {
     if (std::current_exception()) {
-      detail::report_current_exception(std::source_location::current());
+      report_current_exception(std::source_location::current());
     } else {
       PanicInfo info{thread_name(), format_location(std::source_location::current()),
                      "terminate called without an active exception", capture_backtrace()};
@@ -122,4 +118,4 @@ void install_terminate_reporter() {
   });
 }
 
-}  // namespace tavro::shell
+}  // namespace tavro::guard

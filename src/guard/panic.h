@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace tavro::shell {
+namespace tavro::guard {
 
 struct PanicInfo {
   std::string thread;     // the thread's name, "<unnamed>" when it has none
@@ -51,9 +51,10 @@ std::string thread_name();
 // Makes std::terminate report a panic before the process aborts.
 void install_terminate_reporter();
 
-namespace detail {
+// Reports the exception being handled as a panic; for a catch block that
+// also has its own clean-up to do. `where` stands for the failure's place when
+// the exception carries none.
 void report_current_exception(const std::source_location& where) noexcept;
-}
 
 // Runs `body`; any exception is reported as a panic and swallowed.
 // Returns false when the body failed.
@@ -63,9 +64,9 @@ bool run_guarded(F&& body, std::source_location where = std::source_location::cu
     body();
     return true;
   } catch (...) {
-    detail::report_current_exception(where);
+    report_current_exception(where);
     return false;
   }
 }
 
-}  // namespace tavro::shell
+}  // namespace tavro::guard
