@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "text/ascii_case.h"
 #include "text/unicode.h"
 
 
@@ -13,17 +14,6 @@ constexpr std::string_view kDriveFolders[] = {"Audiobooks", "Audio Books", "Audi
 // Written with '/' and turned into the separator asked for.
 constexpr std::string_view kHomeFolders[] = {"Audiobooks", "Music/Audiobooks", "Documents/Audiobooks",
                                              "Downloads/Audiobooks"};
-
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 const char* valid_env(const char* name) {
   const char* value = std::getenv(name);
@@ -59,7 +49,7 @@ std::vector<std::string> existing_folders(const std::vector<std::string>& candid
     std::error_code ec;
     if (!std::filesystem::is_directory(std::filesystem::status(c, ec)) || ec) continue;
     bool seen = false;
-    for (const std::string& k : kept) seen = seen || ascii_equal_ignoring_case(k, c);
+    for (const std::string& k : kept) seen = seen || text::ascii_iequal(k, c);
     if (!seen) kept.push_back(c);
   }
   return kept;

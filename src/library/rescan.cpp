@@ -12,6 +12,7 @@
 #include "guard/panic.h"
 #include "library/import_positions.h"
 #include "media/probe.h"
+#include "text/ascii_case.h"
 #include "text/natural_order.h"
 #include "text/words.h"
 
@@ -30,18 +31,6 @@ bool under_any_root(std::string_view path, const std::vector<std::string>& roots
     if (lies_under_root(path, root)) return true;
   }
   return false;
-}
-
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::string failure_text(std::string_view what) {
@@ -198,7 +187,7 @@ std::optional<std::string> add_library_root(const std::shared_ptr<LibraryState>&
     std::lock_guard lock(state->mutex);
     bool listed = false;
     for (const std::string& root : state->settings.roots) {
-      if (ascii_equal_ignoring_case(root, trimmed)) listed = true;
+      if (text::ascii_iequal(root, trimmed)) listed = true;
     }
     if (!listed) {
       state->settings.roots.push_back(trimmed);

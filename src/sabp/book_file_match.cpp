@@ -1,21 +1,10 @@
 #include "sabp/book_file_match.h"
 
+#include "text/ascii_case.h"
 #include "text/unicode.h"
 
 namespace tavro::sabp {
 namespace {
-
-bool ascii_equal_fold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string_view last_segment(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -37,10 +26,10 @@ std::string_view file_stem(std::string_view name) {
 std::optional<std::size_t> find_book_file(const std::vector<records::BFile>& files,
                                           std::string_view wanted, std::string_view record_name) {
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (ascii_equal_fold(files[i].rel, wanted)) return i;
+    if (text::ascii_iequal(files[i].rel, wanted)) return i;
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (ascii_equal_fold(last_segment(files[i].rel), record_name)) return i;
+    if (text::ascii_iequal(last_segment(files[i].rel), record_name)) return i;
   }
   const std::string wanted_stem = lower(file_stem(last_segment(wanted)));
   // Every stem begins with the empty one: a record without a file name

@@ -6,6 +6,7 @@
 
 #include "sabp/java_value.h"
 #include "sabp/object_stream.h"
+#include "text/ascii_case.h"
 
 namespace tavro::sabp {
 namespace {
@@ -48,10 +49,7 @@ std::int64_t last_played_of(const JavaValue* v) {
 bool finished_of(const JavaValue* v) {
   const std::string* state = text_of(v);
   if (state == nullptr) return false;
-  std::string lower = *state;
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = text::ascii_lowered(*state);
   return lower.find("finish") != std::string::npos || lower.find("complete") != std::string::npos;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "text/ascii_case.h"
 #include "text/folder_title.h"
 #include "text/windows_path.h"
 #include "text/words.h"
@@ -17,15 +18,6 @@ struct FileMark {
   std::string title;
 };
 
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string_view file_name_of_rel(std::string_view rel) {
   const std::size_t slash = rel.rfind('/');
   return slash == std::string_view::npos ? rel : rel.substr(slash + 1);
@@ -33,7 +25,7 @@ std::string_view file_name_of_rel(std::string_view rel) {
 
 const text::CueSheet* sheet_for(std::string_view name, const std::vector<text::CueSheet>& sheets) {
   for (const text::CueSheet& sheet : sheets) {
-    if (equals_ascii_nocase(sheet.file, name)) return &sheet;
+    if (text::ascii_iequal(sheet.file, name)) return &sheet;
   }
   return nullptr;
 }

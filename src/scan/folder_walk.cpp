@@ -7,6 +7,7 @@
 #include "scan/folder_path.h"
 #include "text/windows_path.h"
 #include "text/natural_order.h"
+#include "text/ascii_case.h"
 #include "text/unicode.h"
 
 namespace tavro::scan {
@@ -14,15 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool equals_ascii_nocase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 bool is_position_file_name(std::string_view name) {
-  return equals_ascii_nocase(name, "position.sabp.dat");
+  return text::ascii_iequal(name, "position.sabp.dat");
 }
 
 bool is_other_extension(std::string_view ext) {
@@ -30,8 +24,8 @@ bool is_other_extension(std::string_view ext) {
 }
 
 bool is_skipped_folder(std::string_view name) {
-  return name.starts_with('.') || equals_ascii_nocase(name, "System Volume Information") ||
-         equals_ascii_nocase(name, "$recycle.bin") || name == "__MACOSX";
+  return name.starts_with('.') || text::ascii_iequal(name, "System Volume Information") ||
+         text::ascii_iequal(name, "$recycle.bin") || name == "__MACOSX";
 }
 
 }  // namespace
@@ -52,7 +46,7 @@ void walk_folder(const fs::path& dir, unsigned depth, std::vector<FolderScan>& o
       if (!is_skipped_folder(name)) subfolders.push_back(std::move(entry.path));
       continue;
     }
-    if (equals_ascii_nocase(name, ".nomedia")) {
+    if (text::ascii_iequal(name, ".nomedia")) {
       no_media = true;
       continue;
     }

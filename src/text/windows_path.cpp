@@ -1,5 +1,6 @@
 #include "text/windows_path.h"
 
+#include "text/ascii_case.h"
 #include "text/unicode.h"
 
 namespace tavro::text {
@@ -7,8 +8,6 @@ namespace tavro::text {
 namespace {
 
 bool is_sep(char c, bool verbatim) { return c == '\\' || (!verbatim && c == '/'); }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
