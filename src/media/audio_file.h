@@ -8,7 +8,8 @@
 namespace tavro::media {
 
 // The extension of the path's file name in ASCII lower case; empty when the
-// name has no point after its first character, or is not valid UTF-8.
+// name has no point after its first character, or when the extension is not
+// valid UTF-8 (the rest of the name may be any bytes).
 std::string lower_extension(const std::filesystem::path& path);
 
 // True for the eleven extensions the library takes as audio ("mp4" is not one).

@@ -29,6 +29,7 @@ TEST(AudioFile, ExtensionsAndTheAudioTest) {
       {"/b/x.mp3/", "", false},         {"/b/..", "", false},             {"", "", false},
       {"x.\xC3\x84" "B", "\xC3\x84" "b", false},  // only ASCII letters are lowered
       {"x.m\xFFp3", "", false},  // not UTF-8
+      {"\xFF.mp3", "mp3", true},  // only the extension has to be UTF-8
       {"/b.d/noext", "", false},        {"x.mp3 ", "mp3 ", false},
   };
   for (const auto& row : rows) {
