@@ -200,6 +200,9 @@ def scenario_window_and_bridge():
         if mains:
             check("window size 1180x780", mains[0][2:] == (1180, 780), mains[0])
             check("minimum size 360x560", min_size_hint(mains[0][0]) == (360, 560), min_size_hint(mains[0][0]))
+        folder = os.path.join(WORK, "data", "com.tavro.books")
+        mode = os.stat(folder).st_mode & 0o777 if os.path.isdir(folder) else None
+        check("data folder made for its owner alone", mode == 0o700, oct(mode) if mode is not None else folder)
         inner = s.run("return [window.innerWidth, window.innerHeight];")
         check("page fills the window", inner == [1180, 780], inner)
 
