@@ -2,14 +2,15 @@
 // out once, in real files in a temporary folder.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/crash_log.h"
 #include "app/utf8_text.h"
+#include "fixtures/temp_folder.h"
 #include "guard/panic.h"
 #include "text/unicode.h"
 
@@ -18,25 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-class TempFolder {
- public:
-  TempFolder() : path_(fs::temp_directory_path() / ("crash-log-" + std::to_string(::getpid()) + "-" +
-                                                     std::to_string(counter_++))) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  static inline int counter_ = 0;
-  fs::path path_;
-};
+using fixtures::TempFolder;
 
 TEST(CrashLog, Text) {
   struct Row {
@@ -86,7 +69,7 @@ TEST(CrashLog, HookWritesFileThenRunsPreviousHook) {
   guard::set_panic_hook(saved);
 
   EXPECT_EQ(previous_saw, (std::vector<std::string>{"first", "second"}));
-  std::string text = read_file(log);
+  std::string text = fixtures::read_text(log).value_or("");
   std::string head = std::string(kCrashLabel) + "panicked at ";
   EXPECT_EQ(text.substr(0, head.size()), head);
   EXPECT_NE(text.find("crash_log_test.cpp:"), std::string::npos);
@@ -122,7 +105,7 @@ TEST(CrashNative, Replies) {
     SCOPED_TRACE(row.name);
     TempFolder folder;
     fs::path log = folder.path() / kCrashLogName;
-    if (row.content) std::ofstream(log, std::ios::binary) << *row.content;
+    if (row.content) fixtures::write_file(log, *row.content);
     EXPECT_EQ(take_crash_log(log), row.first_reply);
     EXPECT_EQ(fs::exists(log), row.file_kept);
     // A second call finds nothing new to hand out.

@@ -218,7 +218,7 @@ TEST(SuggestRoots, Candidates) {
 }
 
 TEST(SuggestRoots, KeepsExistingFoldersOnceInOrder) {
-  records::TempFolder tmp;
+  fixtures::TempFolder tmp;
   fs::path t = tmp.path();
   fs::create_directories(t / "Audiobooks");
   fs::create_directories(t / "AUDIOBOOKS");  // another folder here, the same name to ASCII case
@@ -258,7 +258,7 @@ class EnvGuard {
 TEST(SuggestRoots, HomeFromTheEnvironmentThroughTheCommand) {
   EnvGuard home_guard("HOME");
   EnvGuard profile_guard("USERPROFILE");
-  records::TempFolder tmp;
+  fixtures::TempFolder tmp;
   fs::create_directories(tmp.path() / "Downloads" / "Audiobooks");
   fs::create_directories(tmp.path() / "Audiobooks");
   ::unsetenv("USERPROFILE");

@@ -15,14 +15,14 @@
 
 #include "app/dispatcher.h"
 #include "fake_shell.h"
+#include "fixtures/temp_folder.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "library/library_state.h"
-#include "records/temp_folder.h"
 
 namespace tavro::app::testing {
 
-using records::TempFolder;
+using fixtures::TempFolder;
 
 struct Result {
   bool handled = false;

@@ -47,7 +47,7 @@ TEST(ListDirs, WhatIsListed) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    records::TempFolder tmp;
+    fixtures::TempFolder tmp;
     fs::path top = tmp.path() / "top";
     fs::create_directories(top);
     for (const std::string& d : row.folders) fs::create_directories(top / d);
@@ -61,7 +61,7 @@ TEST(ListDirs, WhatIsListed) {
 }
 
 TEST(ListDirs, Counts) {
-  records::TempFolder tmp;
+  fixtures::TempFolder tmp;
   fs::path top = tmp.path();
   // Audio by extension in any case; folders, hidden ones included; nothing deeper.
   for (const char* f : {"a.MP3", "b.m4b", "c.txt", ".d.mp3", "e.mp4", "Android.ogg"}) touch(top / "Mixed" / f);
@@ -83,7 +83,7 @@ TEST(ListDirs, Counts) {
 }
 
 TEST(ListDirs, CountingStopsAtTheCap) {
-  records::TempFolder tmp;
+  fixtures::TempFolder tmp;
   fs::path big = tmp.path() / "Big";
   fs::create_directories(big);
   for (int i = 0; i < 6000; ++i) std::ofstream(big / (std::to_string(i) + ".mp3"));
@@ -95,7 +95,7 @@ TEST(ListDirs, CountingStopsAtTheCap) {
 
 TEST(ListDirs, UnlistableSubfolderCountsZero) {
   if (::geteuid() == 0) GTEST_SKIP() << "root lists every folder";
-  records::TempFolder tmp;
+  fixtures::TempFolder tmp;
   touch(tmp.path() / "Locked" / "a.mp3");
   fs::permissions(tmp.path() / "Locked", fs::perms::none);
   FolderListing listing = list_dirs(tmp.path().string());
@@ -118,7 +118,7 @@ TEST(ListDirs, NamesThatAreNotUtf8) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    records::TempFolder tmp;
+    fixtures::TempFolder tmp;
     fs::create_directories(tmp.path() / row.on_disk);
     FolderListing listing = list_dirs(tmp.path().string());
     ASSERT_EQ(listing.entries.size(), 1u);

@@ -1,13 +1,13 @@
 // storage_places over a storage root built here, and what reveal asks for.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+#include <functional>
 
 #include "app/reveal.h"
 #include "app/storage_places.h"
+#include "fixtures/temp_folder.h"
 
 namespace tavro::app {
 namespace {
@@ -15,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(StoragePlaces, CardsUnderTheRoot) {
-  fs::path root = fs::temp_directory_path() / ("storage-" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  fixtures::TempFolder folder;
+  const fs::path root = folder / "storage";
   const std::string phone = R"j({"path":"/storage/emulated/0","name":"Phone"})j";
   struct Row {
     const char* name;
@@ -33,8 +33,7 @@ TEST(StoragePlaces, CardsUnderTheRoot) {
        "[" + phone + R"j(,{"path":")j" + root.string() + R"j(/1A2B-3C4D","name":"SD card (1A2B-3C4D)"}])j"},
       {"file named like a card",
        [](const fs::path& r) {
-         fs::create_directories(r);
-         std::ofstream(r / "9F00-0000") << "x";
+         fixtures::write_file(r / "9F00-0000", "x");
        },
        "[" + phone + "]"},
       {"link to a folder counts, broken link does not",
@@ -57,8 +56,6 @@ TEST(StoragePlaces, CardsUnderTheRoot) {
     row.make(root);
     EXPECT_EQ(storage_places_json(root), row.reply);
   }
-  fs::remove_all(root);
-  fs::remove_all(root.parent_path() / (root.filename().string() + "-target"));
 }
 
 TEST(Reveal, RequestIsAnArgvNeverAShellLine) {

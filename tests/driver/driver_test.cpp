@@ -10,16 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "driver_process.h"
+#include "fixtures/temp_folder.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "records/book.h"
-#include "records/temp_folder.h"
 
 namespace tavro::driver {
 namespace {
 
 namespace fs = std::filesystem;
-using records::TempFolder;
+using fixtures::TempFolder;
 using testing::DriverProcess;
 
 std::string json_text(const std::string& text) {

@@ -17,7 +17,7 @@ namespace tavro::library {
 namespace {
 
 using testing::ForeignPlace;
-using testing::TempDir;
+using fixtures::TempFolder;
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kPlayed = 1700000000123;
@@ -38,21 +38,21 @@ std::int64_t now_ms() {
 
 // One book with a position file in a fresh data folder.
 struct OneBook {
-  TempDir dir;
+  TempFolder dir;
   std::shared_ptr<LibraryState> state = testing::empty_state(dir.path() / "data");
-  std::string book_dir = dir.text("lib/Book");
+  std::string book_dir = (dir / "lib/Book").string();
 
   explicit OneBook(const ForeignPlace& place = {.last_played = kPlayed}) {
     std::filesystem::create_directories(dir.path() / "data");
     const std::string sabp = book_dir + "/position.sabp.dat";
-    testing::write_file(sabp, testing::position_file_bytes(place));
+    fixtures::write_file(sabp, testing::position_file_bytes(place));
     state->books.push_back(testing::two_file_book(book_dir, sabp));
   }
   std::string stored() const {
     auto it = state->progress.find(book_dir);
     return it == state->progress.end() ? "none" : json::write_json(it->second);
   }
-  std::string file(const char* name) const { return testing::read_file(dir.path() / "data" / name); }
+  std::optional<std::string> file(const char* name) const { return fixtures::read_text(dir.path() / "data" / name); }
 };
 
 TEST(ImportPositions, ReplacesOnlyItsOwnPlacesAndOnlyWithForce) {
@@ -96,8 +96,8 @@ TEST(ImportPositions, ReplacesOnlyItsOwnPlacesAndOnlyWithForce) {
       EXPECT_EQ(b.file("settings.json"),
                 R"({"roots":[],"sabp_done":[)" + json::write_json(json::Value(b.book_dir)) + "]}");
     } else {
-      EXPECT_EQ(b.file("progress.json"), "<missing>");
-      EXPECT_EQ(b.file("settings.json"), "<missing>");
+      EXPECT_EQ(b.file("progress.json"), std::nullopt);
+      EXPECT_EQ(b.file("settings.json"), std::nullopt);
     }
   }
 }
@@ -156,25 +156,25 @@ TEST(ImportPositions, BooksWithoutAUsablePlaceAreTriedAgainLater) {
     EXPECT_EQ(import_positions(*b.state, true), 0u);
     EXPECT_TRUE(b.state->progress.empty());
     EXPECT_TRUE(b.state->settings.sabp_done.empty());
-    EXPECT_EQ(b.file("progress.json"), "<missing>");
-    EXPECT_EQ(b.file("settings.json"), "<missing>");
+    EXPECT_EQ(b.file("progress.json"), std::nullopt);
+    EXPECT_EQ(b.file("settings.json"), std::nullopt);
   }
   // Damaged, missing, oversized and blocking position files, and a book
   // without one, are passed over too; the import runs under the library
   // lock, so none of them may stall it.
   OneBook b;
-  testing::write_file(b.state->books[0].sabp[0], std::string_view("\xAC\xED\x00\x05\x73", 5));
-  b.state->books.push_back(testing::two_file_book(b.dir.text("lib/Missing"), b.dir.text("lib/Missing/p.dat")));
-  b.state->books.push_back(testing::two_file_book(b.dir.text("lib/None")));
-  const std::string big = b.dir.text("lib/Big/position.sabp.dat");
+  fixtures::write_file(b.state->books[0].sabp[0], std::string_view("\xAC\xED\x00\x05\x73", 5));
+  b.state->books.push_back(testing::two_file_book((b.dir / "lib/Missing").string(), (b.dir / "lib/Missing/p.dat").string()));
+  b.state->books.push_back(testing::two_file_book((b.dir / "lib/None").string()));
+  const std::string big = (b.dir / "lib/Big/position.sabp.dat").string();
   std::vector<std::uint8_t> padded = testing::position_file_bytes({.last_played = kPlayed});
   padded.resize(sabp::kMaxPositionFileBytes + 1, 0);
-  testing::write_file(big, padded);
-  b.state->books.push_back(testing::two_file_book(b.dir.text("lib/Big"), big));
-  const std::string fifo = b.dir.text("lib/Fifo/position.sabp.dat");
+  fixtures::write_file(big, padded);
+  b.state->books.push_back(testing::two_file_book((b.dir / "lib/Big").string(), big));
+  const std::string fifo = (b.dir / "lib/Fifo/position.sabp.dat").string();
   fs::create_directories(b.dir.path() / "lib/Fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  b.state->books.push_back(testing::two_file_book(b.dir.text("lib/Fifo"), fifo));
+  b.state->books.push_back(testing::two_file_book((b.dir / "lib/Fifo").string(), fifo));
   std::lock_guard lock(b.state->mutex);
   EXPECT_EQ(import_positions(*b.state, true), 0u);
   EXPECT_TRUE(b.state->progress.empty());
@@ -182,8 +182,8 @@ TEST(ImportPositions, BooksWithoutAUsablePlaceAreTriedAgainLater) {
 
 TEST(ImportPositions, CountsEveryImportedBookAndAppendsIdsOnce) {
   OneBook b;
-  const std::string other = b.dir.text("lib/Other");
-  testing::write_file(other + "/position.sabp.dat", testing::position_file_bytes({.last_played = kPlayed}));
+  const std::string other = (b.dir / "lib/Other").string();
+  fixtures::write_file(other + "/position.sabp.dat", testing::position_file_bytes({.last_played = kPlayed}));
   b.state->books.push_back(testing::two_file_book(other, other + "/position.sabp.dat"));
   b.state->settings.sabp_done = {"/elsewhere", other};
   std::lock_guard lock(b.state->mutex);
@@ -210,17 +210,17 @@ TEST(ImportPositions, PlacesFromJdkWrittenFiles) {
       {"no time, file named in another case", "B.MP3 42 1.0 STARTED null",
        R"({"at":now,"fin":false,"marks":[],"rel":"b.mp3","speed":1.0,"src":"sabp","t":42.0})"},
   };
-  TempDir dir;
+  TempFolder dir;
   fs::create_directories(dir.path() / "data");
   auto state = testing::empty_state(dir.path() / "data");
   std::string args;
   for (std::size_t i = 0; i < std::size(rows); ++i) {
-    const std::string book = dir.text("lib/Book " + std::to_string(i));
+    const std::string book = (dir / ("lib/Book " + std::to_string(i))).string();
     fs::create_directories(book);
     args += " '" + book + "/position.sabp.dat' " + rows[i].args;
     state->books.push_back(testing::two_file_book(book, book + "/position.sabp.dat"));
   }
-  const std::string classes = dir.text("classes");
+  const std::string classes = (dir / "classes").string();
   const std::string compile =
       "javac -encoding UTF-8 -d '" + classes + "' '" TAVRO_LIBRARY_JAVA_DIR "/ForeignPlaceWriter.java'";
   const std::string run = "java -cp '" + classes + "' fixture.other.ForeignPlaceWriter" + args;

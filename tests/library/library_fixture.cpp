@@ -1,42 +1,8 @@
 #include "library_fixture.h"
 
-#include <fstream>
-#include <random>
-
-#include <gtest/gtest.h>
-
 #include "fixtures/java_stream_builder.h"
 
 namespace tavro::library::testing {
-
-TempDir::TempDir() {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  path_ = std::filesystem::temp_directory_path() /
-          ("tavro-lib-" + std::string(test ? test->name() : "t") + "-" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-void write_file(const std::filesystem::path& file, std::string_view bytes) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void write_file(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
-  write_file(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "<missing>";
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::shared_ptr<LibraryState> empty_state(const std::filesystem::path& data_folder) {
   return load_library_state(data_folder);

@@ -1,6 +1,7 @@
-// Shared pieces of the library tests: a temporary data folder with a fresh
-// LibraryState over it, file helpers, and position files of the other
-// player built as Java serialization streams.
+// Shared pieces of the library tests: a fresh LibraryState over a data
+// folder, books to put in it, and position files of the other player built
+// as Java serialization streams. Temporary folders and file writes come from
+// fixtures/temp_folder.h.
 #pragma once
 
 #include <cstdint>
@@ -10,29 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "fixtures/temp_folder.h"
 #include "library/library_state.h"
 #include "records/book.h"
 
 namespace tavro::library::testing {
-
-// A folder under the system temp folder, removed with its content at the end.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string text(std::string_view rel) const { return (path_ / rel).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-void write_file(const std::filesystem::path& file, std::string_view bytes);
-void write_file(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
-// The whole file, or "<missing>".
-std::string read_file(const std::filesystem::path& file);
 
 // A state as load_library_state gives it for an empty data folder.
 std::shared_ptr<LibraryState> empty_state(const std::filesystem::path& data_folder);

@@ -1,10 +1,10 @@
 #include <filesystem>
-#include <fstream>
-#include <random>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "fixtures/temp_folder.h"
 #include "library/library_state.h"
 
 namespace tavro::library {
@@ -14,22 +14,10 @@ namespace fs = std::filesystem;
 
 class LibraryStateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tavro-state-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  void put(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-  }
-  std::string get(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  fs::path dir_;
+  void put(const std::string& name, const std::string& text) { fixtures::write_file(dir_ / name, text); }
+  std::optional<std::string> get(const std::string& name) { return fixtures::read_text(dir_ / name); }
+  fixtures::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(LibraryStateTest, ScanStateWritesEightMembersInOrder) {

@@ -20,7 +20,7 @@ namespace tavro::library {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using fixtures::TempFolder;
 
 // Waits for the rescan under way to install (or fail); not a timing check,
 // only a guard against a test that would otherwise hang.
@@ -58,20 +58,20 @@ std::set<std::string> known_keys(LibraryState& state) {
 
 // A library of real folders, scanned by the real scanner and probe.
 struct Library {
-  TempDir dir;
+  TempFolder dir;
   std::shared_ptr<LibraryState> state;
 
   Library() {
     fs::create_directories(dir.path() / "data");
     state = testing::empty_state(dir.path() / "data");
   }
-  std::string root(const char* name) const { return dir.text(name); }
+  std::string root(const char* name) const { return (dir / name).string(); }
   void add_root(const char* name) { state->settings.roots.push_back(root(name)); }
   // An audio file the probe cannot read: a book file with empty facts.
   void audio(const std::string& rel, std::size_t size = 10) {
-    testing::write_file(dir.path() / rel, std::string(size, 'x'));
+    fixtures::write_file(dir.path() / rel, std::string(size, 'x'));
   }
-  std::string id(const std::string& rel) const { return dir.text(rel); }
+  std::string id(const std::string& rel) const { return (dir / rel).string(); }
   void move(const char* from, const char* to) { fs::rename(dir.path() / from, dir.path() / to); }
 };
 
@@ -162,7 +162,7 @@ TEST(Rescan, MissingRootKeepsItsBooksUntilItIsBack) {
     EXPECT_EQ(known_keys(*lib.state), want_keys);
     // library.json holds the installed list.
     std::lock_guard lock(lib.state->mutex);
-    EXPECT_EQ(testing::read_file(lib.dir.path() / "data/library.json"), records::write_books(lib.state->books));
+    EXPECT_EQ(fixtures::read_text(lib.dir.path() / "data/library.json"), records::write_books(lib.state->books));
   }
 }
 
@@ -287,7 +287,7 @@ TEST(Rescan, FailedScanClearsRunningAndLaterRescansStart) {
     EXPECT_EQ(failed.rev, 3u);
     EXPECT_EQ(failed.books, 1u);
     EXPECT_EQ(book_ids(*lib.state), std::vector<std::string>{lib.id("Old")});
-    EXPECT_EQ(testing::read_file(lib.dir.path() / "data/library.json"), "<missing>");
+    EXPECT_EQ(fixtures::read_text(lib.dir.path() / "data/library.json"), std::nullopt);
     {
       // The failure also reaches the crash log, named after its thread.
       std::lock_guard lock(seen_mutex);
@@ -344,8 +344,8 @@ TEST(Rescan, NoFoldersGiveAnEmptyLibrary) {
   EXPECT_TRUE(seen.empty());
   EXPECT_TRUE(book_ids(*lib.state).empty());
   EXPECT_EQ(scan, (ScanState{false, 0, 0, "", 1, 0, 0, ""}));
-  EXPECT_EQ(testing::read_file(lib.dir.path() / "data/library.json"), "[]");
-  EXPECT_EQ(testing::read_file(lib.dir.path() / "data/known.json"), "{}");
+  EXPECT_EQ(fixtures::read_text(lib.dir.path() / "data/library.json"), "[]");
+  EXPECT_EQ(fixtures::read_text(lib.dir.path() / "data/known.json"), "{}");
 }
 
 TEST(Rescan, ScannerGetsPresentRootsAndTheCopiedKnownMap) {
@@ -357,7 +357,7 @@ TEST(Rescan, ScannerGetsPresentRootsAndTheCopiedKnownMap) {
   fs::create_directories(lib.dir.path() / "B");
   fs::create_symlink(lib.dir.path() / "A", lib.dir.path() / "Link");
   lib.add_root("Link");
-  testing::write_file(lib.dir.path() / "File", std::string_view("x"));
+  fixtures::write_file(lib.dir.path() / "File", std::string_view("x"));
   lib.add_root("File");
   records::Known k;
   k.title = "cached";
@@ -387,7 +387,7 @@ TEST(Rescan, ReportsProgressEveryTenthFileAndAtTheLast) {
     Library lib;
     lib.add_root("lib");
     fs::create_directories(lib.dir.path() / "lib/Book");
-    testing::write_file(lib.dir.path() / "lib/Book/notes.txt", std::string_view("x"));
+    fixtures::write_file(lib.dir.path() / "lib/Book/notes.txt", std::string_view("x"));
     for (int i = 1; i <= row.files; ++i) {
       lib.audio("lib/Book/" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".mp3", 10 + i);
     }
@@ -415,7 +415,7 @@ TEST(Rescan, ImportsForeignPlacesOnceAndCountsThem) {
   lib.add_root("lib");
   lib.audio("lib/Book/01.mp3", 11);
   lib.audio("lib/Book/02.mp3", 12);
-  testing::write_file(lib.dir.path() / "lib/Book/position.sabp.dat",
+  fixtures::write_file(lib.dir.path() / "lib/Book/position.sabp.dat",
                       testing::position_file_bytes({.file_name = "02.mp3", .last_played = 1700000000000}));
   const std::string id = lib.id("lib/Book");
 
@@ -459,7 +459,7 @@ TEST(AddLibraryRoot, AddsTrimmedFoldersOnceAndAlwaysRescans) {
     SCOPED_TRACE(row.name);
     Library lib;
     fs::create_directories(lib.dir.path() / "Books");
-    testing::write_file(lib.dir.path() / "file.txt", std::string_view("x"));
+    fixtures::write_file(lib.dir.path() / "file.txt", std::string_view("x"));
     const std::string top = lib.dir.path().string();
     // The temp folder's own name may hold lower-case letters; upper-case only
     // the part this row means to differ.
@@ -480,7 +480,7 @@ TEST(AddLibraryRoot, AddsTrimmedFoldersOnceAndAlwaysRescans) {
     for (const std::string& r : row.after) want.push_back(expand(r));
     std::lock_guard lock(lib.state->mutex);
     EXPECT_EQ(lib.state->settings.roots, want);
-    EXPECT_EQ(testing::read_file(lib.dir.path() / "data/settings.json") != "<missing>", row.saved);
+    EXPECT_EQ(fixtures::read_text(lib.dir.path() / "data/settings.json").has_value(), row.saved);
     EXPECT_EQ(scans.load(), row.error ? 0 : 1);
     EXPECT_EQ(scan.rev, row.error ? 0u : 1u);
   }

@@ -5,8 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/java_stream_builder.h"
+#include "fixtures/temp_folder.h"
 #include "json/writer.h"
 #include "library/import_positions.h"
 #include "library/library_state.h"
@@ -26,10 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const fs::path& file, std::string_view bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
+using fixtures::write_file;
 
 // A minimal foreign position file naming `file` at 100 s.
 std::string position_file(const std::string& file) {
@@ -56,8 +52,8 @@ ScanState wait_idle(LibraryState& state) {
 }
 
 TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
-  const fs::path top =
-      fs::temp_directory_path() / ("tavro-race-" + std::to_string(std::random_device{}()));
+  const fixtures::TempFolder folder;
+  const fs::path& top = folder.path();
   const fs::path data = top / "data";
   fs::create_directories(data);
   for (int book = 0; book < 4; ++book) {
@@ -137,8 +133,6 @@ TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
   EXPECT_TRUE(state->progress.contains("writer-0"));
   EXPECT_TRUE(state->progress.contains("writer-1"));
   EXPECT_EQ(state->settings.sabp_done.size(), 4u);
-  std::error_code ec;
-  fs::remove_all(top, ec);
 }
 
 }  // namespace

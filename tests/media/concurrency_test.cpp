@@ -8,8 +8,8 @@
 #include "fixtures/id3_builder.h"
 #include "fixtures/mp4_builder.h"
 #include "fixtures/mpeg_builder.h"
+#include "fixtures/temp_folder.h"
 #include "media/probe.h"
-#include "temp_folder.h"
 
 namespace tavro::media {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using namespace fixtures;
 
 TEST(ProbeConcurrency, ThreadsGetWhatOneThreadGets) {
-  testing::TempFolder folder;
+  fixtures::TempFolder folder;
   std::vector<std::filesystem::path> files;
   for (int k = 0; k < 6; ++k) {
     Mp4File layout;

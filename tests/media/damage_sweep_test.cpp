@@ -7,15 +7,15 @@
 #include "fixtures/id3_builder.h"
 #include "fixtures/mp4_builder.h"
 #include "fixtures/mpeg_builder.h"
+#include "fixtures/temp_folder.h"
 #include "media/mp3_reader.h"
 #include "media/mp4_reader.h"
-#include "temp_folder.h"
 
 namespace tavro::media {
 namespace {
 
 using namespace fixtures;
-using testing::TempFolder;
+using fixtures::TempFolder;
 
 Bytes rich_mp4(bool moov_first) {
   Mp4File layout;

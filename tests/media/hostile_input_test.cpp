@@ -43,7 +43,7 @@ TEST(HostileMp4, SampleTablesWithAbsurdCounts) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    testing::TempFolder folder;
+    fixtures::TempFolder folder;
     const auto path = folder.write("f.m4b", cat({ftyp_box(), chapter_moov(row.stbl)}));
     const auto out = probe_mp4(path, false);
     ASSERT_TRUE(out);

@@ -9,15 +9,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "fixtures/temp_folder.h"
 #include "media/mp3_reader.h"
 #include "media/mp4_reader.h"
 #include "media/probe.h"
-#include "temp_folder.h"
 
 namespace tavro::media {
 namespace {
 
-using testing::TempFolder;
+using fixtures::TempFolder;
 
 struct CommandRun {
   int status = -1;

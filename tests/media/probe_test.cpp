@@ -6,14 +6,14 @@
 #include "fixtures/id3_builder.h"
 #include "fixtures/mp4_builder.h"
 #include "fixtures/mpeg_builder.h"
+#include "fixtures/temp_folder.h"
 #include "media/audio_file.h"
-#include "temp_folder.h"
 
 namespace tavro::media {
 namespace {
 
 using namespace fixtures;
-using testing::TempFolder;
+using fixtures::TempFolder;
 
 TEST(AudioFile, ExtensionsAndTheAudioTest) {
   struct Row {

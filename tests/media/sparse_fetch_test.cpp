@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/bytes.h"
+#include "fixtures/temp_folder.h"
 #include "media/zeroed_buffer.h"
-#include "temp_folder.h"
 
 namespace tavro::media {
 namespace {
 
 TEST(SparseFetch, LoadsWhatIsAskedWithReadAheadUpToLoadedParts) {
-  testing::TempFolder folder;
+  fixtures::TempFolder folder;
   fixtures::Bytes content(120);
   for (std::size_t i = 0; i < content.size(); ++i) content[i] = std::byte(i + 1);  // never 0
   const auto file = InputFile::open_regular(folder.write("f.bin", content));
@@ -43,7 +43,7 @@ TEST(SparseFetch, LoadsWhatIsAskedWithReadAheadUpToLoadedParts) {
 }
 
 TEST(SparseFetch, FailedReadIsReported) {
-  testing::TempFolder folder;
+  fixtures::TempFolder folder;
   const auto file = InputFile::open_regular(folder.write("f.bin", fixtures::zeros(10)));
   ASSERT_TRUE(file);
   ZeroedBuffer image(100);  // larger than the file: reads past its end fail

@@ -6,19 +6,19 @@
 #include <string>
 
 #include "fixtures/bytes.h"
+#include "fixtures/temp_folder.h"
 #include "media/mp3_reader.h"
 #include "media/mp4_reader.h"
-#include "temp_folder.h"
 
 namespace tavro::media::testing {
 
 inline std::optional<ProbeOutput> mp4_of(const fixtures::Bytes& bytes, bool want_picture = false) {
-  TempFolder folder;
+  fixtures::TempFolder folder;
   return probe_mp4(folder.write("f.m4b", bytes), want_picture);
 }
 
 inline std::optional<ProbeOutput> mp3_of(const fixtures::Bytes& bytes, bool want_picture = false) {
-  TempFolder folder;
+  fixtures::TempFolder folder;
   return probe_mp3(folder.write("f.mp3", bytes), want_picture);
 }
 

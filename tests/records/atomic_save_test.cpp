@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/temp_folder.h"
 #include "records/atomic_save.h"
-#include "records/temp_folder.h"
 
 namespace tavro::records {
 namespace {
+
+using fixtures::TempFolder;
+using fixtures::read_text;
+using fixtures::write_file;
 
 namespace fs = std::filesystem;
 
@@ -38,10 +42,10 @@ TEST(AtomicSave, ReplacesTheFileAndLeavesNoTemp) {
   write_file(target, "old");
   write_file(dir / "library.tmp", "left over from a failed rename, longer than the new text");
   EXPECT_TRUE(atomic_save(target, "[1]"));
-  EXPECT_EQ(file_text(target), "[1]");
+  EXPECT_EQ(read_text(target), "[1]");
   EXPECT_FALSE(fs::exists(dir / "library.tmp"));
   EXPECT_TRUE(atomic_save(dir / "new.json", ""));
-  EXPECT_EQ(file_text(dir / "new.json"), "");
+  EXPECT_EQ(read_text(dir / "new.json"), "");
 }
 
 TEST(AtomicSave, ModeIsApplied) {
@@ -60,7 +64,7 @@ TEST(AtomicSave, FailuresKeepTheOldFile) {
   write_file(target, "old settings");
   fs::create_directories(dir / "settings.tmp" / "inside");
   EXPECT_FALSE(atomic_save(target, "new settings"));
-  EXPECT_EQ(file_text(target), "old settings");
+  EXPECT_EQ(read_text(target), "old settings");
   EXPECT_TRUE(fs::is_directory(dir / "settings.tmp" / "inside"));
 
   // The target is a non-empty folder: the rename fails, the temp keeps the new text.
@@ -68,12 +72,12 @@ TEST(AtomicSave, FailuresKeepTheOldFile) {
   fs::create_directories(blocked / "keep");
   write_file(blocked / "keep" / "f", "data");
   EXPECT_FALSE(atomic_save(blocked, "{\"a\":1}"));
-  EXPECT_EQ(file_text(blocked / "keep" / "f"), "data");
-  EXPECT_EQ(file_text(dir / "progress.tmp"), "{\"a\":1}");
+  EXPECT_EQ(read_text(blocked / "keep" / "f"), "data");
+  EXPECT_EQ(read_text(dir / "progress.tmp"), "{\"a\":1}");
   // Once the way is clear the next save replaces both.
   fs::remove_all(blocked);
   EXPECT_TRUE(atomic_save(blocked, "{\"a\":2}"));
-  EXPECT_EQ(file_text(blocked), "{\"a\":2}");
+  EXPECT_EQ(read_text(blocked), "{\"a\":2}");
   EXPECT_FALSE(fs::exists(dir / "progress.tmp"));
 }
 
@@ -93,7 +97,7 @@ TEST(AtomicSave, ShortWriteIsNeverRenamed) {
   setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(saved);
-  EXPECT_EQ(file_text(target), "old known");
+  EXPECT_EQ(read_text(target), "old known");
   EXPECT_FALSE(fs::exists(dir / "known.tmp"));
 }
 

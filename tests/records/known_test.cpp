@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "fixtures/temp_folder.h"
 #include "records/known.h"
-#include "records/temp_folder.h"
 
 namespace tavro::records {
 namespace {
+
+using fixtures::TempFolder;
+using fixtures::read_text;
 
 Known full_known() {
   Known k;
@@ -141,7 +144,7 @@ TEST(Known, SaveWritesTheFile) {
   TempFolder dir;
   KnownMap map{{"/m/a.mp3", full_known()}};
   save_known(dir / "known.json", map);
-  EXPECT_EQ(read_known(file_text(dir / "known.json")), map);
+  EXPECT_EQ(read_known(read_text(dir / "known.json").value_or("")), map);
   EXPECT_FALSE(std::filesystem::exists(dir / "known.tmp"));
 }
 

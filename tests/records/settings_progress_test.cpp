@@ -5,11 +5,15 @@
 
 #include "records/progress.h"
 #include "records/refused_file.h"
+#include "fixtures/temp_folder.h"
 #include "records/settings.h"
-#include "records/temp_folder.h"
 
 namespace tavro::records {
 namespace {
+
+using fixtures::TempFolder;
+using fixtures::read_text;
+using fixtures::write_file;
 
 using Texts = std::vector<std::string>;
 
@@ -46,11 +50,11 @@ TEST(Settings, ReadFromTheDataFolder) {
     std::filesystem::path bad = dir / "settings.json.bad";
     EXPECT_EQ(std::filesystem::exists(bad), row.kept_aside);
     if (row.kept_aside) {
-      EXPECT_EQ(file_text(bad), row.text);
+      EXPECT_EQ(read_text(bad), row.text);
     }
     // The original stays until a save replaces it.
     if (row.text != "<none>") {
-      EXPECT_EQ(file_text(dir / "settings.json"), row.text);
+      EXPECT_EQ(read_text(dir / "settings.json"), row.text);
     }
   }
 }
@@ -59,7 +63,7 @@ TEST(Settings, SaveThenReadBack) {
   TempFolder dir;
   Settings s{{"/m/Audio books", "C:\\x \"q\""}, {"id|a"}};
   save_settings(dir.path(), s);
-  EXPECT_EQ(file_text(dir / "settings.json"), R"({"roots":["/m/Audio books","C:\\x \"q\""],"sabp_done":["id|a"]})");
+  EXPECT_EQ(read_text(dir / "settings.json"), R"({"roots":["/m/Audio books","C:\\x \"q\""],"sabp_done":["id|a"]})");
   EXPECT_EQ(read_settings(dir.path()), s);
   EXPECT_EQ(write_settings({}), R"({"roots":[],"sabp_done":[]})");
 }
@@ -96,11 +100,11 @@ TEST(Progress, ReadFromTheDataFolder) {
     std::filesystem::path bad = dir / "progress.json.bad";
     EXPECT_EQ(std::filesystem::exists(bad), row.kept_aside);
     if (row.kept_aside) {
-      EXPECT_EQ(file_text(bad), row.text);
+      EXPECT_EQ(read_text(bad), row.text);
       // The next save rewrites the file as an object; the copy keeps the old text.
       save_progress(dir.path(), map);
-      EXPECT_EQ(file_text(dir / "progress.json"), "{}");
-      EXPECT_EQ(file_text(bad), row.text);
+      EXPECT_EQ(read_text(dir / "progress.json"), "{}");
+      EXPECT_EQ(read_text(bad), row.text);
     }
   }
 }
@@ -110,7 +114,7 @@ TEST(Progress, SaveThenReadBack) {
   auto parsed = parse_progress(R"({"z":{"heard":12.25,"src":"sabp","speed":1.0},"pc:7":{"at":5}})");
   ASSERT_TRUE(parsed.ok()) << parsed.error().message;
   save_progress(dir.path(), *parsed);
-  EXPECT_EQ(file_text(dir / "progress.json"), R"({"pc:7":{"at":5},"z":{"heard":12.25,"speed":1.0,"src":"sabp"}})");
+  EXPECT_EQ(read_text(dir / "progress.json"), R"({"pc:7":{"at":5},"z":{"heard":12.25,"speed":1.0,"src":"sabp"}})");
   EXPECT_EQ(read_progress(dir.path()), *parsed);
 }
 

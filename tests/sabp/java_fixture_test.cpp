@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/temp_folder.h"
 #include "sabp/object_stream.h"
 #include "sabp/position_file_read.h"
 #include "sabp/sabp_place.h"
 #include "sabp/sabp_record.h"
-#include "temp_folder.h"
 
 namespace tavro::sabp {
 namespace {
 
-using testing::TempFolder;
+using fixtures::TempFolder;
 
 struct JavaFile {
   std::string name;  // also the file's folder under the temporary folder

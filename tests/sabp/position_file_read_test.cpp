@@ -1,3 +1,4 @@
+#include "fixtures/temp_folder.h"
 #include "sabp/position_file_read.h"
 
 #include <sys/stat.h>
@@ -6,18 +7,17 @@
 
 #include <filesystem>
 
-#include "temp_folder.h"
 
 namespace tavro::sabp {
 namespace {
 
-using testing::TempFolder;
+using fixtures::TempFolder;
 
 TEST(PositionFileReadTest, ReadsOnlySmallRegularFiles) {
   TempFolder dir;
   constexpr std::size_t kCap = 64;
-  dir.write("small", {1, 2, 3});
-  dir.write("empty", {});
+  dir.write("small", std::vector<std::uint8_t>{1, 2, 3});
+  dir.write("empty", std::vector<std::uint8_t>{});
   dir.write("at-cap", std::vector<std::uint8_t>(kCap, 7));
   dir.write("over-cap", std::vector<std::uint8_t>(kCap + 1, 7));
   std::filesystem::create_directory(dir.path() / "folder");

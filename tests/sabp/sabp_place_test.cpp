@@ -9,14 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures/temp_folder.h"
 #include "position_stream.h"
 #include "sabp/sabp_record.h"
-#include "temp_folder.h"
 
 namespace tavro::sabp {
 namespace {
 
 using namespace testing;
+using fixtures::TempFolder;
 
 struct PositionFile {
   std::string rel;                                  // under the temporary folder

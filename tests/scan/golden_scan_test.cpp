@@ -78,8 +78,7 @@ fx::Bytes m4b_first_lantern() {
 }
 
 void put(const TempTree& tree, const std::string& rel, const fx::Bytes& bytes) {
-  tree.folder(fs::path(rel).parent_path().string());
-  fx::write_file(tree.text(rel), bytes);
+  fx::write_file(tree.path(rel), bytes);
 }
 
 void make_library(const TempTree& t) {

@@ -7,22 +7,17 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "fixtures/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace fixtures = tavro::fixtures;
 
-void write_file(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using fixtures::write_file;
 
 std::string expected_hash(std::string_view bytes) {
   guint8 digest[32];
@@ -38,8 +33,8 @@ std::string expected_hash(std::string_view bytes) {
 }
 
 TEST(EmbedTool, WritesTableAndScriptHashes) {
-  fs::path root = fs::temp_directory_path() / ("embed-test-" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  fixtures::TempFolder folder;
+  const fs::path& root = folder.path();
   const std::string app_module = "export const v = () => '0.1.36';\n";
   const std::string page_script = "import './app-Dgz9HyS6.js';\nconsole.log('page');\n";
   write_file(root / "a/index.html", "<!doctype html>");
@@ -52,7 +47,7 @@ TEST(EmbedTool, WritesTableAndScriptHashes) {
   std::string command = std::string(TAVRO_EMBED_TOOL) + " " + out.string() + " " + (root / "icon.png").string() +
                         " " + (root / "a").string() + " " + (root / "b").string();
   ASSERT_EQ(std::system(command.c_str()), 0);
-  std::string source = read_file(out);
+  std::string source = fixtures::read_text(out).value_or("");
 
   std::string hashes = "{\"" + expected_hash(app_module) + "\", \"" + expected_hash(page_script) + "\"}";
   EXPECT_NE(source.find(hashes), std::string::npos) << hashes;
@@ -65,12 +60,11 @@ TEST(EmbedTool, WritesTableAndScriptHashes) {
   }
   EXPECT_EQ(source.find(".hidden"), std::string::npos);
   EXPECT_NE(source.find("kTable, 3)"), std::string::npos);
-  fs::remove_all(root);
 }
 
 TEST(EmbedTool, StopsOnWhatItCannotRead) {
-  fs::path root = fs::temp_directory_path() / ("embed-refuse-" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  fixtures::TempFolder folder;
+  const fs::path& root = folder.path();
   write_file(root / "web/index.html", "<!doctype html>");
   write_file(root / "icon.png", "PNG");
   struct Row {
@@ -92,7 +86,6 @@ TEST(EmbedTool, StopsOnWhatItCannotRead) {
     int status = std::system(command.c_str());
     EXPECT_EQ(status == 0, row.ok) << status;
   }
-  fs::remove_all(root);
 }
 
 }  // namespace

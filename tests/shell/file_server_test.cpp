@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+#include <memory>
 
+#include "fixtures/temp_folder.h"
 #include "shell/byte_range.h"
 #include "shell/file_server.h"
 
@@ -120,17 +121,14 @@ std::string header(const HttpAnswer& a, const std::string& name) {
 class FileServerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = fs::temp_directory_path() / ("file-server-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "Audio");
-    fs::create_directories(root_ / "Audiobooks");
-    fs::create_directories(root_ / "outside");
+    folder_ = std::make_unique<fixtures::TempFolder>();
+    root_ = folder_->path();
     content_.clear();
     for (int i = 0; i < 5000; ++i) content_ += static_cast<char>(i * 7 % 251);
-    std::ofstream(root_ / "Audio" / "a b#c.mp3", std::ios::binary) << content_;
-    std::ofstream(root_ / "Audio" / "empty.mp3", std::ios::binary);
-    std::ofstream(root_ / "Audiobooks" / "x.mp3", std::ios::binary) << "neighbour";
-    std::ofstream(root_ / "outside" / "secret.txt", std::ios::binary) << "secret";
+    fixtures::write_file(root_ / "Audio" / "a b#c.mp3", content_);
+    fixtures::write_file(root_ / "Audio" / "empty.mp3", "");
+    fixtures::write_file(root_ / "Audiobooks" / "x.mp3", "neighbour");
+    fixtures::write_file(root_ / "outside" / "secret.txt", "secret");
     fs::create_symlink(root_ / "outside" / "secret.txt", root_ / "Audio" / "link.mp3");
     std::string error;
     // Kept for the whole run: the server thread lives until the process ends.
@@ -138,12 +136,13 @@ class FileServerTest : public ::testing::Test {
     ASSERT_NE(server_, nullptr) << error;
     server_->scope().set_folders({root_ / "Audio"});
   }
-  static void TearDownTestSuite() { fs::remove_all(root_); }
+  static void TearDownTestSuite() { folder_.reset(); }
 
   static std::string target(const fs::path& file) {
     return "/" + server_->token() + percent_encode_path(file.string());
   }
 
+  static inline std::unique_ptr<fixtures::TempFolder> folder_;
   static inline fs::path root_;
   static inline std::string content_;
   static inline FileServer* server_ = nullptr;
@@ -191,7 +190,7 @@ TEST_F(FileServerTest, LargeFileArrivesWholeInManyChunks) {
   std::string big;
   for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) big += static_cast<char>((i * 131) >> 3);
   fs::path file = root_ / "Audio" / "big.m4b";
-  std::ofstream(file, std::ios::binary) << big;
+  fixtures::write_file(file, big);
   struct Row {
     const char* name;
     std::string range;
