@@ -16,6 +16,7 @@
 #include "app/dispatcher.h"
 #include "fake_shell.h"
 #include "fixtures/temp_folder.h"
+#include "fixtures/tone_mp3.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "library/library_state.h"
@@ -23,6 +24,7 @@
 namespace tavro::app::testing {
 
 using fixtures::TempFolder;
+using fixtures::make_mp3;
 
 struct Result {
   bool handled = false;
@@ -53,16 +55,6 @@ inline Result call_with(const CommandEnv& env, std::string_view name, std::strin
   r.ok = answer->ok;
   r.text = answer->text;
   return r;
-}
-
-// A sine tone MP3 of `seconds`; extra ffmpeg arguments go before the output.
-inline void make_mp3(const std::filesystem::path& file, double seconds, const std::string& extra_inputs = "",
-                     const std::string& extra_args = "") {
-  std::filesystem::create_directories(file.parent_path());
-  std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=" +
-                    std::to_string(seconds) + " " + extra_inputs + " " + extra_args +
-                    " -c:a libmp3lame -q:a 9 '" + file.string() + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
 class LibraryFixture {

@@ -4,13 +4,14 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
+#include <map>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "driver_process.h"
 #include "fixtures/temp_folder.h"
+#include "fixtures/tone_mp3.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "records/book.h"
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixtures::TempFolder;
+using fixtures::make_mp3;
 using testing::DriverProcess;
 
 std::string json_text(const std::string& text) {
@@ -33,18 +35,9 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    std::ifstream in(it->path(), std::ios::binary);
-    files[fs::relative(it->path(), folder).string()] =
-        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    files[fs::relative(it->path(), folder).string()] = fixtures::read_text(it->path()).value_or("");
   }
   return files;
-}
-
-void make_mp3(const fs::path& file, int seconds) {
-  fs::create_directories(file.parent_path());
-  std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=" +
-                    std::to_string(seconds) + " -c:a libmp3lame -q:a 9 '" + file.string() + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 class DriverTest : public ::testing::Test {
@@ -142,7 +135,7 @@ TEST_F(DriverTest, StartUpReadsFilesAllOrNothingAndWritesNothing) {
     fs::path data = tmp / "xdg" / "com.tavro.books";
     fs::create_directories(data);
     for (const auto& [name, bytes] : row.files) {
-      std::ofstream(data / name, std::ios::binary) << bytes;
+      fixtures::write_file(data / name, bytes);
     }
     auto before = snapshot(data);
     DriverProcess d(tmp / "xdg", tmp.path());
@@ -170,7 +163,7 @@ TEST_F(DriverTest, DataFolderIsCreatedOnFirstStart) {
 TEST_F(DriverTest, CrashLogOfTheDataFolderIsHandedOutOnce) {
   fs::create_directories(data());
   const std::string log = "TAVRO Books native code failed: panicked at a.cpp:1:1:\nboom\n0: f";
-  std::ofstream(data() / "crash-native.txt", std::ios::binary) << log;
+  fixtures::write_file(data() / "crash-native.txt", log);
   DriverProcess d(tmp_ / "xdg", tmp_.path());
   EXPECT_EQ(d.call(R"({"cmd":"crash_native"})"), R"({"ok":)" + json_text(log) + "}");
   EXPECT_EQ(d.call(R"({"cmd":"crash_native"})"), R"({"ok":""})");

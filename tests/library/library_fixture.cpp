@@ -1,11 +1,30 @@
 #include "library_fixture.h"
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
 #include "fixtures/java_stream_builder.h"
 
 namespace tavro::library::testing {
 
 std::shared_ptr<LibraryState> empty_state(const std::filesystem::path& data_folder) {
   return load_library_state(data_folder);
+}
+
+ScanState wait_idle(LibraryState& state) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  while (std::chrono::steady_clock::now() < give_up) {
+    {
+      std::lock_guard lock(state.mutex);
+      if (!state.scan.running) return state.scan;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ADD_FAILURE() << "rescan never finished";
+  return {};
 }
 
 std::vector<std::uint8_t> position_file_bytes(const ForeignPlace& p) {

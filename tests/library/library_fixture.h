@@ -1,7 +1,8 @@
 // Shared pieces of the library tests: a fresh LibraryState over a data
 // folder, books to put in it, and position files of the other player built
-// as Java serialization streams. Temporary folders and file writes come from
-// fixtures/temp_folder.h.
+// as Java serialization streams, and a wait for the rescan under way.
+// Temporary folders and file writes come from fixtures/temp_folder.h.
+// Threads: wait_idle takes the state's lock; the rest touch no shared state.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,11 @@ namespace tavro::library::testing {
 
 // A state as load_library_state gives it for an empty data folder.
 std::shared_ptr<LibraryState> empty_state(const std::filesystem::path& data_folder);
+
+// The scan state once the rescan under way has installed (or failed). Not a
+// timing check: the limit only keeps a rescan that never ends from hanging
+// the run.
+ScanState wait_idle(LibraryState& state);
 
 // One stored place of the other player, as its "BookData" object holds it.
 struct ForeignPlace {

@@ -21,21 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fixtures::TempFolder;
-
-// Waits for the rescan under way to install (or fail); not a timing check,
-// only a guard against a test that would otherwise hang.
-ScanState wait_idle(LibraryState& state) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  while (std::chrono::steady_clock::now() < give_up) {
-    {
-      std::lock_guard lock(state.mutex);
-      if (!state.scan.running) return state.scan;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ADD_FAILURE() << "rescan never finished";
-  return {};
-}
+using testing::wait_idle;
 
 ScanState rescan_and_wait(const std::shared_ptr<LibraryState>& state, ScanFunction scan = {}) {
   EXPECT_TRUE(start_rescan(state, std::move(scan)));
@@ -227,7 +213,9 @@ TEST(Rescan, KeptBooksNeverDuplicateANewId) {
     for (const char* id : row.want) want.push_back(lib.id(id));
     EXPECT_EQ(book_ids(*lib.state), want);
     EXPECT_EQ(lib.state->books[0].title, "Fresh");
-    if (old.size() > 1) EXPECT_EQ(lib.state->books[1], old[1]);  // taken over unchanged
+    if (old.size() > 1) {
+      EXPECT_EQ(lib.state->books[1], old[1]);  // taken over unchanged
+    }
     EXPECT_EQ(scan.books, want.size());
     EXPECT_EQ(scan.error, std::string(kNotFoundRightNow) + lib.root("Audio"));
   }

@@ -47,11 +47,6 @@ std::string mutagen_python() {
 
 std::string quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
-std::string file_bytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Reading only the needed parts of a tag or moov box gives exactly what
 // reading all of it gives, with and without the picture.
 void expect_needed_equals_whole(const std::filesystem::path& file) {
@@ -167,13 +162,12 @@ TEST_F(Interop, FfmpegM4bWithChapterTrackAndNeroChapters) {
     // Each chapter source alone gives the same marks: hide the other one.
     for (const auto& [hide, as] : {std::pair{"chpl", "free"}, std::pair{"chap", "junk"}}) {
       SCOPED_TRACE(std::string("without ") + hide);
-      std::ifstream in(file, std::ios::binary);
-      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::string bytes = fixtures::read_text(file).value_or("");
       const std::size_t at = bytes.find(hide);
       ASSERT_NE(at, std::string::npos);
       bytes.replace(at, 4, as);
       const auto copy = folder_.path() / (std::string("hidden-") + hide + ".m4b");
-      std::ofstream(copy, std::ios::binary) << bytes;
+      fixtures::write_file(copy, bytes);
       expect_marks(probe_file(copy).chapters);
     }
     const records::Known k = known_from_probe(p, 1, 2);
@@ -221,37 +215,33 @@ TEST_F(Interop, MutagenSeriesAtomsFreeformKeysAndCovers) {
   const auto png = folder_.path() / "cover.png";
   {
     // A minimal PNG signature and header chunk is enough for the type test.
-    std::ofstream out(png, std::ios::binary);
     static constexpr char kHead[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0";
-    out << std::string(kHead, sizeof kHead - 1) << std::string(40, 'p');
+    fixtures::write_file(png, std::string(kHead, sizeof kHead - 1) + std::string(40, 'p'));
   }
   const auto script = folder_.path() / "tag.py";
-  {
-    std::ofstream out(script);
-    out << "import sys\n"
-           "from mutagen.mp4 import MP4, MP4Cover, MP4FreeForm\n"
-           "from mutagen.id3 import ID3, TXXX, APIC\n"
-           "m4b, m4b2, mp3, png = sys.argv[1:5]\n"
-           "cover = open(png, 'rb').read()\n"
-           "f = MP4(m4b)\n"
-           "f['\\xa9mvn'] = ['  The Quillfen Saga ']\n"
-           "f['\\xa9mvi'] = [2]\n"
-           "f['covr'] = [MP4Cover(cover, imageformat=MP4Cover.FORMAT_PNG)]\n"
-           "f.save()\n"
-           "g = MP4(m4b2)\n"
-           "g['----:com.apple.iTunes:SERIES'] = [MP4FreeForm(b'Marrowdeep')]\n"
-           "g['----:com.apple.iTunes:Series Part'] = [MP4FreeForm(b'4.5')]\n"
-           "g['covr'] = [MP4Cover(b'\\xff\\xd8\\xff\\xe0jpegdata', imageformat=MP4Cover.FORMAT_JPEG)]\n"
-           "g.save()\n"
-           "t = ID3(mp3)\n"
-           "t.add(TXXX(encoding=1, desc='Series', text=['Tallow Night']))\n"
-           "t.add(TXXX(encoding=3, desc='series part', text=['7']))\n"
-           "t.add(APIC(encoding=0, mime='image/png', type=3, desc='front', data=cover))\n"
-           "t.save(v2_version=3)\n";
-  }
+  fixtures::write_file(script,
+                       "import sys\n"
+                       "from mutagen.mp4 import MP4, MP4Cover, MP4FreeForm\n"
+                       "from mutagen.id3 import ID3, TXXX, APIC\n"
+                       "m4b, m4b2, mp3, png = sys.argv[1:5]\n"
+                       "cover = open(png, 'rb').read()\n"
+                       "f = MP4(m4b)\n"
+                       "f['\\xa9mvn'] = ['  The Quillfen Saga ']\n"
+                       "f['\\xa9mvi'] = [2]\n"
+                       "f['covr'] = [MP4Cover(cover, imageformat=MP4Cover.FORMAT_PNG)]\n"
+                       "f.save()\n"
+                       "g = MP4(m4b2)\n"
+                       "g['----:com.apple.iTunes:SERIES'] = [MP4FreeForm(b'Marrowdeep')]\n"
+                       "g['----:com.apple.iTunes:Series Part'] = [MP4FreeForm(b'4.5')]\n"
+                       "g['covr'] = [MP4Cover(b'\\xff\\xd8\\xff\\xe0jpegdata', imageformat=MP4Cover.FORMAT_JPEG)]\n"
+                       "g.save()\n"
+                       "t = ID3(mp3)\n"
+                       "t.add(TXXX(encoding=1, desc='Series', text=['Tallow Night']))\n"
+                       "t.add(TXXX(encoding=3, desc='series part', text=['7']))\n"
+                       "t.add(APIC(encoding=0, mime='image/png', type=3, desc='front', data=cover))\n"
+                       "t.save(v2_version=3)\n");
   ASSERT_EQ(run(py + " " + quote(script) + " " + quote(m4b) + " " + quote(m4b2) + " " + quote(mp3) + " " + quote(png)).status, 0);
-  std::ifstream in(png, std::ios::binary);
-  const std::string png_bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string png_bytes = fixtures::read_text(png).value_or("");
   const auto as_string = [](const Picture& p) { return std::string(reinterpret_cast<const char*>(p.data.data()), p.data.size()); };
 
   struct Row {
@@ -287,22 +277,20 @@ TEST_F(Interop, DamagedRealFilesReadTheSameInPartsAndWhole) {
   const auto m4b = encode("damage.m4b", "-c:a aac -b:a 32k -f ipod");
   const auto mp3 = encode("damage.mp3", "-c:a libmp3lame -b:a 32k -id3v2_version 4");
   const auto script = folder_.path() / "cover.py";
-  {
-    std::ofstream out(script);
-    out << "import sys\n"
-           "from mutagen.mp4 import MP4, MP4Cover\n"
-           "from mutagen.id3 import ID3, APIC\n"
-           "f = MP4(sys.argv[1])\n"
-           "f['covr'] = [MP4Cover(b'\\xff\\xd8' + bytes(3000), imageformat=MP4Cover.FORMAT_JPEG)]\n"
-           "f.save()\n"
-           "t = ID3(sys.argv[2])\n"
-           "t.add(APIC(encoding=0, mime='image/jpeg', type=3, desc='', data=b'\\xff\\xd8' + bytes(3000)))\n"
-           "t.save(v2_version=4)\n";
-  }
+  fixtures::write_file(script,
+                       "import sys\n"
+                       "from mutagen.mp4 import MP4, MP4Cover\n"
+                       "from mutagen.id3 import ID3, APIC\n"
+                       "f = MP4(sys.argv[1])\n"
+                       "f['covr'] = [MP4Cover(b'\\xff\\xd8' + bytes(3000), imageformat=MP4Cover.FORMAT_JPEG)]\n"
+                       "f.save()\n"
+                       "t = ID3(sys.argv[2])\n"
+                       "t.add(APIC(encoding=0, mime='image/jpeg', type=3, desc='', data=b'\\xff\\xd8' + bytes(3000)))\n"
+                       "t.save(v2_version=4)\n");
   ASSERT_EQ(run(py + " " + quote(script) + " " + quote(m4b) + " " + quote(mp3)).status, 0);
   for (const auto& original : {m4b, mp3}) {
     SCOPED_TRACE(original.filename().string());
-    const std::string bytes = file_bytes(original);
+    const std::string bytes = fixtures::read_text(original).value_or("");
     // The region that holds the facts: the moov box, or the tag before the audio.
     std::size_t from = 0, to = 0;
     if (original.extension() == ".m4b") {
@@ -316,7 +304,7 @@ TEST_F(Interop, DamagedRealFilesReadTheSameInPartsAndWhole) {
       for (char value : {'\x00', '\xFF'}) {
         std::string changed = bytes;
         changed[at] = value;
-        std::ofstream(damaged, std::ios::binary | std::ios::trunc) << changed;
+        fixtures::write_file(damaged, changed);
         SCOPED_TRACE(at);
         expect_needed_equals_whole(damaged);
       }

@@ -181,9 +181,7 @@ TEST(SabpPlaceTest, LeavesPositionFilesAsTheyWere) {
   const auto before = std::filesystem::last_write_time(book.sabp[0]);
   ASSERT_TRUE(sabp_position_for_book(book));
   EXPECT_EQ(std::filesystem::last_write_time(book.sabp[0]), before);
-  std::ifstream in(book.sabp[0], std::ios::binary);
-  const std::vector<std::uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(after, bytes);
+  EXPECT_EQ(fixtures::read_text(book.sabp[0]), std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace

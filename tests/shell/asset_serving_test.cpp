@@ -5,21 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "app/embedded_files.h"
+#include "fixtures/temp_folder.h"
 #include "shell/asset_request.h"
 
 namespace tavro::shell {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::uint8_t> compress(std::string_view bytes) {
   std::size_t size = BrotliEncoderMaxCompressedSize(bytes.size()) + 64;
@@ -42,7 +36,7 @@ TEST(EmbeddedFiles, EveryDistFileDecompressesToItsSourceBytes) {
     ASSERT_NE(asset, nullptr);
     auto bytes = decompress_brotli(asset->brotli);
     ASSERT_TRUE(bytes.has_value());
-    EXPECT_EQ(*bytes, read_file(entry.path()));
+    EXPECT_EQ(*bytes, fixtures::read_text(entry.path()));
   }
   EXPECT_EQ(set.table.size(), files);
   for (std::size_t i = 1; i < set.table.size(); ++i) EXPECT_LT(set.table[i - 1].key, set.table[i].key);
