@@ -15,6 +15,7 @@
 #include "fixtures/temp_folder.h"
 #include "json/writer.h"
 #include "library/import_positions.h"
+#include "library/library_fixture.h"
 #include "library/library_state.h"
 #include "library/rescan.h"
 #include "library/timeline.h"
@@ -26,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using fixtures::write_file;
+using testing::wait_idle;
 
 // A minimal foreign position file naming `file` at 100 s.
 std::string position_file(const std::string& file) {
@@ -36,19 +38,6 @@ std::string position_file(const std::string& file) {
       .null();
   b.u64(100).string(file);
   return std::string(b.bytes().begin(), b.bytes().end());
-}
-
-ScanState wait_idle(LibraryState& state) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-  while (std::chrono::steady_clock::now() < give_up) {
-    {
-      std::lock_guard lock(state.mutex);
-      if (!state.scan.running) return state.scan;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ADD_FAILURE() << "rescan never finished";
-  return {};
 }
 
 TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
