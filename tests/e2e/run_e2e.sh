@@ -20,6 +20,14 @@ if [ "${TAVRO_E2E_INSIDE:-}" != 1 ]; then
   echo "run_e2e: no network namespace here; running on this machine's loopback only" >&2
 fi
 
+# The web view runs its page processes inside bubblewrap. Where this machine
+# cannot make such a sandbox (some containers), only the test run goes without
+# it: the pages it loads are the suite's own, from the app origin.
+if ! bwrap --ro-bind / / --dev /dev --proc /proc true 2>/dev/null; then
+  echo "run_e2e: no bubblewrap sandbox here; the web view runs unsandboxed for this test" >&2
+  export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
