@@ -56,7 +56,6 @@ void answer(shell::Reply& reply, Outcome outcome) {
 
 }  // namespace
 
-std::span<const Command> command_table() { return kCommands; }
 
 const Command* find_command(std::string_view name) {
   if (name.size() < kShortestName || name.size() > kLongestName) return nullptr;

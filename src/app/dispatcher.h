@@ -54,9 +54,6 @@ struct Command {
   CommandBody body;
 };
 
-// The commands whose bodies exist, in no particular order.
-std::span<const Command> command_table();
-
 // The command with exactly this name (bytes, case-sensitive), or null.
 const Command* find_command(std::string_view name);
 

@@ -47,11 +47,6 @@ int HeadlessShell::run_main_loop() {
   }
 }
 
-std::vector<std::filesystem::path> HeadlessShell::file_folders() const {
-  std::lock_guard lock(mutex_);
-  return file_folders_;
-}
-
 void HeadlessShell::emit_impl(std::string_view, std::string_view) {}
 
 void HeadlessShell::request_exit_impl(int code) {
@@ -70,8 +65,6 @@ std::optional<std::string> HeadlessShell::show_window_impl(const shell::WindowSp
 
 bool HeadlessShell::present_window_impl(std::string_view) { return false; }
 
-bool HeadlessShell::has_window_impl(std::string_view) { return false; }
-
 std::optional<std::string> HeadlessShell::pick_folder_impl(std::string_view) {
   const char* picked = std::getenv(kPickEnv);
   if (!picked || !*picked) return std::nullopt;
@@ -83,10 +76,8 @@ void HeadlessShell::reveal_impl(const shell::RevealRequest&) {}
 
 bool HeadlessShell::set_window_icons_impl(std::span<const std::uint8_t>) { return true; }
 
-void HeadlessShell::set_file_folders_impl(std::vector<std::filesystem::path> folders) {
-  std::lock_guard lock(mutex_);
-  file_folders_ = std::move(folders);
-}
+// Nothing is served without a page.
+void HeadlessShell::set_file_folders_impl(std::vector<std::filesystem::path>) {}
 
 std::string HeadlessShell::file_url_impl(std::string_view absolute_path) {
   return "file://" + std::string(absolute_path);

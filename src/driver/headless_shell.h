@@ -36,8 +36,6 @@ class HeadlessShell : public shell::Shell {
   // ended and nothing is left to answer.
   int run_main_loop();
 
-  std::vector<std::filesystem::path> file_folders() const;
-
  protected:
   void emit_impl(std::string_view event, std::string_view payload_json) override;
   void request_exit_impl(int code) override;
@@ -45,7 +43,6 @@ class HeadlessShell : public shell::Shell {
   void spawn_impl(std::function<void()> task) override;
   std::optional<std::string> show_window_impl(const shell::WindowSpec& spec) override;
   bool present_window_impl(std::string_view label) override;
-  bool has_window_impl(std::string_view label) override;
   std::optional<std::string> pick_folder_impl(std::string_view title) override;
   void reveal_impl(const shell::RevealRequest& request) override;
   bool set_window_icons_impl(std::span<const std::uint8_t> png) override;
@@ -59,7 +56,6 @@ class HeadlessShell : public shell::Shell {
   bool input_ended_ = false;                          // guarded by mutex_
   std::size_t unanswered_ = 0;                        // guarded by mutex_
   std::optional<int> exit_code_;                      // guarded by mutex_
-  std::vector<std::filesystem::path> file_folders_;  // guarded by mutex_
 };
 
 }  // namespace tavro::driver

@@ -103,8 +103,6 @@ class Reader {
   bool scan_key(std::string_view& key);
   bool expect_literal(std::string_view word);
   bool describe_next(std::string& found);
-  bool read_value_at(Value& out);
-  bool skip_at();
 
   std::string_view text_;
   std::size_t pos_ = 0;

@@ -44,7 +44,6 @@ class ObjectStream {
 
   // Offset of the next byte to read.
   std::size_t position() const { return size_ - cursor_.remaining(); }
-  std::size_t handle_count() const { return handles_.size(); }
 
  private:
   // One handle-table slot: a value, a class descriptor, or neither while the

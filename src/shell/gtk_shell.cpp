@@ -155,8 +155,6 @@ class GtkShell final : public Shell {
     return true;
   }
 
-  bool has_window_impl(std::string_view label) override { return windows_.count(std::string(label)) != 0; }
-
   std::optional<std::string> pick_folder_impl(std::string_view title) override {
     GtkWindow* parent = nullptr;
     if (auto it = windows_.find("main"); it != windows_.end()) parent = it->second->window;

@@ -3,6 +3,11 @@
 namespace tavro::shell {
 namespace {
 
+struct OperationGroup {
+  std::string_view group;
+  std::span<const std::string_view> operations;  // the group's default set
+};
+
 constexpr std::string_view kApp[] = {"bundle_type",      "identifier",      "name",
                                      "register_listener", "remove_listener", "supports_multiple_windows",
                                      "toolkit_version",   "version"};
@@ -56,8 +61,6 @@ constexpr OperationGroup kGroups[] = {
 };
 
 }  // namespace
-
-std::span<const OperationGroup> core_operation_groups() { return kGroups; }
 
 PermissionAuthority build_page_grant(std::string_view window_pattern) {
   PermissionAuthority authority;

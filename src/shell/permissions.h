@@ -24,14 +24,6 @@ struct PermissionAuthority {
   std::map<std::string, std::vector<Grant>, std::less<>> allowed;  // by operation key
 };
 
-struct OperationGroup {
-  std::string_view group;
-  std::span<const std::string_view> operations;  // the group's default set
-};
-
-// The nine core groups of shell operations and their default sets.
-std::span<const OperationGroup> core_operation_groups();
-
 // Every operation of the core default sets, granted to windows matching the pattern.
 PermissionAuthority build_page_grant(std::string_view window_pattern);
 

@@ -24,8 +24,6 @@ std::optional<std::string> Shell::show_window(const WindowSpec& spec) {
 
 bool Shell::present_window(std::string_view label) { return !label.empty() && present_window_impl(label); }
 
-bool Shell::has_window(std::string_view label) { return !label.empty() && has_window_impl(label); }
-
 std::optional<std::string> Shell::pick_folder(std::string_view title) { return pick_folder_impl(title); }
 
 void Shell::reveal(const RevealRequest& request) {

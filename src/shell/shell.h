@@ -49,7 +49,6 @@ class Shell {
   std::optional<std::string> show_window(const WindowSpec& spec);
   // Restores and focuses the window; false when there is none with that label.
   bool present_window(std::string_view label);
-  bool has_window(std::string_view label);
   // Blocks in the system folder dialog; nothing when cancelled.
   std::optional<std::string> pick_folder(std::string_view title);
   void reveal(const RevealRequest& request);
@@ -67,7 +66,6 @@ class Shell {
   virtual void spawn_impl(std::function<void()> task) = 0;
   virtual std::optional<std::string> show_window_impl(const WindowSpec& spec) = 0;
   virtual bool present_window_impl(std::string_view label) = 0;
-  virtual bool has_window_impl(std::string_view label) = 0;
   virtual std::optional<std::string> pick_folder_impl(std::string_view title) = 0;
   virtual void reveal_impl(const RevealRequest& request) = 0;
   virtual bool set_window_icons_impl(std::span<const std::uint8_t> png) = 0;

@@ -54,10 +54,6 @@ class FakeShell : public shell::Shell {
     presented.emplace_back(label);
     return std::find(windows.begin(), windows.end(), label) != windows.end();
   }
-  bool has_window_impl(std::string_view label) override {
-    std::lock_guard lock(mutex);
-    return std::find(windows.begin(), windows.end(), label) != windows.end();
-  }
   std::optional<std::string> pick_folder_impl(std::string_view) override { return std::nullopt; }
   void reveal_impl(const shell::RevealRequest& request) override {
     std::lock_guard lock(mutex);

@@ -58,7 +58,6 @@ class ExitingShell : public shell::Shell {
   void spawn_impl(std::function<void()>) override {}
   std::optional<std::string> show_window_impl(const shell::WindowSpec&) override { return std::nullopt; }
   bool present_window_impl(std::string_view) override { return false; }
-  bool has_window_impl(std::string_view) override { return false; }
   std::optional<std::string> pick_folder_impl(std::string_view) override { return std::nullopt; }
   void reveal_impl(const shell::RevealRequest&) override {}
   bool set_window_icons_impl(std::span<const std::uint8_t>) override { return false; }
