@@ -1,10 +1,10 @@
 #include "app/crash_log.h"
 
 #include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include "app/utf8_text.h"
+#include "records/file_bytes.h"
 #include "text/unicode.h"
 
 namespace tavro::app {
@@ -58,14 +58,11 @@ void install_crash_log_hook(const fs::path& path) {
 
 std::string take_crash_log(const std::optional<fs::path>& path) {
   if (!path) return "";
+  std::optional<std::string> text = records::read_file_bytes(*path);
+  if (!text || !text::is_valid_utf8(*text)) return "";
   std::error_code ec;
-  if (!fs::is_regular_file(*path, ec) || ec) return "";
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return "";
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !text::is_valid_utf8(text)) return "";
-  if (!text.empty()) fs::remove(*path, ec);
-  return std::string(utf8_prefix(text, kCrashReplyChars));
+  if (!text->empty()) fs::remove(*path, ec);
+  return std::string(utf8_prefix(*text, kCrashReplyChars));
 }
 
 }  // namespace tavro::app

@@ -3,9 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+
+#include "records/file_bytes.h"
 
 namespace tavro::scan {
 namespace {
@@ -14,13 +15,7 @@ bool is_special(mode_t mode) {
   return S_ISFIFO(mode) || S_ISSOCK(mode) || S_ISCHR(mode) || S_ISBLK(mode);
 }
 
-// Closes a file descriptor or DIR stream on every path out.
-struct FdCloser {
-  int fd;
-  ~FdCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-};
+// Closes a DIR stream on every path out.
 struct DirCloser {
   DIR* dir;
   ~DirCloser() {
@@ -91,36 +86,7 @@ std::optional<FileMeta> FileSystem::metadata(const std::filesystem::path& file) 
 
 std::optional<std::string> FileSystem::read_small_file(const std::filesystem::path& file,
                                                        std::size_t cap) const {
-  // O_NONBLOCK so that a FIFO slipped in by a race cannot stall the open.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  FdCloser closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > cap) return std::nullopt;
-  std::string bytes;
-  bytes.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  // The file may grow after fstat; read one byte beyond to notice.
-  char probe = 0;
-  for (;;) {
-    if (got == bytes.size()) {
-      const ssize_t extra = ::read(fd, &probe, 1);
-      if (extra < 0 && errno == EINTR) continue;
-      if (extra < 0) return std::nullopt;
-      if (extra > 0) return std::nullopt;  // grew past what we sized for
-      break;
-    }
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) {
-      bytes.resize(got);  // shrank meanwhile: keep what is there
-      break;
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  return bytes;
+  return records::read_file_bytes(file, cap);
 }
 
 const FileSystem& real_file_system() {
