@@ -6,6 +6,7 @@
 #include "media/audio_file.h"
 #include "text/natural_order.h"
 #include "text/unicode.h"
+#include "text/windows_path.h"
 
 namespace tavro::app {
 namespace fs = std::filesystem;
@@ -50,7 +51,7 @@ FolderListing list_dirs(std::string_view path) {
     fs::path sub = folder / it->path().filename();
     if (!is_folder(sub)) continue;
     FolderEntry entry;
-    entry.path = text::to_valid_utf8(sub.string());
+    entry.path = text::path_text(sub);
     entry.name = text::to_valid_utf8(name);
     count_contents(sub, entry);
     out.entries.push_back(std::move(entry));

@@ -1,7 +1,7 @@
 #include "app/storage_places.h"
 
 #include "json/writer.h"
-#include "text/unicode.h"
+#include "text/windows_path.h"
 
 namespace tavro::app {
 namespace fs = std::filesystem;
@@ -21,7 +21,7 @@ std::string storage_places_json(const fs::path& storage_root) {
   std::error_code ec;
   fs::directory_iterator it(storage_root, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::string name = text::to_valid_utf8(it->path().filename().string());
+    std::string name = text::path_text(it->path().filename());
     if (name == "self" || name == "emulated" || name.starts_with(".")) continue;
     std::error_code type_ec;
     if (!fs::is_directory(it->path(), type_ec) || type_ec) continue;  // links followed

@@ -1,24 +1,21 @@
 #include "media/audio_file.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
+#include "text/ascii_case.h"
 #include "text/unicode.h"
+#include "text/windows_path.h"
 
 namespace tavro::media {
 
 std::string lower_extension(const std::filesystem::path& path) {
-  const std::string name = path.filename().native();
-  if (name.empty() || name == "..") return {};
-  const std::size_t dot = name.rfind('.');
+  const std::filesystem::path name = path.filename();
   // A leading point marks a hidden file, not an extension.
-  if (dot == std::string::npos || dot == 0) return {};
-  std::string ext = name.substr(dot + 1);
-  if (!text::is_valid_utf8(ext)) return {};
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return ext;
+  const std::optional<std::string_view> ext = text::name_extension(name.native());
+  if (!ext || !text::is_valid_utf8(*ext)) return {};
+  return text::ascii_lowered(*ext);
 }
 
 bool is_audio_file(const std::filesystem::path& path) {

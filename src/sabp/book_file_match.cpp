@@ -2,6 +2,7 @@
 
 #include "text/ascii_case.h"
 #include "text/unicode.h"
+#include "text/windows_path.h"
 
 namespace tavro::sabp {
 namespace {
@@ -16,13 +17,6 @@ std::string lower(std::string_view s) { return text::to_lower(text::to_valid_utf
 
 }  // namespace
 
-std::string_view file_stem(std::string_view name) {
-  if (name == "..") return name;
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return name;
-  return name.substr(0, dot);
-}
-
 std::optional<std::size_t> find_book_file(const std::vector<records::BFile>& files,
                                           std::string_view wanted, std::string_view record_name) {
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -31,12 +25,12 @@ std::optional<std::size_t> find_book_file(const std::vector<records::BFile>& fil
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (text::ascii_iequal(last_segment(files[i].rel), record_name)) return i;
   }
-  const std::string wanted_stem = lower(file_stem(last_segment(wanted)));
+  const std::string wanted_stem = lower(text::name_stem(last_segment(wanted)));
   // Every stem begins with the empty one: a record without a file name
   // would otherwise land in whichever file comes first.
   if (wanted_stem.empty()) return std::nullopt;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string stem = lower(file_stem(last_segment(files[i].rel)));
+    const std::string stem = lower(text::name_stem(last_segment(files[i].rel)));
     if (stem.size() > wanted_stem.size() && stem.starts_with(wanted_stem)) {
       const char next = stem[wanted_stem.size()];
       if (next < '0' || next > '9') return i;

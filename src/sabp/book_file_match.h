@@ -25,8 +25,4 @@ namespace tavro::sabp {
 std::optional<std::size_t> find_book_file(const std::vector<records::BFile>& files,
                                           std::string_view wanted, std::string_view record_name);
 
-// The name without its last "." and what follows; a name whose only "." is
-// its first character, and "..", stay whole.
-std::string_view file_stem(std::string_view name);
-
 }  // namespace tavro::sabp

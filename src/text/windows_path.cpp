@@ -10,11 +10,7 @@ namespace {
 bool is_sep(char c, bool verbatim) { return c == '\\' || (!verbatim && c == '/'); }
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (ascii_lower(s[i]) != ascii_lower(prefix[i])) return false;
-  }
-  return true;
+  return s.size() >= prefix.size() && ascii_iequal(s.substr(0, prefix.size()), prefix);
 }
 
 bool is_drive(std::string_view s) {
