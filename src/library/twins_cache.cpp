@@ -16,11 +16,10 @@ twins::TwinsMap TwinsCache::get(const std::vector<records::Book>& books,
                                 const std::vector<pcbooks::PcBook>& pc_books) {
   std::lock_guard lock(mutex_);
   if (map_ && book_count_ == books.size() && pc_book_count_ == pc_books.size()) return *map_;
-  twins::TwinsMap fresh = find_(books, pc_books);
-  map_ = fresh;
+  map_ = find_(books, pc_books);
   book_count_ = books.size();
   pc_book_count_ = pc_books.size();
-  return fresh;
+  return *map_;
 }
 
 twins::TwinsMap twins_cached(const std::vector<records::Book>& books,

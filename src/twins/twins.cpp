@@ -100,19 +100,22 @@ bool author_match(const TwinCandidate& book, const TwinCandidate& pc_book) {
 TwinsMap find_twins(std::span<const TwinCandidate> books,
                     std::span<const TwinCandidate> pc_books) {
   std::unordered_map<std::string, std::vector<std::size_t>> by_title;
+  std::unordered_map<std::string_view, std::size_t> by_id;  // the first PC book with each id
   for (std::size_t i = 0; i < pc_books.size(); ++i) {
     by_title[title_key(pc_books[i].title)].push_back(i);
+    by_id.emplace(pc_books[i].id, i);
   }
+  // A PC book's author words, made at most once however many books share its title.
+  std::vector<std::optional<std::vector<std::string>>> pc_words(pc_books.size());
 
   TwinsMap twins;
   for (const TwinCandidate& book : books) {
     // A downloaded PC book shown in the library is the PC copy itself.
     if (book.id.starts_with("pc:")) continue;
 
-    const auto same_id = std::find_if(pc_books.begin(), pc_books.end(),
-                                      [&](const TwinCandidate& pc) { return pc.id == book.id; });
-    if (same_id != pc_books.end()) {
-      twins[std::string(book.id)] = std::string(same_id->id);
+    const auto same_id = by_id.find(book.id);
+    if (same_id != by_id.end()) {
+      twins[std::string(book.id)] = std::string(pc_books[same_id->second].id);
       continue;
     }
 
@@ -125,7 +128,8 @@ TwinsMap find_twins(std::span<const TwinCandidate> books,
     std::optional<std::size_t> best;
     for (std::size_t i : found->second) {
       const TwinCandidate& pc = pc_books[i];
-      if (!words_match(words, author_words(pc.author))) continue;
+      if (!pc_words[i]) pc_words[i] = author_words(pc.author);
+      if (!words_match(words, *pc_words[i])) continue;
       // Strictly closer only: ties keep the earlier book, and a NaN
       // difference never compares smaller.
       if (!best || std::abs(pc.dur - book.dur) < std::abs(pc_books[*best].dur - book.dur)) {
