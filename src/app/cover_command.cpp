@@ -23,6 +23,11 @@ namespace {
 
 constexpr std::string_view kCacheExtensions[] = {"jpg", "png", "gif", "webp"};
 
+struct CoverFields {
+  std::string cover;
+  std::string cover_file;
+};
+
 // Metadata that cannot be read counts as nothing there.
 bool entry_exists(const fs::path& path) {
   std::error_code ec;
@@ -103,13 +108,14 @@ std::string write_picture(const fs::path& target, const media::Picture& picture)
 
 Outcome cover_command(const CommandEnv& env, const Args& args) {
   const std::string& id = args.text(0);
-  std::optional<records::Book> book;
+  // Only the two picture fields are taken, not the book's file and chapter lists.
+  std::optional<CoverFields> book;
   fs::path data_folder;
   {
     std::lock_guard lock(env.state->mutex);
     for (const records::Book& b : env.state->books) {
       if (b.id == id) {
-        book = b;
+        book = CoverFields{b.cover, b.cover_file};
         break;
       }
     }
@@ -118,7 +124,7 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
   if (!book) {
     for (records::Book& b : pc_client::library_books()) {
       if (b.id == id) {
-        book = std::move(b);
+        book = CoverFields{std::move(b.cover), std::move(b.cover_file)};
         break;
       }
     }
