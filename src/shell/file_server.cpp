@@ -116,7 +116,8 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
 
     // Read with pread in chunks rather than mapped: a file cut short while it
     // is served then ends the answer early instead of faulting the process.
-    int fd = ::open(file->c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO swapped in after resolve() cannot stall the open.
+    int fd = ::open(file->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return answer_status(msg, SOUP_STATUS_NOT_FOUND);
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
