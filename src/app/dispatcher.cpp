@@ -1,5 +1,7 @@
 #include "app/dispatcher.h"
 
+#include <algorithm>
+
 #include "app/cover_command.h"
 #include "app/library_commands.h"
 #include "app/library_reply.h"
@@ -18,7 +20,6 @@ constexpr ArgSpec kIdArg[] = {{"id", ArgKind::kText}};
 constexpr ArgSpec kSetDurArgs[] = {{"path", ArgKind::kText}, {"dur", ArgKind::kNumber}};
 constexpr ArgSpec kProgressSetArgs[] = {{"id", ArgKind::kText}, {"p", ArgKind::kAny}};
 
-// Later command groups add their rows here as their bodies arrive.
 constexpr Command kCommands[] = {
     {"quit", {}, true, false, Runs::kNow, quit_command},
     {"reveal", kPathArg, false, false, Runs::kNow, reveal_command},
@@ -42,9 +43,17 @@ constexpr Command kCommands[] = {
     {"list_dirs", kPathArg, false, false, Runs::kTask, list_dirs_command},
 };
 
-// No command name is shorter or longer; anything else is unknown unseen.
-constexpr std::size_t kShortestName = 4;
-constexpr std::size_t kLongestName = 14;
+constexpr std::size_t name_length(bool longest) {
+  std::size_t found = kCommands[0].name.size();
+  for (const Command& command : kCommands) {
+    found = longest ? std::max(found, command.name.size()) : std::min(found, command.name.size());
+  }
+  return found;
+}
+
+// A name of any other length is unknown without a look at the table.
+constexpr std::size_t kShortestName = name_length(false);
+constexpr std::size_t kLongestName = name_length(true);
 
 void answer(shell::Reply& reply, Outcome outcome) {
   if (outcome.ok) {
@@ -55,7 +64,6 @@ void answer(shell::Reply& reply, Outcome outcome) {
 }
 
 }  // namespace
-
 
 const Command* find_command(std::string_view name) {
   if (name.size() < kShortestName || name.size() > kLongestName) return nullptr;
