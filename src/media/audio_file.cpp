@@ -18,14 +18,15 @@ std::string lower_extension(const std::filesystem::path& path) {
   return text::ascii_lowered(*ext);
 }
 
-bool is_audio_file(const std::filesystem::path& path) {
+bool is_audio_extension(std::string_view lower_ext) {
   static constexpr std::array<std::string_view, 11> kAudio = {
       "mp3", "m4a", "m4b", "aac", "ogg", "oga", "wav", "wma", "mka", "opus", "flac"};
-  const std::string ext = lower_extension(path);
   for (std::string_view known : kAudio) {
-    if (ext == known) return true;
+    if (lower_ext == known) return true;
   }
   return false;
 }
+
+bool is_audio_file(const std::filesystem::path& path) { return is_audio_extension(lower_extension(path)); }
 
 }  // namespace tavro::media

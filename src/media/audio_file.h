@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace tavro::media {
 
@@ -14,5 +15,7 @@ std::string lower_extension(const std::filesystem::path& path);
 
 // True for the eleven extensions the library takes as audio ("mp4" is not one).
 bool is_audio_file(const std::filesystem::path& path);
+// The same test on an extension lower_extension already gave.
+bool is_audio_extension(std::string_view lower_ext);
 
 }  // namespace tavro::media

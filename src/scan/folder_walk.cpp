@@ -51,11 +51,11 @@ void walk_folder(const fs::path& dir, unsigned depth, std::vector<FolderScan>& o
       continue;
     }
     if (name.starts_with('.')) continue;
-    if (media::is_audio_file(entry.path)) {
+    const std::string ext = media::lower_extension(entry.path);
+    if (media::is_audio_extension(ext)) {
       scan.audio_meta.push_back(entry.meta);
       scan.audio.push_back(std::move(entry.path));
-    } else if (is_other_extension(media::lower_extension(entry.path)) ||
-               is_position_file_name(name)) {
+    } else if (is_other_extension(ext) || is_position_file_name(name)) {
       scan.other.push_back(std::move(entry.path));
     }
   }
