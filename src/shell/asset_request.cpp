@@ -10,10 +10,6 @@ int hex_value(char c) {
   return -1;
 }
 
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 }  // namespace
 
 std::string percent_decode(std::string_view text) {
@@ -35,7 +31,7 @@ std::string percent_decode(std::string_view text) {
 }
 
 std::string asset_key(std::string_view request_path) {
-  if (ends_with(request_path, "/")) request_path.remove_suffix(1);
+  if (request_path.ends_with('/')) request_path.remove_suffix(1);
   std::string path = percent_decode(request_path);
   if (!path.empty() && path.front() == '/') path.erase(0, 1);
   if (path.empty()) path = "index.html";
@@ -59,7 +55,7 @@ std::string_view content_type_for(std::string_view key) {
       {".webp", "image/webp"},        {".woff2", "font/woff2"},       {".ico", "image/x-icon"},
   };
   for (const Kind& kind : kKinds) {
-    if (ends_with(key, kind.extension)) return kind.type;
+    if (key.ends_with(kind.extension)) return kind.type;
   }
   return "application/octet-stream";
 }
