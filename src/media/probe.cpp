@@ -51,17 +51,17 @@ records::Known known_or_probe(const records::KnownMap& known, const std::filesys
   return known_from_probe(probe_file(path), size, mtime);
 }
 
-records::Known known_from_probe(const Probed& probed, std::uint64_t size, std::uint64_t mtime) {
+records::Known known_from_probe(Probed probed, std::uint64_t size, std::uint64_t mtime) {
   records::Known k;
   k.size = size;
   k.mtime = mtime;
   k.dur = probed.dur;
-  k.title = probed.title;
-  k.album = probed.album;
-  k.artist = probed.album_artist.empty() ? probed.artist : probed.album_artist;
+  k.title = std::move(probed.title);
+  k.album = std::move(probed.album);
+  k.artist = std::move(probed.album_artist.empty() ? probed.artist : probed.album_artist);
   k.track = probed.track;
   k.chapters.reserve(probed.chapters.size());
-  for (const auto& [start, title] : probed.chapters) k.chapters.push_back({start, title});
+  for (auto& [start, title] : probed.chapters) k.chapters.push_back({start, std::move(title)});
   k.has_cover = probed.has_cover;
   const std::string series(trim_white_space(probed.series));
   if (!series.empty()) {

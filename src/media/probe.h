@@ -36,6 +36,7 @@ std::optional<Picture> probe_cover(const std::filesystem::path& path);
 records::Known known_or_probe(const records::KnownMap& known, const std::filesystem::path& path, std::uint64_t size,
                               std::uint64_t mtime);
 
-records::Known known_from_probe(const Probed& probed, std::uint64_t size, std::uint64_t mtime);
+// Takes the probe result by value so that a fresh one moves its texts in.
+records::Known known_from_probe(Probed probed, std::uint64_t size, std::uint64_t mtime);
 
 }  // namespace tavro::media
