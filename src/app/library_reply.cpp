@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/pc_client_absent.h"
 #include "library/twins_cache.h"
@@ -17,18 +19,16 @@ double counted(double dur) { return std::isnan(dur) || dur < 0 ? 0.0 : dur; }
 void borrow_twin_series(std::vector<records::Book>& books, const std::vector<pcbooks::PcBook>& pc_books,
                         const twins::TwinsMap& twins) {
   if (twins.empty()) return;
+  std::unordered_map<std::string_view, const pcbooks::PcBook*> by_id;  // the first PC book with each id
+  for (const pcbooks::PcBook& pc : pc_books) by_id.emplace(pc.id, &pc);
   for (records::Book& book : books) {
     if (!book.series.empty()) continue;
     auto twin = twins.find(book.id);
     if (twin == twins.end()) continue;
-    for (const pcbooks::PcBook& pc : pc_books) {
-      if (pc.id != twin->second) continue;
-      if (!pc.series.empty()) {
-        book.series = pc.series;
-        book.order = pc.order;
-      }
-      break;
-    }
+    auto pc = by_id.find(twin->second);
+    if (pc == by_id.end() || pc->second->series.empty()) continue;
+    book.series = pc->second->series;
+    book.order = pc->second->order;
   }
 }
 
