@@ -45,7 +45,7 @@ bool natural_less_str(std::string_view a, std::string_view b);
 // By file names only, never the folders above them.
 bool natural_less_name(std::string_view a, std::string_view b);
 bool natural_less_name_of(const std::filesystem::path& a, const std::filesystem::path& b);
-// The same order as natural_less_name; named for the folder walk.
+// The same order as natural_less_name_of, over system paths.
 bool natural_less_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
 struct DiscReading {
