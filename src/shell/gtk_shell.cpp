@@ -279,7 +279,10 @@ void GtkShell::serve_scheme(WebKitURISchemeRequest* request) {
     return;
   }
   gsize size = served->bytes.size();
-  GBytes* bytes = g_bytes_new(served->bytes.data(), size);
+  // The stream takes the decompressed file over instead of a copy of it.
+  auto* owned = new std::string(std::move(served->bytes));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), size,
+                                             [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
