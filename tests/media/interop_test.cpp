@@ -133,6 +133,15 @@ class Interop : public ::testing::Test {
     }
   }
 
+  // The tags every encoded file carries (grouping differs by writer).
+  static void expect_common_tags(const Probed& p) {
+    EXPECT_EQ(p.title, "Interop Title");
+    EXPECT_EQ(p.album, "Interop Album");
+    EXPECT_EQ(p.artist, "Reader Name");
+    EXPECT_EQ(p.album_artist, "Author Name");
+    EXPECT_EQ(p.track, 4u);
+  }
+
   TempFolder folder_;
   std::filesystem::path wav_;
 };
@@ -150,12 +159,8 @@ TEST_F(Interop, FfmpegM4bWithChapterTrackAndNeroChapters) {
     SCOPED_TRACE(row.name);
     const auto file = encode(row.name, row.args);
     const Probed p = probe_file(file);
-    EXPECT_EQ(p.title, "Interop Title");
-    EXPECT_EQ(p.album, "Interop Album");
-    EXPECT_EQ(p.artist, "Reader Name");
-    EXPECT_EQ(p.album_artist, "Author Name");
+    expect_common_tags(p);
     EXPECT_EQ(p.grouping, "The Ember Road, Book 3");
-    EXPECT_EQ(p.track, 4u);
     EXPECT_NEAR(p.dur, packet_seconds(file, 1024), 0.5);
     expect_marks(p.chapters);
     expect_needed_equals_whole(file);
@@ -192,13 +197,9 @@ TEST_F(Interop, FfmpegMp3WithChapFrames) {
     SCOPED_TRACE(row.name);
     const auto file = encode(row.name, row.args);
     const Probed p = probe_file(file);
-    EXPECT_EQ(p.title, "Interop Title");
-    EXPECT_EQ(p.album, "Interop Album");
-    EXPECT_EQ(p.artist, "Reader Name");
-    EXPECT_EQ(p.album_artist, "Author Name");
+    expect_common_tags(p);
     // ffmpeg writes grouping as TIT1 only in version 2.4 (TXXX "grouping" in 2.3).
     EXPECT_EQ(p.grouping, row.args.find("id3v2_version 4") != std::string::npos ? "The Ember Road, Book 3" : "");
-    EXPECT_EQ(p.track, 4u);
     const double per_packet = std::string(row.name).find("22k") != std::string::npos ? 576 : 1152;
     EXPECT_NEAR(p.dur, packet_seconds(file, per_packet), 0.5);
     expect_marks(p.chapters);
