@@ -6,6 +6,7 @@
 #include "app/setup_app.h"
 #include "app/window_events.h"
 #include "guard/panic.h"
+#include "records/data_folder.h"
 
 namespace tavro::app {
 
@@ -15,6 +16,9 @@ void run(int argc, char** argv) {
   shell::AppContext context = build_on_context_thread([] { return build_context(embedded_web_files()); });
 
   shell::Handlers handlers;
+  // Made before the web view's store can create it with looser rights.
+  handlers.data_folder = records::data_folder();
+  records::create_data_folder(handlers.data_folder);
   handlers.on_second_instance = on_second_instance;
   handlers.on_window_event = on_window_event;
   handlers.setup = setup_app;

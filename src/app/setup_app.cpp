@@ -15,11 +15,7 @@ namespace fs = std::filesystem;
 
 void setup_app(shell::Shell& shell) {
   fs::path folder = records::data_folder();
-  std::error_code ec;
-  bool existed = fs::exists(folder, ec);
-  fs::create_directories(folder, ec);
-  // The folder will hold the PC link's credential: keep it to its owner.
-  if (!existed && !ec) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+  records::create_data_folder(folder);
 
   set_crash_log_path(folder / kCrashLogName);
   install_crash_log_hook(*crash_log_path());

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavro::records {
@@ -24,6 +25,13 @@ std::filesystem::path data_folder() {
     if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr) home = pw->pw_dir;
   }
   return data_folder_from(std::getenv("XDG_DATA_HOME"), home);
+}
+
+void create_data_folder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (std::filesystem::exists(folder, ec)) return;
+  if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);
+  ::mkdir(folder.c_str(), 0700);
 }
 
 }  // namespace tavro::records

@@ -16,4 +16,9 @@ std::filesystem::path data_folder();
 // The same rule over given values (nullptr for unset), for tests.
 std::filesystem::path data_folder_from(const char* xdg_data_home, const char* home);
 
+// Creates the folder with its parents. A folder made here is for its owner
+// alone (0700), since it will hold the PC link's credential; one that
+// already exists keeps its rights.
+void create_data_folder(const std::filesystem::path& folder);
+
 }  // namespace tavro::records

@@ -3,7 +3,6 @@
 // the command bridge as a script-message handler with reply, and the loopback
 // file server. Everything here runs on the main thread unless it says otherwise.
 
-#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -465,13 +464,7 @@ void GtkShell::start() {
   files_ = FileServer::start(error);
   if (!files_) std::fprintf(stderr, "file server: %s\n", error.c_str());
 
-  // The web view's store is the first thing made in the data folder; the
-  // folder will also hold the PC link's credential, so it is made for its
-  // owner alone before anything else creates it with looser rights.
-  const std::string data_folder = std::string(g_get_user_data_dir()) + "/" + context_.identifier;
-  g_mkdir_with_parents(g_get_user_data_dir(), 0755);
-  g_mkdir(data_folder.c_str(), 0700);
-  std::string data_root = data_folder + "/webview";
+  std::string data_root = (handlers_.data_folder / "webview").string();
   std::string cache_root = std::string(g_get_user_cache_dir()) + "/" + context_.identifier + "/webview";
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_root.c_str(), "base-cache-directory", cache_root.c_str(), nullptr);

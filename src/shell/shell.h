@@ -75,6 +75,9 @@ class Shell {
 
 // What the shell calls back into the program. All run on the main thread.
 struct Handlers {
+  // The program's data folder, made before the shell starts; the web view
+  // keeps its store (local storage) in its "webview" sub-folder.
+  std::filesystem::path data_folder;
   // A later start of the program handed over its arguments and working folder.
   std::function<void(Shell&, std::vector<std::string> args, std::string cwd)> on_second_instance;
   // True holds the event back (the window stays open).

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include "fixtures/temp_folder.h"
 #include "records/data_folder.h"
 
 namespace tavro::records {
@@ -36,6 +39,24 @@ TEST(DataFolder, ReadsXdgDataHome) {
   } else {
     unsetenv("XDG_DATA_HOME");
   }
+}
+
+TEST(DataFolder, CreatedForItsOwnerAlone) {
+  fixtures::TempFolder temp;
+  const auto mode_of = [](const std::filesystem::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0u;
+  };
+  const std::filesystem::path fresh = temp / "share" / kAppIdentifier;
+  create_data_folder(fresh);
+  EXPECT_EQ(mode_of(fresh), 0700u) << "a new folder";
+  EXPECT_TRUE(std::filesystem::is_directory(fresh.parent_path()));
+
+  const std::filesystem::path existing = temp / "existing";
+  std::filesystem::create_directory(existing);
+  ::chmod(existing.c_str(), 0755);
+  create_data_folder(existing);
+  EXPECT_EQ(mode_of(existing), 0755u) << "an existing folder keeps its rights";
 }
 
 }  // namespace
