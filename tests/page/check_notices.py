@@ -33,20 +33,26 @@ def library_paths():
     return paths
 
 
-def package_of(path):
+def candidates(path):
     # Debian's merged /usr: dpkg knows a file by the path it was installed under.
-    real = os.path.realpath(path)
-    candidates = [path, real]
-    for p in (path, real):
+    out = []
+    for p in (path, os.path.realpath(path)):
+        out.append(p)
         if p.startswith("/usr/lib/"):
-            candidates.append(p[len("/usr"):])
+            out.append(p[len("/usr"):])
         elif p.startswith("/lib/"):
-            candidates.append("/usr" + p)
-    for c in candidates:
-        out = subprocess.run(["dpkg-query", "-S", c], capture_output=True, text=True)
-        if out.returncode == 0:
-            return out.stdout.split(":")[0].strip()
-    return None
+            out.append("/usr" + p)
+    return out
+
+
+def packages_of(paths):
+    """Path -> package for every path dpkg knows, in one query."""
+    out = subprocess.run(["dpkg-query", "-S"] + sorted(set(paths)), capture_output=True, text=True).stdout
+    owners = {}
+    for line in out.splitlines():
+        package, _, path = line.partition(": ")
+        owners[path.strip()] = package.split(":")[0].strip()
+    return owners
 
 
 def main():
@@ -60,10 +66,13 @@ def main():
     with open(notices_path, encoding="utf-8") as f:
         notices = f.read()
     paths = library_paths()
+    libs = needed(program)
+    owners = packages_of([c for lib in libs if lib in paths for c in candidates(paths[lib])])
     failures = []
-    for lib in needed(program):
+    for lib in libs:
         path = paths.get(lib)
-        package = package_of(path) if path else None
+        found = [owners[c] for c in candidates(path) if c in owners] if path else []
+        package = found[0] if found else None
         if package is None:
             failures.append("%s: no Debian package found" % lib)
             continue

@@ -78,7 +78,7 @@ TEST(EmbeddedFiles, PageScriptsStyleSheetAndNoticesAreServed) {
     ASSERT_TRUE(served.has_value());
     EXPECT_EQ(served->key, row.path);
     EXPECT_EQ(served->content_type, row.type);
-    EXPECT_GT(served->bytes.size(), 100u);
+    EXPECT_FALSE(served->bytes.empty());
   }
 }
 

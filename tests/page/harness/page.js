@@ -8,10 +8,12 @@
 //                           //   or a path to another entry module
 //     parts: (modules) => ({player: {has_book: () => true}}),   // 'test' entry only
 //     answers: {library: [...], cover: fail('no')},             // see fake_bridge.js
-//     storage: {'books.vol': '0.5'},  // raw stored texts, before the script runs
+//     storage: {'books.vol': '0.5'},  // raw stored texts, before the script runs;
+//                           //   null: storage switched off (reading it throws)
 //     language: 'C',        // navigator.language; 'C' as the engine reports under LANG=C
 //     width: 1180, height: 780,
 //     file_server: true,    // false: convertFileSrc gives ""
+//     bridge: true,         // false: no window.__TAVRO__ at all
 //   });
 //   page.window, page.document, page.$(selector), page.$$(selector)
 //   page.bridge (fake_bridge.js), page.clock (fake_clock.js), page.audio (the last
@@ -68,6 +70,7 @@ export async function open_page({
   width = 1180,
   height = 780,
   file_server = true,
+  bridge: with_bridge = true,
 } = {}) {
   const errors = [];
   const virtual_console = new VirtualConsole();
@@ -86,7 +89,7 @@ export async function open_page({
   const clock = new FakeClock();
   clock.install(window);
   const bridge = new FakeBridge(clock, answers, { file_server });
-  window.__TAVRO__ = bridge.api(window);
+  if (with_bridge) window.__TAVRO__ = bridge.api(window);
   const made_audio = install_fake_audio(window);
   const dialogs = [];
   window.alert = (text) => dialogs.push(['alert', String(text)]);
@@ -98,7 +101,15 @@ export async function open_page({
   Object.defineProperty(window.navigator, 'languages', { get: () => [language], configurable: true });
   Object.defineProperty(window, 'innerWidth', { value: width, writable: true, configurable: true });
   Object.defineProperty(window, 'innerHeight', { value: height, writable: true, configurable: true });
-  for (const [key, text] of Object.entries(storage)) window.localStorage.setItem(key, text);
+  if (storage === null) {
+    Object.defineProperty(window, 'localStorage', {
+      get() {
+        throw new window.DOMException('The operation is insecure.', 'SecurityError');
+      },
+    });
+  } else {
+    for (const [key, text] of Object.entries(storage)) window.localStorage.setItem(key, text);
+  }
   window.__load_app_module = () => {
     if (!window.__tavro_app_module) window.eval(app_module_bundle());
     return window.Promise.resolve(window.__tavro_app_module);
