@@ -11,12 +11,13 @@ const UPDATE_CHECK_MS = 6 * 60 * 60 * 1000;
 const QUIT_AFTER_CLOSE_MS = 250;
 
 // One step's failure must not keep the later steps (and the timers) from
-// starting: the page then works on with what it has.
+// starting, nor stop a timer: the page then works on with what it has.
 async function step(name, run) {
   try {
-    await run();
+    return await run();
   } catch (e) {
     console.error(`start: ${name} failed`, e);
+    return undefined;
   }
 }
 
@@ -41,11 +42,14 @@ export async function start_ui(parts) {
   await step('reopen', () => parts.player.reopen_at_start());
   step('scan poll', () => parts.library.poll_scan());
   await step('pc poll', () => parts.pc.poll_pc());
-  if (parts.pc.joined()) step('pc start', () => parts.pc.start_joined());
+  if (await step('pc joined', () => parts.pc.joined())) step('pc start', () => parts.pc.start_joined());
 
-  every(PC_POLL_MS, () => parts.pc.poll_pc());
-  step('auto connect', () => parts.pc.auto_connect());
-  every(AUTO_CONNECT_MS, () => parts.pc.auto_connect());
-  after(FIRST_UPDATE_CHECK_MS, () => parts.updates.poll_updates());
-  every(UPDATE_CHECK_MS, () => parts.updates.poll_updates());
+  const poll_pc = () => step('pc poll', () => parts.pc.poll_pc());
+  const auto_connect = () => step('auto connect', () => parts.pc.auto_connect());
+  const poll_updates = () => step('update check', () => parts.updates.poll_updates());
+  every(PC_POLL_MS, poll_pc);
+  auto_connect();
+  every(AUTO_CONNECT_MS, auto_connect);
+  after(FIRST_UPDATE_CHECK_MS, poll_updates);
+  every(UPDATE_CHECK_MS, poll_updates);
 }
