@@ -12,15 +12,19 @@ function shell() {
   return globalThis.window ? window.__TAVRO__ : undefined;
 }
 
-function invoke(name, args) {
+// Runs `use` on the bridge. A missing bridge or a call that throws becomes a
+// rejection with a plain text, as the shell's own failures are.
+function with_shell(use) {
   try {
     const bridge = shell();
     if (!bridge) return Promise.reject('the page is not running inside TAVRO Books');
-    return Promise.resolve(bridge.invoke(name, args));
+    return Promise.resolve(use(bridge));
   } catch (e) {
     return Promise.reject(e && e.message ? e.message : String(e));
   }
 }
+
+const invoke = (name, args) => with_shell((bridge) => bridge.invoke(name, args));
 
 export function call_command(name, args) {
   return track_command(name, invoke(name, args));
@@ -32,13 +36,7 @@ export function call_background(name, args) {
 
 // Registers `handler` for a native event; resolves once the shell took it.
 export function listen(event, handler) {
-  try {
-    const bridge = shell();
-    if (!bridge) return Promise.reject('the page is not running inside TAVRO Books');
-    return Promise.resolve(bridge.listen(event, handler));
-  } catch (e) {
-    return Promise.reject(e && e.message ? e.message : String(e));
-  }
+  return with_shell((bridge) => bridge.listen(event, handler));
 }
 
 // The shell's URL for a local file; "" when the file server did not start.

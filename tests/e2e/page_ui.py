@@ -7,14 +7,13 @@ Usage: page_ui.py <program> <artifacts folder> <work folder>
 Shares the WebDriver session and X11 helpers of harness.py.
 """
 
-import base64
 import os
 import sys
 import time
 import traceback
 
 import harness
-from harness import Session, check, close_window, wait_until, windows_titled
+from harness import Session, check, close_window, save_screenshot, wait_until, windows_titled
 
 PAGE = "tavro://localhost/index.html"
 LOCALE_PAGE = "tavro://localhost/e2e/locale.html"
@@ -49,16 +48,6 @@ return {width: window.innerWidth, narrow_query: matchMedia('(max-width: 860px)')
 
 def frame_drawn(s):
     return wait_until(lambda: s.run("return !!document.querySelector('#app .lib header #q');"), 20)
-
-
-def screenshot(s, name):
-    s.run_async("const done = arguments[0];"
-                "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-    png = s.request("GET", "/session/%s/screenshot" % s.id)
-    path = os.path.join(harness.ARTIFACTS, name)
-    with open(path, "wb") as f:
-        f.write(base64.b64decode(png))
-    check("screenshot " + name, os.path.getsize(path) > 1000, path)
 
 
 def set_inner_width(s, width, height=700):
@@ -102,7 +91,7 @@ def scenario_frame_and_layout():
                               "import('/assets/app-Dgz9HyS6.js').then((m) => m.getVersion())"
                               ".then(done, (e) => done('failed: ' + e));")
         check("app module loads on demand and gives the version", version == "0.1.36", version)
-        screenshot(s, "page-frame-wide.png")
+        save_screenshot(s, "page-frame-wide.png")
 
         rows = [(860, True), (861, False), (1180, False), (600, True)]
         for width, narrow in rows:
@@ -115,7 +104,7 @@ def scenario_frame_and_layout():
                         "mini": "flex" if narrow else "none"}
             check("layout at %d px is %s" % (width, "narrow" if narrow else "wide"), got == expected, got)
             if width == 860:
-                screenshot(s, "page-frame-narrow.png")
+                save_screenshot(s, "page-frame-narrow.png")
     finally:
         s.end()
 
@@ -150,7 +139,7 @@ def scenario_settings_survive_restart():
         check("page draws with a bad stored books.vol", frame_drawn(s))
         stored = s.run("return localStorage.getItem('books.vol');")
         check("the bad value is still what was stored", stored == "1.5", stored)
-        screenshot(s, "page-bad-settings.png")
+        save_screenshot(s, "page-bad-settings.png")
     finally:
         s.end()
 
