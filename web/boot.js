@@ -13,14 +13,24 @@ import { install_search_box } from './search_box.js';
 import { start_ui } from './start_ui.js';
 import { load_ui_settings, settings } from './ui_settings.js';
 
+// A piece that fails while it installs itself is left out; the frame, the keys
+// and the start still come, so the page never stays blank.
+function install(name, run) {
+  try {
+    run();
+  } catch (e) {
+    console.error(`load: ${name} failed`, e);
+  }
+}
+
 export function boot(parts) {
   install_button_feedback();
   Object.assign(state, load_ui_settings());
-  parts.player.install(make_audio(settings.vol));
-  parts.library.install();
+  install('player', () => parts.player.install(make_audio(settings.vol)));
+  install('library', () => parts.library.install());
   install_search_box(parts);
-  parts.panel.install();
-  parts.player.install_media_session();
+  install('panel', () => parts.panel.install());
+  install('media session', () => parts.player.install_media_session());
   install_page_listeners(parts);
   install_keys(parts);
   start_ui(parts);

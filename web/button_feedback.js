@@ -33,7 +33,7 @@ let last_press_time = -Infinity;
 let handler_of = null;  // the pressed control while its own handler runs
 const busy_count = new WeakMap();
 
-export function flash_class(element, name, ms) {
+function flash_class(element, name, ms) {
   element.classList.add(name);
   after(ms, () => element.classList.remove(name));
 }

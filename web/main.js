@@ -1,7 +1,7 @@
-// The page script. Each piece of the page joins by replacing its group in the
-// parts given to `boot`.
+// The page script. Each piece of the page joins by giving its members to
+// `with_parts` (see parts.js).
 
 import { boot } from './boot.js';
-import { absent_parts } from './parts.js';
+import { with_parts } from './parts.js';
 
-boot(absent_parts());
+boot(with_parts({}));

@@ -1,25 +1,26 @@
 // What the page's larger pieces plug into the start-up, the keys and the
 // scripting interface. Each group is filled by the piece that owns it; until
-// then a group stands absent, with the safe default of every member. A piece
-// replaces its whole group in main.js; nothing else changes.
+// then the group stands absent, with a safe default for every member. A piece
+// joins by giving its members to `with_parts` in main.js; nothing else changes.
 //
-// Members that send commands use `call_command` for what a person started and
-// `call_background` for polls, cover requests and timed saves.
+// No member may throw or reject on purpose: start-up logs a failure and goes
+// on. Members that send commands use `call_command` for what a person started
+// and `call_background` for polls, cover requests and timed saves.
 
 export function absent_parts() {
   return {
     library: {
-      install() {},                    // script load: the click listener on #app
-      reload_library: async () => {},  // start step 3, waited for; never rejects
-      poll_scan() {},                  // start step 6, not waited for
-      render_library() {},             // every search change
+      install() {},                    // at script load: the click listener on #app
+      reload_library: async () => {},  // at start, first; the start waits for it
+      poll_scan() {},                  // at start, after the reopen; not waited for
+      render_library() {},             // after every change of the search
     },
     player: {
-      install(audio) {},               // script load: the element's listeners and the 1 s tick
-      install_media_session() {},      // script load, after the panel's listeners
-      reopen_at_start() {},            // start steps 4 and 5, after the library is in
-      has_book: () => false,           // whether a book is current
-      record_place_now() {},           // close, unload and hide: send the place at once
+      install(audio) {},               // at script load: the element's listeners and the 1 s tick
+      install_media_session() {},      // at script load, after the panel's listeners
+      reopen_at_start() {},            // at start, once the library is in: the last book, paused
+      has_book: () => false,           // whether a book is current (the keys need one)
+      record_place_now() {},           // on close, unload and hide: send the place at once
       openBook(book, play) {},
       seekBook(seconds) {},
       bookTime: () => 0,
@@ -29,20 +30,20 @@ export function absent_parts() {
       toggle_play() {},
     },
     panel: {
-      install() {},                    // script load: the document's input, change and click listeners
-      render_panel() {},               // every window resize
+      install() {},                    // at script load: the document's input, change and click listeners
+      render_panel() {},               // on every window resize
       showBook(book) {},
-      close_panel() {},
-      bookmark_box() {},
+      close_panel() {},                // Escape while the body has "side-open"
+      bookmark_box() {},               // the B key
     },
     pc: {
-      poll_pc: async () => {},         // start step 7 (waited for), then every 3 s
-      joined: () => false,             // start step 8 asks it after the first poll
-      start_joined() {},               // start step 8: the PC's book list and a places sync
-      auto_connect() {},               // at start step 9, then every 60 s
+      poll_pc: async () => {},         // at start after the scan poll (waited for), then every 3 s
+      joined: () => false,             // asked once, after that first poll
+      start_joined() {},               // when joined then: the PC's book list and a places sync
+      auto_connect() {},               // when the timers start, then every 60 s
     },
     updates: {
-      poll_updates() {},               // 15 s after start step 9, and every 6 h
+      poll_updates() {},               // 15 s after the timers start, and every 6 h
     },
     settings: {
       open_settings_box() {},          // the gear button
@@ -50,7 +51,7 @@ export function absent_parts() {
   };
 }
 
-// `absent_parts()` with the given groups' members put over it.
+// `absent_parts()` with the given members put over their groups' defaults.
 export function with_parts(given) {
   const parts = absent_parts();
   for (const [group, members] of Object.entries(given || {})) {

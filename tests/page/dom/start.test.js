@@ -132,6 +132,25 @@ test('a step that throws does not stop the later steps or the timers', async () 
   assert.equal(page.errors.length, 1, 'the failure is reported');
 });
 
+test('a piece that throws while it installs is left out; the page still starts', async () => {
+  const log = [];
+  const page = await open_page({
+    parts: recording_parts(log, {
+      parts: {
+        player: {
+          install() {
+            throw new Error('broken player');
+          },
+        },
+      },
+    }),
+  });
+  assert.ok(page.$('#q'));
+  assert.ok(page.window.__booksApi);
+  assert.deepEqual(log, ['reload', 'reloaded', 'poll_scan', 'poll_pc', 'auto_connect']);
+  assert.equal(page.errors.length, 1);
+});
+
 test('without a bridge the frame still draws and nothing throws', async () => {
   const log = [];
   const page = await open_page({ parts: recording_parts(log), bridge: false });
