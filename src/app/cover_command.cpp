@@ -9,7 +9,7 @@
 #include <optional>
 #include <system_error>
 
-#include "app/pc_client_absent.h"
+#include "app/pc_client_answers.h"
 #include "base/fnv1a.h"
 #include "json/writer.h"
 #include "library/library_state.h"
@@ -111,7 +111,7 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
     data_folder = env.state->data_folder;
   }
   if (!book) {
-    for (records::Book& b : pc_client::library_books()) {
+    for (records::Book& b : pc_client::library_books(env.pc.get())) {
       if (b.id == id) {
         book = CoverFields{std::move(b.cover), std::move(b.cover_file)};
         break;
