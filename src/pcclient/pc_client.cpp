@@ -70,6 +70,11 @@ void PcClient::set_pc_msg(std::string msg) {
   status_.msg = std::move(msg);
 }
 
+void PcClient::set_online(bool online) {
+  std::lock_guard lock(status_mutex_);
+  status_.online = online;
+}
+
 void PcClient::bump_pc_rev() {
   std::lock_guard lock(status_mutex_);
   ++status_.rev;

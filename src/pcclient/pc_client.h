@@ -61,9 +61,10 @@ class PcClient {
   void set_auto(bool on);
   void save_cfg();
 
-  // The status. Neither set_pc_msg nor mark_offline moves rev.
+  // The status. Neither set_pc_msg, set_online nor mark_offline moves rev.
   PcState pc_state() const;
   void set_pc_msg(std::string msg);
+  void set_online(bool online);
   void bump_pc_rev();
   // Marks the PC unreachable and gives `error` back unchanged.
   std::string mark_offline(std::string error);
