@@ -5,7 +5,6 @@
 
 #include "json/reader.h"
 #include "json/record_reader.h"
-#include "json/writer.h"
 #include "pcbooks/pc_book_json.h"
 #include "records/file_bytes.h"
 #include "records/refused_file.h"
@@ -56,14 +55,6 @@ std::vector<std::string> read_stored_queue(const fs::path& data_folder) {
   std::vector<std::string> ids;
   if (!json::read_list(r, ids, [&](std::string& id) { return r.read_string(id); }) || !r.finish()) return {};
   return ids;
-}
-
-std::string write_queue_json(const std::vector<std::string>& ids) {
-  json::Writer w;
-  w.begin_array();
-  for (const std::string& id : ids) w.string(id);
-  w.end_array();
-  return w.take();
 }
 
 }  // namespace tavro::pcclient

@@ -42,7 +42,4 @@ std::vector<pcbooks::PcBook> read_stored_books(const std::filesystem::path& data
 // one array of strings.
 std::vector<std::string> read_stored_queue(const std::filesystem::path& data_folder);
 
-// The compact JSON array of the queue's ids, front first.
-std::string write_queue_json(const std::vector<std::string>& ids);
-
 }  // namespace tavro::pcclient

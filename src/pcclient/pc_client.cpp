@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "json/writer.h"
 #include "pcclient/client_files.h"
 #include "pcclient/device_name.h"
 #include "pcclient/download_folder.h"
@@ -106,7 +107,7 @@ void PcClient::save_queue() {
       std::lock_guard lock(queue_mutex_);
       ids = queue_;
     }
-    return write_queue_json(ids);
+    return json::write_string_array(ids);
   });
 }
 

@@ -136,7 +136,7 @@ TEST(PcState, ConcurrentChangesLeaveTheLastOnDisk) {
   for (std::thread& t : threads) t.join();
   ASSERT_EQ(client->pc_state().queue.size(), std::size_t{kThreads * kRounds});
   // Whichever save ran last took its snapshot after every change.
-  EXPECT_EQ(f.read(kQueueFile), write_queue_json(client->pc_state().queue));
+  EXPECT_EQ(f.read(kQueueFile), json::write_string_array(client->pc_state().queue));
   EXPECT_EQ(f.read(kCfgFile), write_cfg_json(client->current_cfg()));
 }
 
