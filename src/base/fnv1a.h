@@ -1,8 +1,7 @@
-// FNV-1a, 64 bits: a fixed, fast, non-cryptographic hash of bytes. The
-// program names cache and download files by it, so the same text finds its
-// file again across runs without an index. Never use it where an adversary
-// choosing the input could gain from a collision.
-// Pure functions, safe from any thread.
+// fnv1a_64: the 64-bit FNV-1a hash of a byte string, for names that must be
+// the same on every run and every machine (cached cover pictures, download
+// folders). Not for anything that must resist a chosen input.
+// Pure; safe from any thread.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +10,17 @@
 
 namespace tavro {
 
-// Offset basis cbf29ce484222325, prime 100000001b3, wrapping at 64 bits.
-std::uint64_t fnv1a_64(std::string_view bytes);
+constexpr std::uint64_t fnv1a_64(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3ULL;
+  }
+  return hash;
+}
 
-// The hash as exactly 16 lower-case hexadecimal digits, zero-padded.
+// The hash as exactly 16 lower-case hexadecimal digits, zero-padded: the
+// file and folder names made from it.
 std::string fnv1a_64_hex(std::string_view bytes);
 
 }  // namespace tavro

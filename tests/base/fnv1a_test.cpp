@@ -7,6 +7,8 @@
 namespace tavro {
 namespace {
 
+static_assert(fnv1a_64("abc") == 0xe71fa2190541574bULL, "usable at compile time");
+
 TEST(Fnv1a, ReferenceValuesAndText) {
   struct Row {
     const char* bytes;
