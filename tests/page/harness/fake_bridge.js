@@ -20,7 +20,7 @@
 // for an unknown command.
 //
 // The defaults are a fresh install: an empty library, no folders, no rescan
-// running, and the native side as it is before the PC client exists.
+// running, and no PC joined.
 
 const FAIL = Symbol('fail');
 const LATER = Symbol('later');
@@ -37,6 +37,11 @@ export const DEFAULT_ANSWERS = {
   progress_all: {},
   roots: [],
   scan_state: { running: false, done: 0, total: 0, file: '', rev: 0, imported: 0, books: 0, error: '' },
+  pc_state: {
+    joined: false, pc: '', online: false, msg: '', auto: true, dl: '', dl_done: 0, dl_total: 0, queue: [], rev: 0, books: 0,
+  },
+  pc_auto: null,
+  pc_forget: null,
   progress_set: null,
   set_dur: null,
   rescan: null,
