@@ -8,6 +8,7 @@ import { install_button_feedback } from './button_feedback.js';
 import { install_keys } from './keys.js';
 import { make_page_api } from './page_api.js';
 import { install_page_listeners } from './page_listeners.js';
+import { wire_parts } from './page_parts.js';
 import { state } from './page_state.js';
 import { install_search_box } from './search_box.js';
 import { start_ui } from './start_ui.js';
@@ -24,6 +25,7 @@ function install(name, run) {
 }
 
 export function boot(parts) {
+  wire_parts(parts);
   install_button_feedback();
   Object.assign(state, load_ui_settings());
   install('player', () => parts.player.install(make_audio(settings.vol)));

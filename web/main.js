@@ -2,6 +2,7 @@
 // `with_parts` (see parts.js).
 
 import { boot } from './boot.js';
+import { library_part } from './library_part.js';
 import { with_parts } from './parts.js';
 
-boot(with_parts({}));
+boot(with_parts({ library: library_part }));

@@ -20,4 +20,5 @@ export const state = {
   panel_book: null,                   // the book in the book panel
   panel_tab: 'ch',
   pc_status: null,                    // last `pc_state` reply
+  pc_books: [],                       // the PC's book list, for the search only
 };

@@ -31,8 +31,9 @@ export function absent_parts() {
     },
     panel: {
       install() {},                    // at script load: the document's input, change and click listeners
-      render_panel() {},               // on every window resize
-      showBook(book) {},
+      render_panel() {},               // on every window resize, and in redraw_views
+      render_mini_bar() {},            // in redraw_views, after the panel
+      showBook(book) {},               // a book card, the mini bar, __booksApi
       close_panel() {},                // Escape while the body has "side-open"
       bookmark_box() {},               // the B key
     },

@@ -1,33 +1,53 @@
 // The page as the tests start it: the real start-up with the parts a test
 // gives (`window.__test_parts(modules)`, members put over the absent parts),
 // and the page's shared modules on `window.__page_modules` for the test to
-// call. Later pieces add their modules here as they arrive.
+// call. Later pieces add their modules here as they arrive. A test that wants
+// the real library piece gives `library: modules.library_part`.
 
 import { app_version } from '../../../web/app_version.js';
 import { boot } from '../../../web/boot.js';
+import { book_card, group_card } from '../../../web/book_cards.js';
 import { call_background, call_command } from '../../../web/bridge.js';
 import { confirm_box } from '../../../web/confirm_box.js';
+import { attach_covers, cover_markup, load_cover } from '../../../web/covers.js';
 import { file_url } from '../../../web/file_url.js';
 import { is_narrow } from '../../../web/layout.js';
+import {
+  add_folder, look_for_new_books, pick_folder, pick_up_places_again, remove_folder,
+} from '../../../web/library_folders.js';
+import { library_part } from '../../../web/library_part.js';
 import { collator, page_locale } from '../../../web/locale.js';
 import { state } from '../../../web/page_state.js';
 import { with_parts } from '../../../web/parts.js';
 import { open_pop } from '../../../web/pop.js';
+import { redraw_views } from '../../../web/redraw_views.js';
 import { error_text, toast } from '../../../web/toast.js';
 import { read_setting, settings, write_setting } from '../../../web/ui_settings.js';
 
 const modules = {
+  add_folder,
   app_version,
+  attach_covers,
+  book_card,
   call_background,
   call_command,
   collator,
   confirm_box,
+  cover_markup,
   error_text,
   file_url,
+  group_card,
   is_narrow,
+  library_part,
+  load_cover,
+  look_for_new_books,
   open_pop,
   page_locale,
+  pick_folder,
+  pick_up_places_again,
   read_setting,
+  redraw_views,
+  remove_folder,
   settings,
   state,
   toast,
