@@ -1,0 +1,165 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the library view in the real program, on a library
+made at test time from ffmpeg files in the temporary home folder: the welcome
+screen suggests the folder, choosing it scans, the cards come with their
+covers, the search narrows them, and a series page opens.
+
+Usage: library_ui.py <program> <artifacts folder> <work folder>
+Shares the WebDriver session and helpers of harness.py.
+"""
+
+import os
+import subprocess
+import sys
+import traceback
+
+import harness
+from harness import Session, check, save_screenshot, wait_until
+
+FOLDER = os.path.join(os.environ["HOME"], "Audiobooks")
+ROAD = "Book 1 - The Lantern Road"
+SEA = "Book 2 - The Lantern Sea"
+
+CARDS = """
+return [...document.querySelectorAll('#libbody .card:not(.grp)')].map((c) => {
+  const img = c.querySelector('img[data-cover]');
+  return {
+    title: c.querySelector('.t').textContent,
+    num: c.querySelector('.num') ? c.querySelector('.num').textContent : null,
+    placeholder: !!c.querySelector('.ph'),
+    shown: !!img && img.style.opacity === '1' && img.naturalWidth > 0,
+    src: img ? img.getAttribute('src') : null,
+  };
+});
+"""
+
+
+def ffmpeg(*args):
+    subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", *args], check=True)
+
+
+def tone(path, *extra):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    ffmpeg("-f", "lavfi", "-i", "sine=frequency=440:duration=3", *extra, "-c:a", "libmp3lame", "-q:a", "9", path)
+
+
+def picture(path, colour):
+    ffmpeg("-f", "lavfi", "-i", "color=c=%s:s=240x240" % colour, "-frames:v", "1", path)
+
+
+def make_library():
+    """A series of two books with folder pictures, a book whose MP3 carries its
+    picture, and a book without any."""
+    saga = os.path.join(FOLDER, "Lantern Saga")
+    tone(os.path.join(saga, ROAD, "01.mp3"))
+    picture(os.path.join(saga, ROAD, "cover.jpg"), "orange")
+    tone(os.path.join(saga, SEA, "01.mp3"))
+    tone(os.path.join(saga, SEA, "02.mp3"))
+    picture(os.path.join(saga, SEA, "cover.jpg"), "teal")
+    owl_picture = os.path.join(harness.WORK, "owl.png")
+    picture(owl_picture, "purple")
+    tone(os.path.join(FOLDER, "Owl Tales", "01.mp3"), "-i", owl_picture, "-map", "0:a", "-map", "1:v",
+         "-c:v", "copy", "-id3v2_version", "3", "-metadata", "artist=Ann Lee")
+    tone(os.path.join(FOLDER, "Quiet Harbour", "01.mp3"))
+
+
+def element(s, selector):
+    found = s.request("POST", "/session/%s/element" % s.id, {"using": "css selector", "value": selector})
+    return list(found.values())[0]
+
+
+def click(s, selector):
+    s.request("POST", "/session/%s/element/%s/click" % (s.id, element(s, selector)), {})
+
+
+def type_into(s, selector, text):
+    s.request("POST", "/session/%s/element/%s/value" % (s.id, element(s, selector)), {"text": text})
+
+
+def titles(s):
+    return [c["title"] for c in s.run(CARDS)]
+
+
+def scenario_library():
+    make_library()
+    s = Session("library")
+    try:
+        wants = "USE " + FOLDER
+        offered = wait_until(lambda: s.run(
+            "return [...document.querySelectorAll('.welcome [data-root]')].map((b) => b.textContent);"), 30)
+        check("welcome screen offers the folder in the home folder", offered == [wants], offered)
+        save_screenshot(s, "library-welcome.png")
+
+        click(s, ".welcome [data-root]")
+        shown = wait_until(lambda: len(titles(s)) == 4 and titles(s), 60)
+        check("choosing it scans: the books appear", sorted(shown or []) == sorted(
+            ["Owl Tales", "Quiet Harbour", ROAD, SEA]), shown)
+        roots = s.run("return window.__TAVRO__.invoke('roots');")
+        check("the folder is a library folder now", roots == [FOLDER], roots)
+
+        def covers_in():
+            cards = {c["title"]: c for c in s.run(CARDS)}
+            with_cover = [cards.get(t, {}).get("shown") for t in ("Owl Tales", ROAD, SEA)]
+            return cards if all(with_cover) else None
+        cards = wait_until(covers_in, 30) or {c["title"]: c for c in s.run(CARDS)}
+        check("covers fade in: folder pictures and the one inside the MP3",
+              all(cards.get(t, {}).get("shown") and not cards[t]["placeholder"] for t in ("Owl Tales", ROAD, SEA)),
+              cards)
+        check("cover pictures come from the loopback file server",
+              all((cards.get(t, {}).get("src") or "").startswith("http://127.0.0.1:") for t in ("Owl Tales", ROAD, SEA)),
+              cards)
+        harbour = cards.get("Quiet Harbour", {})
+        check("a book without a cover keeps its placeholder", harbour.get("placeholder") and not harbour.get("shown"),
+              harbour)
+        check("the series shelf numbers its books",
+              [cards.get(ROAD, {}).get("num"), cards.get(SEA, {}).get("num")] == ["1", "2"], cards)
+        save_screenshot(s, "library-shelves.png")
+
+        type_into(s, "#q", "lantern")
+        found = wait_until(lambda: titles(s) if len(titles(s)) == 2 else None, 10)
+        check("search narrows the cards", found == [ROAD, SEA], titles(s))
+        check("the count follows the search", s.run("return document.querySelector('.chips .count').textContent;")
+              == "2 books")
+        click(s, "#qx")
+        type_into(s, "#q", "owl tlaes")
+        found = wait_until(lambda: titles(s) if titles(s) == ["Owl Tales"] else None, 10)
+        check("a typo still finds the book", found == ["Owl Tales"], titles(s))
+        save_screenshot(s, "library-search.png")
+        click(s, "#qx")
+
+        click(s, '[data-f="series"]')
+        group = wait_until(lambda: s.run(
+            "const g = document.querySelector('.card.grp'); return g && [g.dataset.grp, g.querySelector('.a').textContent];"),
+            10)
+        check("the series view shows the series", group == ["Lantern Saga", "2 books"], group)
+        click(s, ".card.grp")
+        head = wait_until(lambda: s.run(
+            "const h = document.querySelector('h2.grphead'); return h && h.textContent;"), 10)
+        check("a series page opens", (head or "").startswith("\u2039 ALL SERIES Lantern Saga 2 books"), head)
+        numbered = [(c["num"], c["title"]) for c in s.run(CARDS)]
+        check("its books in library order, numbered", numbered == [("1", ROAD), ("2", SEA)], numbered)
+        wait_until(lambda: all(c["shown"] for c in s.run(CARDS)), 10)
+        save_screenshot(s, "library-series.png")
+        click(s, "[data-grpback]")
+        back = s.run("return !!document.querySelector('.card.grp') && !document.querySelector('h2.grphead');")
+        check("the back chip returns to the series", back)
+    finally:
+        s.end()
+
+
+def main():
+    os.makedirs(harness.ARTIFACTS, exist_ok=True)
+    for scenario in (scenario_library,):
+        print("== " + scenario.__name__, flush=True)
+        try:
+            scenario()
+        except Exception:
+            traceback.print_exc()
+            check(scenario.__name__ + " ran to the end", False)
+    failures = harness.failures
+    print("%d failed" % len(failures) if failures else "all passed", flush=True)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
