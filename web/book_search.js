@@ -3,29 +3,32 @@
 // book at all (the library's nor the PC's) holds every word exactly does the
 // search become typo-tolerant, for the whole library at once.
 
-import { loose_words_match } from './loose_match.js';
+import { loose_words_match, text_tokens } from './loose_match.js';
 import { state } from './page_state.js';
 import { is_finished, is_started } from './progress_read.js';
 import { fold_search_text, query_words } from './search_fold.js';
 
 const field = (v) => (v == null ? '' : String(v));
 
-// Folded search texts by record. Records are replaced whole by every reload,
-// so an entry never outlives the text it was made from.
-const folded_texts = new WeakMap();
+// The folded search text of each record and, once a loose match needed them,
+// its tokens: a keystroke folds and splits nothing it did before. Records are
+// replaced whole by every reload, so an entry never outlives its text.
+const search_entries = new WeakMap();
 
 export function book_search_text(book) {
   return `${field(book.title)} ${field(book.author)} ${field(book.series)}`;
 }
 
-function folded_search_text(book) {
-  let folded = folded_texts.get(book);
-  if (folded === undefined) {
-    folded = fold_search_text(book_search_text(book));
-    folded_texts.set(book, folded);
+function search_entry(book) {
+  let entry = search_entries.get(book);
+  if (entry === undefined) {
+    entry = { folded: fold_search_text(book_search_text(book)), tokens: null };
+    search_entries.set(book, entry);
   }
-  return folded;
+  return entry;
 }
+
+const folded_search_text = (book) => search_entry(book).folded;
 
 let words_of = { query: '', words: [] };
 
@@ -57,19 +60,23 @@ export function fuzzy_search_on() {
   return fuzzy_memo.on;
 }
 
-function folded_matches(folded) {
+function words_match(folded, tokens_of) {
   const words = current_words();
-  if (fuzzy_search_on()) return loose_words_match(words, folded);
+  if (fuzzy_search_on()) return loose_words_match(words, folded, tokens_of);
   return has_every_word(words, folded);
 }
 
 export function text_matches_query(text) {
-  return folded_matches(fold_search_text(text));
+  return words_match(fold_search_text(text), text_tokens);
 }
 
 export function book_matches_query(book) {
   if (state.search_query === '') return true;
-  return folded_matches(folded_search_text(book));
+  const entry = search_entry(book);
+  return words_match(entry.folded, () => {
+    if (entry.tokens === null) entry.tokens = text_tokens(entry.folded);
+    return entry.tokens;
+  });
 }
 
 export function book_passes_filter(book) {

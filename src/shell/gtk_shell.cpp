@@ -59,15 +59,14 @@ class ScriptReplySink : public ReplySink {
   ScriptReplySink(WebKitScriptMessageReply* reply, JSCContext* context)
       : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
 
+  // The reply goes as its JSON text and the page parses it (see
+  // page_scripts.cpp): a value built here would be copied to the page object
+  // by object, which takes seconds for the library of a large collection.
   void send_value(std::string json) override {
     deliver([json = std::move(json)](WebKitScriptMessageReply* reply, JSCContext* context) {
-      JSCValue* value = jsc_value_new_from_json(context, json.c_str());
-      if (value) {
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
-      } else {
-        webkit_script_message_reply_return_error_message(reply, "the reply was not valid JSON");
-      }
+      JSCValue* value = jsc_value_new_string(context, json.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
     });
   }
 

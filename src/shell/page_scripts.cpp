@@ -48,9 +48,12 @@ const BASE = )JS";
   script += R"JS(;
 const handler = window.webkit.messageHandlers.tavro;
 const text = (e) => (e instanceof Error ? e.message : e);
+const parse = (reply) => {
+  try { return JSON.parse(reply); } catch (e) { throw 'the reply was not valid JSON'; }
+};
 const post = (cmd, args) =>
   handler.postMessage({cmd: String(cmd), args: JSON.stringify(args === undefined ? {} : args)})
-    .catch((e) => { throw text(e); });
+    .then(parse, (e) => { throw text(e); });
 const listeners = Object.create(null);
 let next = 1;
 const api = {

@@ -79,6 +79,9 @@ test('word_near_token: tolerance by length, the window, swaps, prefixes', () => 
     ['abcd', 'bacd', true, 'one swap at the start'],
     ['abcd', 'badc', false, 'two swaps'],
     ['abcd', 'zzzz', false, 'a row over the tolerance stops'],
+    ['a'.repeat(40) + 'b', 'a'.repeat(41), true, 'a word longer than any before'],
+    ['a'.repeat(38) + 'bcd', 'a'.repeat(41), false, 'three edits in a long word'],
+    ['lnatern', 'lantern', true, 'short again after a long one'],
   ];
   for (const [word, token, near, why] of rows) assert.equal(word_near_token(word, token), near, `${word}/${token}: ${why}`);
   assert.equal(loose_words_match(['cta'], 'cat'), false, 'short words only match exactly');
@@ -86,6 +89,40 @@ test('word_near_token: tolerance by length, the window, swaps, prefixes', () => 
   assert.equal(loose_words_match(['lnatern', 'road'], 'the lantern road'), true);
   assert.equal(loose_words_match(['lnatern', 'raod'], 'the lantern road'), true);
   assert.equal(loose_words_match(['lnatern', 'xyzw'], 'the lantern road'), false);
+});
+
+// Plain edit distance with swaps of neighbours, from the word to every
+// prefix of the token (no window, no early stop): what the fast test must
+// agree with.
+function near_by_plain_distance(word, token) {
+  const k = word.length >= 8 ? 2 : 1;
+  const d = Array.from({ length: word.length + 1 }, (_, i) => Array.from({ length: token.length + 1 }, (_, j) => (i ? (j ? 0 : i) : j)));
+  for (let i = 1; i <= word.length; i++) {
+    for (let j = 1; j <= token.length; j++) {
+      d[i][j] = Math.min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (word[i - 1] === token[j - 1] ? 0 : 1));
+      if (i > 1 && j > 1 && word[i - 1] === token[j - 2] && word[i - 2] === token[j - 1]) d[i][j] = Math.min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[word.length].some((v, j) => j >= word.length - k && j <= word.length + k && v <= k);
+}
+
+test('word_near_token agrees with a plain edit distance on random words', () => {
+  let seed = 7;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % n;
+  };
+  const letters = 'aabceilnorst\u00e9\u00f8\u0101';
+  const text = (length) => Array.from({ length }, () => letters[random(letters.length)]).join('');
+  let near = 0;
+  for (let n = 0; n < 20000; n++) {
+    const word = text(1 + random(10));
+    const token = random(3) ? text(1 + random(12)) : word.slice(0, random(word.length + 1)) + text(random(3));
+    const expected = near_by_plain_distance(word, token);
+    assert.equal(word_near_token(word, token), expected, `${word} / ${token}`);
+    if (expected) near += 1;
+  }
+  assert.ok(near > 1000, `only ${near} near pairs`);
 });
 
 test('search: every case of the matching rules', () => {
