@@ -39,7 +39,11 @@ function current_words() {
   return words_of.words;
 }
 
-const has_every_word = (words, folded) => words.every((w) => folded.includes(w));
+// A plain loop: this runs for every book at every keystroke.
+function has_every_word(words, folded) {
+  for (let i = 0; i < words.length; i++) if (!folded.includes(words[i])) return false;
+  return true;
+}
 
 // The typo-tolerant mode, worked out again only when the query, the number
 // of library or PC books, or either list itself changes: every book test of
