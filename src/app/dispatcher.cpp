@@ -9,6 +9,7 @@
 #include "app/managed_state.h"
 #include "app/progress_commands.h"
 #include "app/shell_commands.h"
+#include "app/update_commands.h"
 #include "json/reader.h"
 #include "guard/panic.h"
 
@@ -41,6 +42,8 @@ constexpr Command kCommands[] = {
     {"import_again", {}, false, true, Runs::kNow, import_again_command},
     {"cover", kIdArg, false, true, Runs::kTaskPool, cover_command},
     {"list_dirs", kPathArg, false, false, Runs::kTask, list_dirs_command},
+    {"check_update", {}, true, false, Runs::kTaskPool, check_update_command},
+    {"install_update", {}, true, false, Runs::kTaskPool, install_update_command},
 };
 
 constexpr std::size_t name_length(bool longest) {

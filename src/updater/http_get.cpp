@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
+#include <cctype>
 #include <memory>
 #include <mutex>
 
@@ -84,6 +85,13 @@ bool is_redirect(long status) {
 tavro::Status check_update_address(const std::string& url, bool allow_loopback_http) {
   UrlParts parts;
   if (!split_url(url, parts)) return tavro::Status::Fail("\"" + url + "\" is not a valid address");
+  // A name under .invalid never resolves; it marks a build without an update
+  // server, and is not even looked up.
+  std::string host = parts.host;
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (host == "invalid" || host.ends_with(".invalid")) {
+    return tavro::Status::Fail("This build has no update server (" + parts.host + ")");
+  }
   if (parts.scheme == "https") return tavro::Status::Ok();
   if (parts.scheme == "http" && allow_loopback_http && is_loopback_host(parts.host)) return tavro::Status::Ok();
   return tavro::Status::Fail("updates are only fetched over https, not from \"" + url + "\"");

@@ -1,5 +1,7 @@
 // One HTTP GET through libcurl, for the updater's manifest and package.
 //
+// A host under .invalid (the placeholder of a build without an update
+// server) is refused without a lookup.
 // Only https is spoken, with the peer's certificate and host name checked,
 // except that plain http may be allowed for the loopback addresses
 // (127.0.0.0/8 and ::1) alone, so that a local test server can stand in for

@@ -157,7 +157,8 @@ TEST_F(Updating, RedirectsAreFollowedALimitedNumberOfTimes) {
     server_.set("/hop" + std::to_string(i), {302, "", {{"Location", "/hop" + std::to_string(i + 1)}}});
   }
   server_.set("/hop7", {200, R"({"version":"0.1.37","url":"u","signature":"s"})"});
-  server_.set("/away", {302, "", {{"Location", "http://example.invalid/tavro-books.json"}}});
+  server_.set("/away", {302, "", {{"Location", "http://updates.example/tavro-books.json"}}});
+  server_.set("/placeholder", {302, "", {{"Location", "https://updates.tavro.invalid/tavro-books.json"}}});
   struct Row {
     const char* start;
     bool ok;
@@ -166,7 +167,8 @@ TEST_F(Updating, RedirectsAreFollowedALimitedNumberOfTimes) {
   const Row rows[] = {
       {"/hop2", true, ""},  // five redirects
       {"/hop1", false, "the update server redirected too many times"},
-      {"/away", false, "updates are only fetched over https, not from \"http://example.invalid/tavro-books.json\""},
+      {"/away", false, "updates are only fetched over https, not from \"http://updates.example/tavro-books.json\""},
+      {"/placeholder", false, "This build has no update server (updates.tavro.invalid)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.start);
@@ -187,7 +189,9 @@ TEST(UpdateAddress, HttpsOnlyExceptLoopbackWhenAllowed) {
     bool without;
   };
   const Row rows[] = {
-      {"https://updates.tavro.invalid/updates/tavro-books.json", true, true},
+      {"https://updates.tavro.example/updates/tavro-books.json", true, true},
+      {"https://updates.tavro.invalid/updates/tavro-books.json", false, false},
+      {"https://UPDATES.INVALID/x", false, false},
       {"https://127.0.0.1:8443/x", true, true},
       {"http://127.0.0.1:8080/x", true, false},
       {"http://127.4.5.6/x", true, false},
