@@ -23,6 +23,7 @@
 #include "shell/automation_mode.h"
 #include "shell/exec_program.h"
 #include "shell/file_server.h"
+#include "shell/inherited_children.h"
 #include "shell/instance_name.h"
 #include "shell/page_scripts.h"
 #include "shell/shell.h"
@@ -579,6 +580,7 @@ int GtkShell::run(int argc, char** argv) {
 
 [[noreturn]] void run_shell(const AppContext& context, Handlers handlers, int argc, char** argv) {
   bool automation = automation_mode(argc, argv);
+  reap_inherited_children();
   // Never destroyed: worker threads may still use it while the process ends.
   auto* shell = new GtkShell(context, std::move(handlers), automation);
   end_process(shell->run(argc, argv));
