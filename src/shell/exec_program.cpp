@@ -34,11 +34,14 @@ void exec_program(const std::filesystem::path& program, const std::vector<std::s
   std::string fallback = program.string();
   if (argv.empty()) argv.push_back(fallback.data());
   argv.push_back(nullptr);
-  std::fflush(nullptr);
+  // Not fflush(nullptr): that also takes the lock of stdin, which a thread
+  // blocked reading it holds for good.
+  std::fflush(stdout);
+  std::fflush(stderr);
   close_others_on_exec();
   ::execv(program.c_str(), argv.data());
   std::fprintf(stderr, "restart: %s could not be started: %s\n", program.c_str(), std::strerror(errno));
-  std::fflush(nullptr);
+  std::fflush(stderr);
   ::_exit(1);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Starting a program file in place of this process, for the restart after an
 // update: the same process id, the same arguments (argv[0] included) and the
-// same environment. Standard streams are flushed first and are the only
+// same environment. Standard output and error are flushed first and are the only
 // descriptors the new program gets. Every other thread ends with the old
 // program. When the start fails, one line goes to standard
 // error and the process ends with code 1, since the loop it ran is gone.

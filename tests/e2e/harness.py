@@ -477,7 +477,7 @@ def scenario_update_and_restart():
         f.write(program)
     os.chmod(installed, 0o755)
     # The next version: the same program announcing 0.1.37.
-    package = program.replace(b"\x000.1.36\x00", b"\x000.1.37\x00")
+    package = program.replace(b"0.1.36\x00", b"0.1.37\x00")
     check("next version made", package != program and len(package) == len(program))
     package_file = os.path.join(folder, "package")
     with open(package_file, "wb") as f:
