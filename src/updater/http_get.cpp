@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 

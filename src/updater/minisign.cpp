@@ -44,8 +44,16 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
-std::string as_text(const std::vector<std::uint8_t>& bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+// The lines of a base64-encoded minisign file, viewing into `text`, which
+// keeps the decoded bytes; false when the file is not base64.
+bool decode_lines(std::string_view base64_file, std::string& text, std::vector<std::string_view>& lines) {
+  std::vector<std::uint8_t> file;
+  if (!decode_base64(base64_file, file)) return false;
+  text.assign(reinterpret_cast<const char*>(file.data()), file.size());
+  lines = lines_of(text);
+  return true;
 }
 
 }  // namespace
@@ -63,13 +71,10 @@ std::string key_id_text(const std::array<std::uint8_t, 8>& key_id) {
 
 tavro::Result<MinisignKey> read_minisign_key(std::string_view base64_file) {
   const tavro::Error malformed{"the update public key is not a minisign public key"};
-  if (base64_file.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-    return tavro::Error{"the update public key is empty"};
-  }
-  std::vector<std::uint8_t> file;
-  if (!decode_base64(base64_file, file)) return malformed;
-  std::string text = as_text(file);
-  std::vector<std::string_view> lines = lines_of(text);
+  if (blank(base64_file)) return tavro::Error{"the update public key is empty"};
+  std::string text;
+  std::vector<std::string_view> lines;
+  if (!decode_lines(base64_file, text, lines)) return malformed;
   if (lines.size() < 2 || !lines[0].starts_with(kUntrusted)) return malformed;
   std::vector<std::uint8_t> raw;
   if (!decode_base64(lines[1], raw) || raw.size() != 42) return malformed;
@@ -82,13 +87,10 @@ tavro::Result<MinisignKey> read_minisign_key(std::string_view base64_file) {
 
 tavro::Result<MinisignSignature> read_minisign_signature(std::string_view base64_file) {
   const tavro::Error malformed{"the update's signature is not a minisign signature"};
-  if (base64_file.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-    return tavro::Error{"the update has no signature"};
-  }
-  std::vector<std::uint8_t> file;
-  if (!decode_base64(base64_file, file)) return malformed;
-  std::string text = as_text(file);
-  std::vector<std::string_view> lines = lines_of(text);
+  if (blank(base64_file)) return tavro::Error{"the update has no signature"};
+  std::string text;
+  std::vector<std::string_view> lines;
+  if (!decode_lines(base64_file, text, lines)) return malformed;
   if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) return malformed;
   std::vector<std::uint8_t> raw;
   if (!decode_base64(lines[1], raw) || raw.size() != 74) return malformed;

@@ -122,12 +122,12 @@ TEST_F(Minisign, MalformedKeysAndSignaturesAreErrors) {
   std::string raw_key = base64_decode(pub.substr(line));
   std::string unknown_key = pub.substr(0, line) + base64_encode("Ex" + raw_key.substr(2)) + "\n";
   std::string short_key = pub.substr(0, line) + base64_encode(raw_key.substr(0, 41)) + "\n";
-  struct KeyRow {
+  struct Row {
     const char* name;
     std::string text;
     const char* error;
   };
-  const KeyRow keys[] = {
+  const Row keys[] = {
       {"empty", "", "the update public key is empty"},
       {"blank", "  \n", "the update public key is empty"},
       {"not base64", "!!!!", "the update public key is not a minisign public key"},
@@ -135,7 +135,7 @@ TEST_F(Minisign, MalformedKeysAndSignaturesAreErrors) {
       {"short key", base64_encode(short_key), "the update public key is not a minisign public key"},
       {"unknown algorithm", base64_encode(unknown_key), "the update public key uses an unknown algorithm"},
   };
-  for (const KeyRow& row : keys) {
+  for (const Row& row : keys) {
     SCOPED_TRACE(row.name);
     auto k = read_minisign_key(row.text);
     ASSERT_FALSE(k.ok());
@@ -147,12 +147,7 @@ TEST_F(Minisign, MalformedKeysAndSignaturesAreErrors) {
   std::size_t l2 = sig.find('\n', l1);
   std::string raw_sig = base64_decode(sig.substr(l1, l2 - l1));
   std::string unknown_sig = sig.substr(0, l1) + base64_encode("EX" + raw_sig.substr(2)) + sig.substr(l2);
-  struct SigRow {
-    const char* name;
-    std::string text;
-    const char* error;
-  };
-  const SigRow sigs[] = {
+  const Row sigs[] = {
       {"empty", "", "the update has no signature"},
       {"not base64", "%%%%", "the update's signature is not a minisign signature"},
       {"unknown algorithm", base64_encode(unknown_sig), "the update's signature uses an unknown algorithm"},
@@ -160,7 +155,7 @@ TEST_F(Minisign, MalformedKeysAndSignaturesAreErrors) {
        "the update's signature is not a minisign signature"},
       {"key file instead", ours_.public_key, "the update's signature is not a minisign signature"},
   };
-  for (const SigRow& row : sigs) {
+  for (const Row& row : sigs) {
     SCOPED_TRACE(row.name);
     auto s = read_minisign_signature(row.text);
     ASSERT_FALSE(s.ok());

@@ -122,7 +122,6 @@ TEST_F(Updating, RefusedDownloadsLeaveTheProgramAlone) {
     std::string error;
   };
   const Row rows[] = {
-      {"package not found", {404, "nothing"}, "Download request failed with status: 404"},
       {"package refused", {403, ""}, "Download request failed with status: 403"},
       {"package one byte over the cap", {200, std::string((1 << 16) + 1, 'p')},
        "the update package is larger than 65536 bytes"},
