@@ -159,6 +159,9 @@ def scenario_play_and_restart():
             meta = dbus("--dest=" + name, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties.Get",
                         "string:org.mpris.MediaPlayer2.Player", "string:Metadata")
             print("   MPRIS metadata: %s" % " ".join(meta.split()), flush=True)
+            check("the desktop's media controls show the chapter, the author and the book",
+                  'xesam:title" variant string "The Road"' in meta
+                  and 'xesam:album" variant string "Lantern Road"' in meta and 'string "Ann Vale"' in meta, meta)
             dbus("--dest=" + name, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player.PlayPause")
             check("MPRIS PlayPause pauses", wait_until(lambda: place(s)["paused"], 10), place(s))
             dbus("--dest=" + name, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player.PlayPause")
