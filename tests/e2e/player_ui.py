@@ -158,10 +158,12 @@ def scenario_play_and_restart():
         if name:
             meta = dbus("--dest=" + name, "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties.Get",
                         "string:org.mpris.MediaPlayer2.Player", "string:Metadata")
-            print("   MPRIS metadata: %s" % " ".join(meta.split()), flush=True)
+            flat = " ".join(meta.split())
+            print("   MPRIS metadata: %s" % flat, flush=True)
             check("the desktop's media controls show the chapter, the author and the book",
-                  'xesam:title" variant string "The Road"' in meta
-                  and 'xesam:album" variant string "Lantern Road"' in meta and 'string "Ann Vale"' in meta, meta)
+                  'xesam:title" variant string "The Road"' in flat
+                  and 'xesam:album" variant string "Lantern Road"' in flat
+                  and 'xesam:artist" variant array [ string "Ann Vale" ]' in flat, flat)
             dbus("--dest=" + name, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player.PlayPause")
             check("MPRIS PlayPause pauses", wait_until(lambda: place(s)["paused"], 10), place(s))
             dbus("--dest=" + name, "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player.PlayPause")
