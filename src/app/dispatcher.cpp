@@ -22,6 +22,8 @@ constexpr ArgSpec kIdArg[] = {{"id", ArgKind::kText}};
 constexpr ArgSpec kSetDurArgs[] = {{"path", ArgKind::kText}, {"dur", ArgKind::kNumber}};
 constexpr ArgSpec kProgressSetArgs[] = {{"id", ArgKind::kText}, {"p", ArgKind::kAny}};
 constexpr ArgSpec kOnArg[] = {{"on", ArgKind::kFlag}};
+constexpr ArgSpec kJoinArgs[] = {{"ip", ArgKind::kText}, {"port", ArgKind::kU16}, {"name", ArgKind::kText}};
+constexpr ArgSpec kRefreshArg[] = {{"refresh", ArgKind::kFlag}};
 
 constexpr Command kCommands[] = {
     {"quit", {}, true, false, Runs::kNow, quit_command},
@@ -47,6 +49,10 @@ constexpr Command kCommands[] = {
     {"pc_state", {}, false, false, Runs::kNow, pc_state_command},
     {"pc_auto", kOnArg, false, false, Runs::kNow, pc_auto_command},
     {"pc_forget", {}, false, false, Runs::kNow, pc_forget_command},
+    {"pc_find", {}, false, false, Runs::kTaskPool, pc_find_command},
+    {"pc_join", kJoinArgs, false, false, Runs::kTaskPool, pc_join_command},
+    {"pc_books", kRefreshArg, false, false, Runs::kTaskPool, pc_books_command},
+    {"pc_cover", kIdArg, false, false, Runs::kTaskPool, pc_cover_command},
 };
 
 constexpr std::size_t name_length(bool longest) {

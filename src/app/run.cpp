@@ -6,7 +6,9 @@
 #include "app/setup_app.h"
 #include "app/window_events.h"
 #include "guard/panic.h"
+#include "pcclient/process_client.h"
 #include "records/data_folder.h"
+#include "shell/automation_mode.h"
 
 namespace tavro::app {
 
@@ -14,6 +16,7 @@ void run(int argc, char** argv) {
   guard::install_terminate_reporter();
   guard::set_thread_name("main");
   shell::AppContext context = build_on_context_thread([] { return build_context(embedded_web_files()); });
+  pcclient::use_automation_mode(shell::automation_mode(argc, argv));
 
   shell::Handlers handlers;
   // Made before the web view's store can create it with looser rights.

@@ -19,6 +19,8 @@
 #include "driver/call_line.h"
 #include "driver/headless_shell.h"
 #include "guard/panic.h"
+#include "pcclient/process_client.h"
+#include "shell/automation_mode.h"
 
 namespace tavro::driver {
 namespace {
@@ -87,10 +89,11 @@ void serve_line(HeadlessShell& shell, const std::string& line) {
   }
 }
 
-int run() {
+int run(int argc, char** argv) {
   guard::install_terminate_reporter();
   guard::set_thread_name("main");
   keep_stdout_for_answers();
+  pcclient::use_automation_mode(shell::automation_mode(argc, argv));
   auto* shell = new HeadlessShell();  // kept: detached workers may still use it at exit
   app::setup_app(*shell);
 
@@ -117,4 +120,4 @@ int run() {
 }  // namespace
 }  // namespace tavro::driver
 
-int main() { tavro::driver::run(); }
+int main(int argc, char** argv) { tavro::driver::run(argc, argv); }

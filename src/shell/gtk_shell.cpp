@@ -18,6 +18,7 @@
 
 #include "guard/panic.h"
 #include "shell/asset_request.h"
+#include "shell/automation_mode.h"
 #include "shell/file_server.h"
 #include "shell/page_scripts.h"
 #include "shell/shell.h"
@@ -530,11 +531,7 @@ int GtkShell::run(int argc, char** argv) {
 }  // namespace
 
 [[noreturn]] void run_shell(const AppContext& context, Handlers handlers, int argc, char** argv) {
-  bool automation = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--automation") == 0) automation = true;
-  }
-  if (const char* env = std::getenv("TAVRO_AUTOMATION"); env && std::strcmp(env, "1") == 0) automation = true;
+  bool automation = automation_mode(argc, argv);
   // Never destroyed: worker threads may still use it while the process ends.
   auto* shell = new GtkShell(context, std::move(handlers), automation);
   end_process(shell->run(argc, argv));
