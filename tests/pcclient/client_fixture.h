@@ -90,21 +90,24 @@ class JoinedFixture : public ClientFixture {
     client->set_parent(parent_of(pc));
   }
 
-  // The client's monotonic clock, stepped by the test.
+  // The client's monotonic clock: the system's, moved on by the test, so
+  // that discovery still runs in real time.
   std::chrono::steady_clock::time_point now() const {
     std::lock_guard lock(clock_mutex_);
-    return clock_;
+    return std::chrono::steady_clock::now() + offset_;
   }
   void advance(std::chrono::milliseconds by) {
     std::lock_guard lock(clock_mutex_);
-    clock_ += by;
+    offset_ += by;
   }
-
-  std::shared_ptr<PcClient> client;
 
  private:
   mutable std::mutex clock_mutex_;
-  std::chrono::steady_clock::time_point clock_{std::chrono::hours(1)};
+  std::chrono::milliseconds offset_{0};
+
+ public:
+  // Last, so it goes first: its clock reads the members above.
+  std::shared_ptr<PcClient> client;
 };
 
 }  // namespace tavro::pcclient::testing
