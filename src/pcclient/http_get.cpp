@@ -26,8 +26,8 @@ Result<Socket> connect_within(const SocketAddress& address, std::chrono::millise
     if (errno != EINPROGRESS && errno != EINTR) return cannot_reach(io_error_text(errno));
     const auto deadline = std::chrono::steady_clock::now() + time_out;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                              std::chrono::steady_clock::now());
+      // Rounded up, so the wait is never cut short of the time-out.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) return cannot_reach(kConnectTimedOut);
       pollfd p{socket.fd(), POLLOUT, 0};
       const int n = ::poll(&p, 1, static_cast<int>(left.count()));

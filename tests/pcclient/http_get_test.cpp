@@ -184,6 +184,7 @@ TEST(HttpGet, UnreachableAndTimeOuts) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(0x7f000002);
+  a.sin_port = 0;
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   socklen_t len = sizeof a;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
@@ -191,6 +192,23 @@ TEST(HttpGet, UnreachableAndTimeOuts) {
   Result<PcReply> refused = http_get("127.0.0.2", ntohs(a.sin_port), "/", 1000ms, 0);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().message, "can't reach the PC (" + io_error_text(ECONNREFUSED) + ")");
+
+  // A listener whose queue is full leaves the handshake unanswered.
+  int full = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  a.sin_port = 0;
+  ASSERT_EQ(::bind(full, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(full, 0), 0);
+  len = sizeof a;
+  ::getsockname(full, reinterpret_cast<sockaddr*>(&a), &len);
+  int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  const auto start_connect = std::chrono::steady_clock::now();
+  Result<PcReply> waited = http_get("127.0.0.2", ntohs(a.sin_port), "/", 1000ms, 0, 200ms);
+  ASSERT_FALSE(waited.ok());
+  EXPECT_EQ(waited.error().message, "can't reach the PC (connection timed out)");
+  EXPECT_GE(std::chrono::steady_clock::now() - start_connect, 200ms);
+  ::close(filler);
+  ::close(full);
 
   FakePc pc;
   const std::string timed_out = "error: " + io_error_text(EAGAIN);
