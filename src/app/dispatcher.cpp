@@ -10,6 +10,7 @@
 #include "app/pc_commands.h"
 #include "app/progress_commands.h"
 #include "app/shell_commands.h"
+#include "app/update_commands.h"
 #include "json/reader.h"
 #include "guard/panic.h"
 #include "pcclient/process_client.h"
@@ -53,6 +54,8 @@ constexpr Command kCommands[] = {
     {"pc_join", kJoinArgs, false, false, Runs::kTaskPool, pc_join_command},
     {"pc_books", kRefreshArg, false, false, Runs::kTaskPool, pc_books_command},
     {"pc_cover", kIdArg, false, false, Runs::kTaskPool, pc_cover_command},
+    {"check_update", {}, true, false, Runs::kTaskPool, check_update_command},
+    {"install_update", {}, true, false, Runs::kTaskPool, install_update_command},
 };
 
 constexpr std::size_t name_length(bool longest) {

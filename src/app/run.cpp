@@ -4,6 +4,7 @@
 #include "app/dispatcher.h"
 #include "app/embedded_files.h"
 #include "app/setup_app.h"
+#include "app/updater_source.h"
 #include "app/window_events.h"
 #include "guard/panic.h"
 #include "pcclient/process_client.h"
@@ -16,7 +17,9 @@ void run(int argc, char** argv) {
   guard::install_terminate_reporter();
   guard::set_thread_name("main");
   shell::AppContext context = build_on_context_thread([] { return build_context(embedded_web_files()); });
-  pcclient::use_automation_mode(shell::automation_mode(argc, argv));
+  const bool automation = shell::automation_mode(argc, argv);
+  use_updater_settings(context.updater, context.version, automation);
+  pcclient::use_automation_mode(automation);
 
   shell::Handlers handlers;
   // Made before the web view's store can create it with looser rights.

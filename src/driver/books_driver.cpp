@@ -13,14 +13,19 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/build_context.h"
 #include "app/dispatcher.h"
+#include "app/embedded_files.h"
 #include "app/setup_app.h"
+#include "app/updater_source.h"
 #include "driver/call_line.h"
 #include "driver/headless_shell.h"
 #include "guard/panic.h"
 #include "pcclient/process_client.h"
 #include "shell/automation_mode.h"
+#include "shell/exec_program.h"
 
 namespace tavro::driver {
 namespace {
@@ -93,7 +98,9 @@ int run(int argc, char** argv) {
   guard::install_terminate_reporter();
   guard::set_thread_name("main");
   keep_stdout_for_answers();
-  pcclient::use_automation_mode(shell::automation_mode(argc, argv));
+  const bool automation = shell::automation_mode(argc, argv);
+  app::use_updater_settings(app::build_context(app::embedded_web_files()).updater, app::kVersion, automation);
+  pcclient::use_automation_mode(automation);
   auto* shell = new HeadlessShell();  // kept: detached workers may still use it at exit
   app::setup_app(*shell);
 
@@ -112,6 +119,14 @@ int run(int argc, char** argv) {
   {
     std::lock_guard lock(output().mutex);
     std::fflush(output().file);
+  }
+  if (auto program = shell->restart_program()) {
+    // After an update the new driver goes on with the same arguments and the
+    // input still to come (what this one had read ahead is lost), answering
+    // on the same standard output.
+    std::lock_guard lock(output().mutex);
+    ::dup2(::fileno(output().file), STDOUT_FILENO);
+    shell::exec_program(*program, std::vector<std::string>(argv, argv + argc));
   }
   // Detached threads (stdin, pools, a rescan) must not meet static destructors.
   ::_exit(code);
