@@ -89,7 +89,8 @@ void serve_line(HeadlessShell& shell, const std::string& line) {
 
 int run() {
   guard::install_terminate_reporter();
-  guard::set_thread_name("main");
+  // Named for panic reports only: a system name here would rename the process.
+  guard::set_report_name("main");
   keep_stdout_for_answers();
   auto* shell = new HeadlessShell();  // kept: detached workers may still use it at exit
   app::setup_app(*shell);
