@@ -508,6 +508,14 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* line, gpoi
 }
 
 int GtkShell::run(int argc, char** argv) {
+  // Checked before anything else: without a display GTK would print its own
+  // warning and exit from deep inside the application's start.
+  if (!gtk_init_check(&argc, &argv)) {
+    const char* display = gdk_get_display_arg_name();
+    std::fprintf(stderr, "error while running %s: cannot open display%s%s\n", context_.product_name.c_str(),
+                 display && *display ? ": " : "", display ? display : "");
+    end_process(1);
+  }
   GApplicationFlags flags = G_APPLICATION_HANDLES_COMMAND_LINE;
   if (automation_) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
   app_ = gtk_application_new(context_.identifier.c_str(), flags);
