@@ -125,7 +125,9 @@ class Session:
         self.exit_file = os.path.join(WORK, "exit-" + tag)
         wrapper = os.path.join(WORK, "launch-" + tag)
         with open(wrapper, "w") as f:
-            f.write('#!/bin/sh\n"%s" "$@"\necho $? > "%s"\n' % (PROGRAM, self.exit_file))
+            # The program's own messages (a sanitizer's report) go to the artifacts.
+            f.write('#!/bin/sh\n"%s" "$@" 2>"%s"\necho $? > "%s"\n'
+                    % (PROGRAM, os.path.join(ARTIFACTS, "stderr-" + tag + ".txt"), self.exit_file))
         os.chmod(wrapper, 0o755)
         self.port = free_port()
         self.driver = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port],
@@ -420,6 +422,21 @@ def scenario_close_ignored():
         s.end()
 
 
+def scenario_bridge_goes_idle():
+    """About ten seconds after the page's last call the web view lets its
+    script context go; the program must live through that."""
+    s = Session("idle")
+    try:
+        open_page(s)
+        for _ in range(20):
+            s.call("media_base", {})
+        time.sleep(13)
+        check("program outlives the bridge's idle time", s.exit_code(0.1) is None and
+              s.call("media_base", {}) == ["ok", ""], s.exit_code(0.1))
+    finally:
+        s.end()
+
+
 def scenario_picker_open():
     """The folder picker never holds the main loop: calls, quit and the close
     of the window all go on while it is open."""
@@ -485,7 +502,8 @@ def scenario_second_start():
 def main():
     os.makedirs(ARTIFACTS, exist_ok=True)
     for scenario in (scenario_window_and_bridge, scenario_manual, scenario_audio, scenario_close_and_quit,
-                     scenario_close_ignored, scenario_picker_open, scenario_second_start):
+                     scenario_close_ignored, scenario_bridge_goes_idle, scenario_picker_open,
+                     scenario_second_start):
         print("== " + scenario.__name__, flush=True)
         try:
             scenario()
