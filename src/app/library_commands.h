@@ -3,9 +3,8 @@
 // suggest), starting a rescan, the rescan status and all saved places.
 // Thread rules: all run on the main thread; each takes the LibraryState lock
 // only to copy or change data, and starts a rescan after releasing it.
-
-#include <filesystem>
-#include <vector>
+// pick_root returns with the folder dialog open and answers its call when
+// the person responds (still on the main thread); it needs env.reply.
 
 #include "app/dispatcher.h"
 #include "library/library_state.h"
