@@ -7,10 +7,12 @@
 #include "app/library_reply.h"
 #include "app/list_dirs_command.h"
 #include "app/managed_state.h"
+#include "app/pc_commands.h"
 #include "app/progress_commands.h"
 #include "app/shell_commands.h"
 #include "json/reader.h"
 #include "guard/panic.h"
+#include "pcclient/process_client.h"
 
 namespace tavro::app {
 namespace {
@@ -19,6 +21,7 @@ constexpr ArgSpec kPathArg[] = {{"path", ArgKind::kPath}};
 constexpr ArgSpec kIdArg[] = {{"id", ArgKind::kText}};
 constexpr ArgSpec kSetDurArgs[] = {{"path", ArgKind::kPath}, {"dur", ArgKind::kNumber}};
 constexpr ArgSpec kProgressSetArgs[] = {{"id", ArgKind::kText}, {"p", ArgKind::kAny}};
+constexpr ArgSpec kOnArg[] = {{"on", ArgKind::kFlag}};
 
 constexpr Command kCommands[] = {
     {"quit", {}, true, false, Runs::kNow, quit_command},
@@ -41,6 +44,9 @@ constexpr Command kCommands[] = {
     {"import_again", {}, false, true, Runs::kNow, import_again_command},
     {"cover", kIdArg, false, true, Runs::kTaskPool, cover_command},
     {"list_dirs", kPathArg, false, false, Runs::kTask, list_dirs_command},
+    {"pc_state", {}, false, false, Runs::kNow, pc_state_command},
+    {"pc_auto", kOnArg, false, false, Runs::kNow, pc_auto_command},
+    {"pc_forget", {}, false, false, Runs::kNow, pc_forget_command},
 };
 
 constexpr std::size_t name_length(bool longest) {
@@ -93,9 +99,11 @@ bool dispatch_command(const CommandEnv& given, std::string_view name, std::strin
                       shell::Reply reply) {
   const Command* command = find_command(name);
   if (!command) return false;
-  // The start-up steps register the state; callers need not carry it.
+  // The start-up steps register the state and start the PC client; callers
+  // need not carry either.
   CommandEnv env = given;
   if (!env.state) env.state = managed_library_state();
+  if (!env.pc) env.pc = pcclient::running_client();
   if (command->runs == Runs::kNow) {
     env.reply = reply;
     answer(reply, run_command(*command, env, args_json));

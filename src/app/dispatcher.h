@@ -20,6 +20,9 @@
 namespace tavro::library {
 struct LibraryState;
 }
+namespace tavro::pcclient {
+class PcClient;
+}
 
 namespace tavro::app {
 
@@ -27,6 +30,7 @@ namespace tavro::app {
 struct CommandEnv {
   shell::Shell* shell = nullptr;
   std::shared_ptr<library::LibraryState> state;  // null until registered
+  std::shared_ptr<pcclient::PcClient> pc;       // null: the program's client, once started
   // The call's reply channel, for a body that runs now but answers later
   // (see Outcome::later); set by dispatch_command for those bodies.
   std::optional<shell::Reply> reply;

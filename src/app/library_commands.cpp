@@ -13,14 +13,6 @@
 namespace tavro::app {
 namespace {
 
-std::string text_array(const std::vector<std::string>& texts) {
-  json::Writer w;
-  w.begin_array();
-  for (const std::string& t : texts) w.string(t);
-  w.end_array();
-  return w.take();
-}
-
 void update_served_folders(const CommandEnv& env) { update_served_files(*env.shell, *env.state); }
 
 // What pick_root answers once the person has responded.
@@ -44,7 +36,7 @@ Outcome roots_command(const CommandEnv& env, const Args&) {
     std::lock_guard lock(env.state->mutex);
     roots = env.state->settings.roots;
   }
-  return Outcome::value(text_array(roots));
+  return Outcome::value(json::write_string_array(roots));
 }
 
 Outcome rescan_command(const CommandEnv& env, const Args&) {
@@ -95,7 +87,7 @@ Outcome pick_root_command(const CommandEnv& env, const Args&) {
   // The dialog is shown without holding the main thread: the call is
   // answered when the person responds, while a close of the window, quit
   // and every other call go on meanwhile.
-  CommandEnv kept{env.shell, env.state, std::nullopt};
+  CommandEnv kept{env.shell, env.state, env.pc, std::nullopt};
   shell::Reply reply = env.reply.value();
   env.shell->pick_folder(kPickRootTitle, [kept, reply](std::optional<std::string> chosen) mutable {
     Outcome outcome = picked_root(kept, chosen);
@@ -108,6 +100,8 @@ Outcome pick_root_command(const CommandEnv& env, const Args&) {
   return Outcome::answered_later();
 }
 
-Outcome suggest_roots_command(const CommandEnv&, const Args&) { return Outcome::value(text_array(suggested_roots())); }
+Outcome suggest_roots_command(const CommandEnv&, const Args&) {
+  return Outcome::value(json::write_string_array(suggested_roots()));
+}
 
 }  // namespace tavro::app

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/cover_command.h"
+#include "pcclient/download_folder.h"
 
 namespace tavro::app {
 
@@ -10,7 +11,7 @@ shell::ServedFolders served_folders(const library::LibraryState& state) {
   shell::ServedFolders folders;
   for (const std::string& root : state.settings.roots) folders.roots.emplace_back(root);
   folders.data_folder = state.data_folder;
-  for (const char* sub : {kCoversFolder, kPcBooksFolder, kPcCoversFolder}) {
+  for (const char* sub : {kCoversFolder, pcclient::kDownloadsFolder, pcclient::kPcCoversFolder}) {
     folders.data_served.push_back(state.data_folder / sub);
   }
   return folders;

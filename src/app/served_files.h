@@ -12,10 +12,6 @@
 
 namespace tavro::app {
 
-// The PC client's folders in the data folder: its downloaded books and their covers.
-inline constexpr char kPcBooksFolder[] = "pcbooks";
-inline constexpr char kPcCoversFolder[] = "pccovers";
-
 // REQUIRES: state.mutex held.
 shell::ServedFolders served_folders(const library::LibraryState& state);
 

@@ -53,4 +53,8 @@ void keep_refused_file(const std::filesystem::path& file, std::string_view bytes
   }
 }
 
+void keep_refused_file(const std::filesystem::path& file) {
+  if (std::optional<std::string> bytes = read_file_bytes(file)) keep_refused_file(file, *bytes);
+}
+
 }  // namespace tavro::records

@@ -18,7 +18,11 @@ inline constexpr unsigned kMaxRefusedCopies = 20;
 std::filesystem::path refused_copy_path(const std::filesystem::path& file, unsigned n = 0);
 
 // Writes `bytes` (what `file` held when it was refused) to the first free
-// copy name, unless a copy already holds exactly these bytes.
+// copy name, unless a copy already holds exactly these bytes. Copies are
+// made for their owner alone.
 void keep_refused_file(const std::filesystem::path& file, std::string_view bytes);
+// The same with the file's whole content, read first; nothing is kept when
+// it cannot be read.
+void keep_refused_file(const std::filesystem::path& file);
 
 }  // namespace tavro::records

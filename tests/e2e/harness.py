@@ -187,6 +187,18 @@ class Session:
         self.driver.wait(10)
 
 
+def save_screenshot(session, name):
+    """Saves what the window shows as an artifact, after two animation frames
+    so that the last change is on screen."""
+    session.run_async("const done = arguments[0];"
+                      "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+    png = session.request("GET", "/session/%s/screenshot" % session.id)
+    path = os.path.join(ARTIFACTS, name)
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(png))
+    check("screenshot " + name, os.path.getsize(path) > 1000, path)
+
+
 def open_page(session):
     session.go(PAGE)
     wait_until(lambda: session.run("return !!(window.e2e && window.e2e.listening);"), 20)
@@ -263,14 +275,7 @@ def scenario_window_and_bridge():
         where = s.run("return location.href;")
         check("a local file does not replace the page", where == PAGE, where)
 
-        # Two animation frames, so the last change is on screen.
-        s.run_async("const done = arguments[0];"
-                    "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-        png = s.request("GET", "/session/%s/screenshot" % s.id)
-        path = os.path.join(ARTIFACTS, "main-window.png")
-        with open(path, "wb") as f:
-            f.write(base64.b64decode(png))
-        check("screenshot saved", os.path.getsize(path) > 1000, path)
+        save_screenshot(s, "main-window.png")
     finally:
         s.end()
 
@@ -514,4 +519,5 @@ def main():
     sys.exit(1 if failures else 0)
 
 
-main()
+if __name__ == "__main__":
+    main()
