@@ -10,6 +10,7 @@
 #include "app/pc_commands.h"
 #include "app/progress_commands.h"
 #include "app/shell_commands.h"
+#include "app/update_commands.h"
 #include "json/reader.h"
 #include "guard/panic.h"
 #include "pcclient/process_client.h"
@@ -47,6 +48,8 @@ constexpr Command kCommands[] = {
     {"pc_state", {}, false, false, Runs::kNow, pc_state_command},
     {"pc_auto", kOnArg, false, false, Runs::kNow, pc_auto_command},
     {"pc_forget", {}, false, false, Runs::kNow, pc_forget_command},
+    {"check_update", {}, true, false, Runs::kTaskPool, check_update_command},
+    {"install_update", {}, true, false, Runs::kTaskPool, install_update_command},
 };
 
 constexpr std::size_t name_length(bool longest) {
