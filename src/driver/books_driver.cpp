@@ -96,7 +96,8 @@ void serve_line(HeadlessShell& shell, const std::string& line) {
 
 int run(int argc, char** argv) {
   guard::install_terminate_reporter();
-  guard::set_thread_name("main");
+  // Named for panic reports only: a system name here would rename the process.
+  guard::set_report_name("main");
   keep_stdout_for_answers();
   const bool automation = shell::automation_mode(argc, argv);
   app::use_updater_settings(app::build_context(app::embedded_web_files()).updater, app::kVersion, automation);
