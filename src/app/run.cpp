@@ -7,6 +7,7 @@
 #include "app/updater_source.h"
 #include "app/window_events.h"
 #include "guard/panic.h"
+#include "pcclient/process_client.h"
 #include "records/data_folder.h"
 #include "shell/automation_mode.h"
 
@@ -14,16 +15,21 @@ namespace tavro::app {
 
 void run(int argc, char** argv) {
   guard::install_terminate_reporter();
-  guard::set_thread_name("main");
+  // Named for panic reports only: a system name here would rename the process.
+  guard::set_report_name("main");
   shell::AppContext context = build_on_context_thread([] { return build_context(embedded_web_files()); });
-  use_updater_settings(context.updater, context.version, shell::automation_mode(argc, argv));
+  const bool automation = shell::automation_mode(argc, argv);
+  use_updater_settings(context.updater, context.version, automation);
+  pcclient::use_automation_mode(automation);
 
   shell::Handlers handlers;
   // Made before the web view's store can create it with looser rights.
   handlers.data_folder = records::data_folder();
   records::create_data_folder(handlers.data_folder);
   handlers.on_second_instance = on_second_instance;
-  handlers.on_window_event = on_window_event;
+  handlers.on_window_event = [](shell::Shell& shell, std::string_view label, shell::WindowEvent event) {
+    return on_window_event(shell, label, event);
+  };
   handlers.setup = setup_app;
   handlers.dispatch = [](shell::Shell& shell, std::string_view name, std::string_view args, shell::Reply reply) {
     CommandEnv env{&shell, nullptr};
