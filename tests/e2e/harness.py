@@ -698,11 +698,11 @@ def scenario_update_and_restart():
         server.stop()
 
 
-def main():
+def run_scenarios(scenarios):
+    """Runs each scenario in turn, a failing one counting as one failed
+    check; exits 1 when any check failed."""
     os.makedirs(ARTIFACTS, exist_ok=True)
-    for scenario in (scenario_window_and_bridge, scenario_manual, scenario_audio, scenario_close_and_quit,
-                     scenario_close_ignored, scenario_bridge_goes_idle, scenario_picker_open,
-                     scenario_second_start, scenario_update_and_restart):
+    for scenario in scenarios:
         print("== " + scenario.__name__, flush=True)
         try:
             scenario()
@@ -711,6 +711,12 @@ def main():
             check(scenario.__name__ + " ran to the end", False)
     print("%d failed" % len(failures) if failures else "all passed", flush=True)
     sys.exit(1 if failures else 0)
+
+
+def main():
+    run_scenarios((scenario_window_and_bridge, scenario_manual, scenario_audio, scenario_close_and_quit,
+                   scenario_close_ignored, scenario_bridge_goes_idle, scenario_picker_open,
+                   scenario_second_start, scenario_update_and_restart))
 
 
 if __name__ == "__main__":

@@ -8,9 +8,7 @@ Shares the WebDriver session and X11 helpers of harness.py.
 """
 
 import os
-import sys
 import time
-import traceback
 
 import harness
 from harness import Session, check, close_window, save_screenshot, wait_until, windows_titled
@@ -167,17 +165,7 @@ def scenario_locale():
 
 
 def main():
-    os.makedirs(harness.ARTIFACTS, exist_ok=True)
-    for scenario in (scenario_frame_and_layout, scenario_settings_survive_restart, scenario_locale):
-        print("== " + scenario.__name__, flush=True)
-        try:
-            scenario()
-        except Exception:
-            traceback.print_exc()
-            check(scenario.__name__ + " ran to the end", False)
-    failures = harness.failures
-    print("%d failed" % len(failures) if failures else "all passed", flush=True)
-    sys.exit(1 if failures else 0)
+    harness.run_scenarios((scenario_frame_and_layout, scenario_settings_survive_restart, scenario_locale))
 
 
 if __name__ == "__main__":

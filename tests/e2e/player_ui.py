@@ -11,9 +11,7 @@ Usage: player_ui.py <program> <artifacts folder> <work folder>
 import os
 import re
 import subprocess
-import sys
 import time
-import traceback
 
 import harness
 from harness import Session, check, save_screenshot, wait_until
@@ -202,17 +200,7 @@ def scenario_play_and_restart():
 
 
 def main():
-    os.makedirs(harness.ARTIFACTS, exist_ok=True)
-    for scenario in (scenario_play_and_restart,):
-        print("== " + scenario.__name__, flush=True)
-        try:
-            scenario()
-        except Exception:
-            traceback.print_exc()
-            check(scenario.__name__ + " ran to the end", False)
-    failures = harness.failures
-    print("%d failed" % len(failures) if failures else "all passed", flush=True)
-    sys.exit(1 if failures else 0)
+    harness.run_scenarios((scenario_play_and_restart,))
 
 
 if __name__ == "__main__":
