@@ -1,16 +1,13 @@
 #include "app/cover_command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
 #include "app/pc_client_absent.h"
+#include "base/atomic_save.h"
+#include "base/failure_log.h"
 #include "json/writer.h"
 #include "library/library_state.h"
 #include "media/probe.h"
@@ -40,17 +37,6 @@ Outcome path_reply(const std::string& path) {
   return Outcome::value(std::move(out));
 }
 
-// Unique per process and call, so two requests writing the same picture at
-// once never share a temporary file.
-fs::path temp_name_for(const fs::path& target) {
-  static std::atomic<std::uint64_t> counter{0};
-  fs::path temp = target;
-  temp += "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
-  return temp;
-}
-
-std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
-
 }  // namespace
 
 std::uint64_t fnv1a_64(std::string_view bytes) {
@@ -76,34 +62,6 @@ std::string_view picture_extension(std::string_view mime) {
   if (mime == "image/png") return "png";
   if (mime == "image/gif") return "gif";
   return "jpg";
-}
-
-std::string write_picture(const fs::path& target, const media::Picture& picture) {
-  fs::path temp = temp_name_for(target);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return errno_text(errno);
-  const auto* data = reinterpret_cast<const char*>(picture.data.data());
-  std::size_t left = picture.data.size();
-  int err = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return errno_text(err);
-  }
-  return "";
 }
 
 Outcome cover_command(const CommandEnv& env, const Args& args) {
@@ -148,8 +106,10 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
   std::error_code ignored;
   fs::create_directories(cache, ignored);
   fs::path target = cache / cover_cache_name(book->cover_file, picture_extension(picture.mime));
-  std::string failure = write_picture(target, picture);
-  if (!failure.empty()) return Outcome::error(std::move(failure));
+  // A unique temporary name: two requests for one picture may write at once.
+  const std::string_view bytes(reinterpret_cast<const char*>(picture.data.data()), picture.data.size());
+  const Status written = log_failure(target.string() + " not saved", atomic_save(target, bytes, 0644, TempName::kUnique));
+  if (!written.ok()) return Outcome::error(written.message());
   return path_reply(target.string());
 }
 

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "app/utf8_text.h"
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
 #include "text/unicode.h"
 
 namespace tavro::app {
@@ -58,7 +58,7 @@ void install_crash_log_hook(const fs::path& path) {
 
 std::string take_crash_log(const std::optional<fs::path>& path) {
   if (!path) return "";
-  std::optional<std::string> text = records::read_file_bytes(*path);
+  std::optional<std::string> text = tavro::read_file_bytes(*path);
   if (!text || !text::is_valid_utf8(*text)) return "";
   std::error_code ec;
   if (!text->empty()) fs::remove(*path, ec);

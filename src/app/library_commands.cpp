@@ -84,7 +84,7 @@ Outcome remove_root_command(const CommandEnv& env, const Args& args) {
     std::lock_guard lock(env.state->mutex);
     // Byte for byte and untrimmed: the page sends the stored text back.
     std::erase(env.state->settings.roots, path);
-    library::save_settings(*env.state);
+    library::save_settings(*env.state).ignore();  // the reply stays null
   }
   update_served_folders(env);
   library::start_rescan(env.state);

@@ -67,8 +67,9 @@ bool set_file_duration(library::LibraryState& state, std::string_view path, doub
     }
   }
   if (changed) {
-    library::save_library(state);
-    library::save_known(state);
+    // Failures are on standard error; the command still replies null.
+    library::save_library(state).ignore();
+    library::save_known(state).ignore();
   }
   return changed;
 }

@@ -48,7 +48,7 @@ void set_progress(library::LibraryState& state, std::string_view id, const json:
     }
     state.progress[std::string(id)] = place;
   }
-  library::save_progress(state);
+  library::save_progress(state).ignore();  // the reply stays null
 }
 
 Outcome progress_set_command(const CommandEnv& env, const Args& args) {

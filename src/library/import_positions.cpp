@@ -61,8 +61,10 @@ std::uint64_t import_positions(LibraryState& state, bool force) {
     ++count;
   }
   if (count > 0) {
-    save_progress(state);
-    save_settings(state);
+    // A failed save is on standard error; the places stay in memory and go
+    // out with the next save.
+    save_progress(state).ignore();
+    save_settings(state).ignore();
   }
   return count;
 }

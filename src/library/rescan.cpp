@@ -88,9 +88,15 @@ void install(LibraryState& state, scan::ScanResult result) {
 
   state.books = std::move(result.books);
   state.known = std::move(result.known);
+  // The person sees a library that was not saved, since it is rebuilt from
+  // scratch at the next start; the known map is only a cache.
+  if (const Status saved = save_library(state); !saved.ok()) {
+    if (!error.empty()) error += "; ";
+    error += kLibraryNotSaved;
+    error += saved.message();
+  }
   state.scan.error = std::move(error);
-  save_library(state);
-  save_known(state);
+  save_known(state).ignore();
   state.scan.imported = import_positions(state, false);
   state.scan.books = state.books.size();
   state.scan.running = false;
@@ -191,7 +197,7 @@ std::optional<std::string> add_library_root(const std::shared_ptr<LibraryState>&
     }
     if (!listed) {
       state->settings.roots.push_back(trimmed);
-      save_settings(*state);
+      save_settings(*state).ignore();  // the folder is listed all the same
     }
   }
   start_rescan(state, std::move(scan));

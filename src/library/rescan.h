@@ -32,6 +32,8 @@ namespace tavro::library {
 inline constexpr char kFolderNotFound[] = "That folder wasn't found";
 inline constexpr char kNotFoundRightNow[] = "Not found right now: ";
 inline constexpr char kRescanFailed[] = "Rescan failed";
+// Followed by the reason; after the missing folders' text, and "; ", if any.
+inline constexpr char kLibraryNotSaved[] = "The library could not be saved: ";
 
 // The scan a rescan runs: the present roots and the copied known map in,
 // the sorted book list and the new known map out. Runs on the rescan thread

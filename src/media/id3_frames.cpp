@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "media/byte_cursor.h"
+#include "base/byte_cursor.h"
 #include "media/id3_chapter.h"
 #include "media/id3_picture.h"
 #include "media/id3_tag.h"

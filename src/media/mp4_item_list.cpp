@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "media/byte_cursor.h"
+#include "base/byte_cursor.h"
 #include "media/picture_mime.h"
 #include "media/text_decode.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "json/record_reader.h"
-#include "records/atomic_save.h"
+#include "base/atomic_save.h"
 #include "records/float_field.h"
 
 namespace tavro::records {
@@ -162,8 +162,8 @@ json::Result<std::vector<Book>> read_books(std::string_view text) {
   return books;
 }
 
-void save_library(const std::filesystem::path& file, const std::vector<Book>& books) {
-  atomic_save(file, write_books(books));
+Status save_library(const std::filesystem::path& file, const std::vector<Book>& books) {
+  return atomic_save(file, write_books(books));
 }
 
 }  // namespace tavro::records

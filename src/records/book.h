@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "json/reader.h"
 #include "json/result.h"
 #include "json/writer.h"
@@ -68,7 +69,7 @@ bool read_bfile(json::Reader& r, std::vector<BFile>& out);
 // One JSON array of Chapter records at the reader's position.
 bool read_chapter(json::Reader& r, std::vector<Chapter>& out);
 
-// Writes library.json at `file` by the atomic save; failures are dropped.
-void save_library(const std::filesystem::path& file, const std::vector<Book>& books);
+// Writes library.json at `file` by the atomic save.
+Status save_library(const std::filesystem::path& file, const std::vector<Book>& books);
 
 }  // namespace tavro::records

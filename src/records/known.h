@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/status.h"
 #include "json/result.h"
 
 namespace tavro::records {
@@ -47,7 +48,7 @@ std::string write_known(const KnownMap& map);
 json::Result<KnownMap> parse_known(std::string_view text);
 // The map; a text with any error gives an empty map.
 KnownMap read_known(std::string_view text);
-// Writes known.json at `file` by the atomic save; failures are dropped.
-void save_known(const std::filesystem::path& file, const KnownMap& map);
+// Writes known.json at `file` by the atomic save.
+Status save_known(const std::filesystem::path& file, const KnownMap& map);
 
 }  // namespace tavro::records

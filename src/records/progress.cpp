@@ -2,8 +2,8 @@
 
 #include "json/reader.h"
 #include "json/writer.h"
-#include "records/atomic_save.h"
-#include "records/file_bytes.h"
+#include "base/atomic_save.h"
+#include "base/file_bytes.h"
 #include "records/refused_file.h"
 
 namespace tavro::records {
@@ -47,8 +47,8 @@ ProgressMap read_progress(const std::filesystem::path& data_folder) {
   return std::move(parsed).value();
 }
 
-void save_progress(const std::filesystem::path& data_folder, const ProgressMap& map) {
-  atomic_save(data_folder / kProgressFile, write_progress(map));
+Status save_progress(const std::filesystem::path& data_folder, const ProgressMap& map) {
+  return atomic_save(data_folder / kProgressFile, write_progress(map));
 }
 
 }  // namespace tavro::records

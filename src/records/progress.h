@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "json/result.h"
 #include "json/value.h"
 
@@ -25,7 +26,7 @@ json::Result<ProgressMap> parse_progress(std::string_view text);
 // empty map, and so does a refused one, which is first copied aside to
 // progress.json.bad.
 ProgressMap read_progress(const std::filesystem::path& data_folder);
-// Writes progress.json of `data_folder` by the atomic save; failures dropped.
-void save_progress(const std::filesystem::path& data_folder, const ProgressMap& map);
+// Writes progress.json of `data_folder` by the atomic save.
+Status save_progress(const std::filesystem::path& data_folder, const ProgressMap& map);
 
 }  // namespace tavro::records

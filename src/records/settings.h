@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "json/result.h"
 
 namespace tavro::records {
@@ -27,7 +28,7 @@ json::Result<Settings> parse_settings(std::string_view text);
 // lists, and so does a refused one, which is first copied aside to
 // settings.json.bad.
 Settings read_settings(const std::filesystem::path& data_folder);
-// Writes settings.json of `data_folder` by the atomic save; failures dropped.
-void save_settings(const std::filesystem::path& data_folder, const Settings& settings);
+// Writes settings.json of `data_folder` by the atomic save.
+Status save_settings(const std::filesystem::path& data_folder, const Settings& settings);
 
 }  // namespace tavro::records

@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "media/byte_cursor.h"
+#include "base/byte_cursor.h"
 #include "sabp/java_result.h"
 #include "sabp/java_value.h"
 
@@ -78,7 +78,7 @@ class ObjectStream {
   bool taller(int& height, const JavaValue& child);
   bool fail(std::string text);
 
-  media::ByteCursor cursor_;  // the bytes not read yet
+  ByteCursor cursor_;  // the bytes not read yet
   std::size_t size_;          // of the whole stream
   std::vector<Handle> handles_;
   // Keys are nodes that the handle table keeps alive, or the shared null.

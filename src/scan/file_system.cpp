@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace tavro::scan {
 namespace {
@@ -86,7 +86,7 @@ std::optional<FileMeta> FileSystem::metadata(const std::filesystem::path& file) 
 
 std::optional<std::string> FileSystem::read_small_file(const std::filesystem::path& file,
                                                        std::size_t cap) const {
-  return records::read_file_bytes(file, cap);
+  return tavro::read_file_bytes(file, cap);
 }
 
 const FileSystem& real_file_system() {

@@ -6,7 +6,7 @@
 
 #include "app/cover_command.h"
 #include "library_fixture.h"
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace tavro::app {
 namespace {
@@ -142,9 +142,9 @@ TEST(CoverCommand, EmbeddedPictureIsExtractedOnceAndServedAfterTheAudioMoves) {
   auto first = f.call("cover", R"({"id":"/m/b"})");
   EXPECT_TRUE(first.ok) << first.text;
   EXPECT_EQ(first.text, json_text(expected.string()));
-  auto written = records::read_file_bytes(expected);
+  auto written = tavro::read_file_bytes(expected);
   ASSERT_TRUE(written);
-  EXPECT_EQ(*written, records::read_file_bytes(png).value_or("<none>"));
+  EXPECT_EQ(*written, tavro::read_file_bytes(png).value_or("<none>"));
   EXPECT_EQ(entries_in(f.data() / "covers"), 1u) << "no temporary file is left behind";
 
   fs::rename(audio, f.path("book/renamed.mp3"));
@@ -170,7 +170,7 @@ TEST(CoverCommand, SimultaneousFirstRequestsAllGetAWholePicture) {
     EXPECT_TRUE(a->ok) << a->text;
     EXPECT_EQ(a->text, json_text(expected.string()));
   }
-  EXPECT_EQ(records::read_file_bytes(expected), records::read_file_bytes(png));
+  EXPECT_EQ(tavro::read_file_bytes(expected), tavro::read_file_bytes(png));
   EXPECT_EQ(entries_in(f.data() / "covers"), 1u);
 }
 

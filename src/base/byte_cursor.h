@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <span>
 
-namespace tavro::media {
+namespace tavro {
 
 class ByteCursor {
  public:
@@ -96,4 +96,4 @@ class ByteCursor {
   std::span<const std::byte> bytes_;
 };
 
-}  // namespace tavro::media
+}  // namespace tavro

@@ -1,10 +1,10 @@
-#include "media/byte_cursor.h"
+#include "base/byte_cursor.h"
 
 #include <gtest/gtest.h>
 
 #include "fixtures/bytes.h"
 
-namespace tavro::media {
+namespace tavro {
 namespace {
 
 using fixtures::hex;
@@ -68,4 +68,4 @@ TEST(ByteCursor, ChildCursorCannotReachIntoTheNextSibling) {
 }
 
 }  // namespace
-}  // namespace tavro::media
+}  // namespace tavro

@@ -1,14 +1,17 @@
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/atomic_save.h"
 #include "fixtures/temp_folder.h"
-#include "records/atomic_save.h"
 
-namespace tavro::records {
+namespace tavro {
 namespace {
 
 using fixtures::TempFolder;
@@ -81,6 +84,27 @@ TEST(AtomicSave, FailuresKeepTheOldFile) {
   EXPECT_FALSE(fs::exists(dir / "progress.tmp"));
 }
 
+// Unique temporary names: saves of one target never share a temporary file,
+// and a failed one leaves nothing behind.
+TEST(AtomicSave, UniqueTempNamesLeaveNothingBehind) {
+  TempFolder dir;
+  const fs::path target = dir / "covers" / "0123.png";
+  fs::create_directories(target.parent_path());
+  ASSERT_TRUE(atomic_save(target, "first", 0644, TempName::kUnique));
+  ASSERT_TRUE(atomic_save(target, "second", 0644, TempName::kUnique));
+  EXPECT_EQ(read_text(target), "second");
+
+  const fs::path blocked = dir / "covers" / "4567.png";
+  write_file(blocked / "keep", "x");
+  const Status failed = atomic_save(blocked, "picture", 0644, TempName::kUnique);
+  EXPECT_FALSE(failed.ok());
+  EXPECT_FALSE(failed.message().empty());
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(target.parent_path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"0123.png", "4567.png"}));
+}
+
 // A write cut short (the file-size limit stands in for a full disk) is never
 // renamed over the old file.
 TEST(AtomicSave, ShortWriteIsNeverRenamed) {
@@ -93,7 +117,7 @@ TEST(AtomicSave, ShortWriteIsNeverRenamed) {
   rlimit small = old_limit;
   small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool saved = atomic_save(target, std::string(100000, 'x'));
+  const bool saved = atomic_save(target, std::string(100000, 'x')).ok();
   setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(saved);
@@ -102,4 +126,4 @@ TEST(AtomicSave, ShortWriteIsNeverRenamed) {
 }
 
 }  // namespace
-}  // namespace tavro::records
+}  // namespace tavro

@@ -1,4 +1,4 @@
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,24 +6,9 @@
 
 #include <cerrno>
 
-namespace tavro::records {
-namespace {
+#include "base/unique_fd.h"
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
+namespace tavro {
 
 std::optional<std::string> read_file_bytes(const std::filesystem::path& file, std::size_t cap) {
   // Devices and FIFOs are never opened. The open is non-blocking and the
@@ -31,8 +16,8 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& file, st
   // first test can neither hang the reader nor be read.
   struct stat before {};
   if (::stat(file.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return std::nullopt;
-  Fd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) return std::nullopt;
+  const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) return std::nullopt;
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > cap) return std::nullopt;
@@ -54,4 +39,4 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& file, st
   return bytes;
 }
 
-}  // namespace tavro::records
+}  // namespace tavro
