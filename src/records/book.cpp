@@ -149,7 +149,7 @@ bool read_book(json::Reader& r, Book& b) {
   });
 }
 
-json::Result<std::vector<Book>> read_books(std::string_view text) {
+Result<std::vector<Book>> read_books(std::string_view text) {
   json::Reader r(text);
   std::vector<Book> books;
   if (r.begin_array()) {

@@ -102,7 +102,7 @@ std::string write_known(const KnownMap& map) {
   return w.take();
 }
 
-json::Result<KnownMap> parse_known(std::string_view text) {
+Result<KnownMap> parse_known(std::string_view text) {
   json::Reader r(text);
   KnownMap map;
   if (r.begin_object()) {

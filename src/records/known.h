@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/status.h"
-#include "json/result.h"
 
 namespace tavro::records {
 
@@ -45,7 +44,7 @@ using KnownMap = std::unordered_map<std::string, Known>;
 // The compact JSON object of the map, in the map's iteration order.
 std::string write_known(const KnownMap& map);
 // The map, or the reader's error. A repeated outer key keeps the later entry.
-json::Result<KnownMap> parse_known(std::string_view text);
+Result<KnownMap> parse_known(std::string_view text);
 // The map; a text with any error gives an empty map.
 KnownMap read_known(std::string_view text);
 // Writes known.json at `file` by the atomic save.

@@ -19,7 +19,7 @@ std::string write_progress(const ProgressMap& map) {
   return w.take();
 }
 
-json::Result<ProgressMap> parse_progress(std::string_view text) {
+Result<ProgressMap> parse_progress(std::string_view text) {
   json::Reader r(text);
   ProgressMap map;
   if (r.begin_object()) {

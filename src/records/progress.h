@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "base/status.h"
-#include "json/result.h"
 #include "json/value.h"
 
 namespace tavro::records {
@@ -21,7 +20,7 @@ using ProgressMap = json::Value::Object;
 
 std::string write_progress(const ProgressMap& map);
 // One JSON object; a repeated id keeps the later value.
-json::Result<ProgressMap> parse_progress(std::string_view text);
+Result<ProgressMap> parse_progress(std::string_view text);
 // progress.json of `data_folder`; a missing or unreadable file gives an
 // empty map, and so does a refused one, which is first copied aside to
 // progress.json.bad.

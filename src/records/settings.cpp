@@ -34,7 +34,7 @@ std::string write_settings(const Settings& settings) {
   return w.take();
 }
 
-json::Result<Settings> parse_settings(std::string_view text) {
+Result<Settings> parse_settings(std::string_view text) {
   json::Reader r(text);
   Settings s;
   json::read_record(r, kSettingsShape, [&](std::size_t i) {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/status.h"
-#include "json/result.h"
 
 namespace tavro::records {
 
@@ -23,7 +22,7 @@ struct Settings {
 
 std::string write_settings(const Settings& settings);
 // The record in object or array form, or the reader's error.
-json::Result<Settings> parse_settings(std::string_view text);
+Result<Settings> parse_settings(std::string_view text);
 // settings.json of `data_folder`; a missing or unreadable file gives empty
 // lists, and so does a refused one, which is first copied aside to
 // settings.json.bad.

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures/java_stream_builder.h"
+#include "fixtures/position_stream.h"
 
 namespace tavro::library::testing {
 
@@ -27,28 +27,8 @@ ScanState wait_idle(LibraryState& state) {
   return {};
 }
 
-std::vector<std::uint8_t> position_file_bytes(const ForeignPlace& p) {
-  fixtures::JavaStreamBuilder b;
-  b.object()
-      .class_desc("player.BookData", 0x02,
-                  {{'J', "mFilePosition", ""},
-                   {'F', "mPlaybackSpeed", ""},
-                   {'L', "mBookState", "Ljava/lang/String;"},
-                   {'L', "mFileName", "Ljava/lang/String;"},
-                   {'L', "mLastPlaybackTime", "Ljava/util/Date;"}})
-      .null();
-  b.u64(static_cast<std::uint64_t>(p.position)).f32(p.speed).string(p.state).string(p.file_name);
-  if (p.last_played == 0) {
-    b.null();
-  } else {
-    // java.util.Date writes its time as one long in its own block data.
-    std::string ms(8, '\0');
-    auto u = static_cast<std::uint64_t>(p.last_played);
-    for (int i = 7; i >= 0; --i, u >>= 8) ms[i] = static_cast<char>(u & 0xFF);
-    b.object().class_desc("java.util.Date", 0x03, {}).null();
-    b.block_data(ms).end_block_data();
-  }
-  return b.bytes();
+fixtures::Bytes position_file_bytes(const ForeignPlace& p) {
+  return fixtures::position_stream({p.file_name, p.position, p.speed, p.state, p.last_played, 'F'});
 }
 
 records::Book two_file_book(const std::string& dir, const std::string& sabp_file) {

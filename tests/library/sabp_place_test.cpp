@@ -1,4 +1,4 @@
-#include "sabp/sabp_place.h"
+#include "library/sabp_place.h"
 
 #include <sys/stat.h>
 
@@ -9,19 +9,20 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures/position_stream.h"
 #include "fixtures/temp_folder.h"
-#include "position_stream.h"
 #include "sabp/sabp_record.h"
 
-namespace tavro::sabp {
+namespace tavro::library {
 namespace {
 
-using namespace testing;
-using fixtures::TempFolder;
+using namespace fixtures;
+using sabp::kMaxPositionFileBytes;
+using sabp::read_sabp_positions;
 
 struct PositionFile {
   std::string rel;                                  // under the temporary folder
-  std::optional<std::vector<std::uint8_t>> bytes;  // none: listed but never written
+  std::optional<Bytes> bytes;  // none: listed but never written
 };
 
 struct PlaceRow {
@@ -32,12 +33,12 @@ struct PlaceRow {
   std::optional<SabpPlace> expected;
 };
 
-std::vector<std::uint8_t> P(std::string file, std::int64_t pos, std::string state = "started",
+Bytes P(std::string file, std::int64_t pos, std::string state = "started",
                             std::int64_t last = 1000, double speed = 1.0) {
   return position_stream({std::move(file), pos, speed, std::move(state), last});
 }
 
-std::vector<std::uint8_t> without_last_byte(std::vector<std::uint8_t> bytes) {
+Bytes without_last_byte(Bytes bytes) {
   bytes.pop_back();
   return bytes;
 }
@@ -77,8 +78,8 @@ void expect_place(const std::optional<SabpPlace>& got, const std::optional<SabpP
 const std::string kPos = "Book/position.sabp.dat";
 
 TEST(SabpPlaceTest, PicksTheRecordAndItsFile) {
-  std::vector<std::uint8_t> over_cap = P("01.mp3", 100, "started", 9000);
-  over_cap.resize(kMaxPositionFileBytes + 1, 0x70);  // still reads: bytes after the object are ignored
+  Bytes over_cap = P("01.mp3", 100, "started", 9000);
+  over_cap.resize(kMaxPositionFileBytes + 1, std::byte{0x70});  // still reads: bytes after the object are ignored
   ASSERT_TRUE(read_sabp_positions(over_cap));
 
   const std::vector<PlaceRow> rows = {
@@ -144,7 +145,7 @@ TEST(SabpPlaceTest, PicksTheRecordAndItsFile) {
        {{"Book/CD2/position.sabp.dat", P("07.mp3", 20)}}, place(1, 20, 1, 1000, false)},
       {"files that give no record are passed over", "lib/Book", {{"01.mp3", 600}, {"02.mp3", 600}},
        {{"Book/missing/position.sabp.dat", std::nullopt},
-        {"Book/garbage/position.sabp.dat", std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}},
+        {"Book/garbage/position.sabp.dat", str("hello")},
         {"Book/other/position.sabp.dat", book_stream("x.Settings", {text_field("mFileName", "01.mp3")})},
         {"Book/cut/position.sabp.dat", without_last_byte(P("01.mp3", 9, "started", 5000))},
         {"Book/huge/position.sabp.dat", over_cap},
@@ -175,14 +176,14 @@ TEST(SabpPlaceTest, PassesOverAFifoWithoutWaiting) {
 
 TEST(SabpPlaceTest, LeavesPositionFilesAsTheyWere) {
   TempFolder dir;
-  const std::vector<std::uint8_t> bytes = P("01.mp3", 30);
+  const Bytes bytes = P("01.mp3", 30);
   const PlaceRow row{"", "lib/Book", {{"01.mp3", 600}}, {{kPos, bytes}}, std::nullopt};
   const records::Book book = make_book(dir, row);
   const auto before = std::filesystem::last_write_time(book.sabp[0]);
   ASSERT_TRUE(sabp_position_for_book(book));
   EXPECT_EQ(std::filesystem::last_write_time(book.sabp[0]), before);
-  EXPECT_EQ(fixtures::read_text(book.sabp[0]), std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(str(fixtures::read_text(book.sabp[0]).value_or("")), bytes);
 }
 
 }  // namespace
-}  // namespace tavro::sabp
+}  // namespace tavro::library

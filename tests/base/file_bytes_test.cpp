@@ -1,5 +1,4 @@
-#include "fixtures/temp_folder.h"
-#include "sabp/position_file_read.h"
+#include "base/file_bytes.h"
 
 #include <sys/stat.h>
 
@@ -7,13 +6,14 @@
 
 #include <filesystem>
 
+#include "fixtures/temp_folder.h"
 
-namespace tavro::sabp {
+namespace tavro {
 namespace {
 
 using fixtures::TempFolder;
 
-TEST(PositionFileReadTest, ReadsOnlySmallRegularFiles) {
+TEST(FileBytes, ReadsOnlySmallRegularFiles) {
   TempFolder dir;
   constexpr std::size_t kCap = 64;
   dir.write("small", std::vector<std::uint8_t>{1, 2, 3});
@@ -43,14 +43,14 @@ TEST(PositionFileReadTest, ReadsOnlySmallRegularFiles) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const auto got = read_position_file(dir.path() / row.file, kCap);
+    const auto got = read_file_bytes(dir.path() / row.file, kCap);
     ASSERT_EQ(got.has_value(), row.size.has_value());
     if (got) {
       EXPECT_EQ(got->size(), *row.size);
     }
   }
-  EXPECT_EQ(*read_position_file(dir.path() / "small", kCap), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(*read_file_bytes(dir.path() / "small", kCap), std::string("\x01\x02\x03"));
 }
 
 }  // namespace
-}  // namespace tavro::sabp
+}  // namespace tavro

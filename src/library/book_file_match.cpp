@@ -1,10 +1,10 @@
-#include "sabp/book_file_match.h"
+#include "library/book_file_match.h"
 
 #include "text/ascii_case.h"
 #include "text/unicode.h"
 #include "text/windows_path.h"
 
-namespace tavro::sabp {
+namespace tavro::library {
 namespace {
 
 std::string_view last_segment(std::string_view path) {
@@ -39,4 +39,4 @@ std::optional<std::size_t> find_book_file(const std::vector<records::BFile>& fil
   return std::nullopt;
 }
 
-}  // namespace tavro::sabp
+}  // namespace tavro::library

@@ -12,7 +12,7 @@
 
 #include "records/book.h"
 
-namespace tavro::sabp {
+namespace tavro::library {
 
 // In order, the first file
 //  1. whose rel equals `wanted` with ASCII letters compared case-blind;
@@ -25,4 +25,4 @@ namespace tavro::sabp {
 std::optional<std::size_t> find_book_file(const std::vector<records::BFile>& files,
                                           std::string_view wanted, std::string_view record_name);
 
-}  // namespace tavro::sabp
+}  // namespace tavro::library

@@ -1,5 +1,7 @@
 // SabpPlace and sabp_position_for_book: the place to take over for one book
-// from the other player's position files listed in its `sabp` field.
+// from the other player's position files listed in its `sabp` field: the
+// stream reader gives each file's record, and this matches the record to the
+// book's files, which needs the scan's book ids and file layout.
 // Reads those files (read-only, each under kMaxPositionFileBytes) and nothing
 // else; callable from any thread, including with the library lock held.
 #pragma once
@@ -10,7 +12,7 @@
 
 #include "records/book.h"
 
-namespace tavro::sabp {
+namespace tavro::library {
 
 struct SabpPlace {
   std::size_t file = 0;  // index into the book's files
@@ -27,4 +29,4 @@ struct SabpPlace {
 // of an unfinished book.
 std::optional<SabpPlace> sabp_position_for_book(const records::Book& book);
 
-}  // namespace tavro::sabp
+}  // namespace tavro::library

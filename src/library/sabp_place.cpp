@@ -1,14 +1,15 @@
-#include "sabp/sabp_place.h"
+#include "library/sabp_place.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
-#include "sabp/book_file_match.h"
-#include "sabp/position_file_read.h"
+#include "base/file_bytes.h"
+#include "library/book_file_match.h"
 #include "sabp/sabp_record.h"
+#include "scan/book_id.h"
 
-namespace tavro::sabp {
+namespace tavro::library {
 namespace {
 
 // Below this, a place in the first file of an unfinished book is only the
@@ -19,12 +20,12 @@ constexpr double kMinImportedStart = 5.0;
 
 std::optional<SabpPlace> sabp_position_for_book(const records::Book& book) {
   bool all_finished = true;
-  std::optional<SabpRecord> chosen;
+  std::optional<sabp::SabpRecord> chosen;
   std::string chosen_folder;
   for (const std::string& path : book.sabp) {
-    const auto bytes = read_position_file(path, kMaxPositionFileBytes);
+    const auto bytes = read_file_bytes(path, sabp::kMaxPositionFileBytes);
     if (!bytes) continue;
-    std::optional<SabpRecord> record = read_sabp_positions(*bytes);
+    std::optional<sabp::SabpRecord> record = sabp::read_sabp_positions(std::as_bytes(std::span(*bytes)));
     if (!record) continue;
     if (!record->finished) all_finished = false;
     if (!chosen || record->last_played > chosen->last_played) {
@@ -34,7 +35,8 @@ std::optional<SabpPlace> sabp_position_for_book(const records::Book& book) {
   }
   if (!chosen) return std::nullopt;
 
-  const bool disc_folders = book.id.find('|') != std::string::npos;
+  // A record in a disc folder names its file inside that folder.
+  const bool disc_folders = scan::is_disc_group_id(book.id);
   const std::string wanted = disc_folders ? chosen_folder + "/" + chosen->file_name : chosen->file_name;
   const std::optional<std::size_t> file = find_book_file(book.files, wanted, chosen->file_name);
   if (!file) return std::nullopt;
@@ -46,4 +48,4 @@ std::optional<SabpPlace> sabp_position_for_book(const records::Book& book) {
   return SabpPlace{*file, t, chosen->speed, chosen->last_played, fin};
 }
 
-}  // namespace tavro::sabp
+}  // namespace tavro::library
