@@ -11,7 +11,7 @@
 
 #include "guard/panic.h"
 #include "library/import_positions.h"
-#include "media/probe.h"
+#include "scan/known_cache.h"
 #include "text/ascii_case.h"
 #include "text/natural_order.h"
 #include "text/words.h"
@@ -109,7 +109,7 @@ scan::ScanResult scan_with_probe(const std::vector<std::string>& roots, const re
                                  const scan::OnProgress& on_progress) {
   const scan::FileFacts facts = [&known](const std::filesystem::path& path, std::uint64_t size,
                                          std::uint64_t mtime) {
-    return media::known_or_probe(known, path, size, mtime);
+    return scan::known_or_probe(known, path, size, mtime);
   };
   return scan::scan_library(roots, facts, on_progress);
 }
