@@ -8,6 +8,7 @@
 #include "app/pc_client_absent.h"
 #include "base/atomic_save.h"
 #include "base/failure_log.h"
+#include "base/fnv1a.h"
 #include "json/writer.h"
 #include "library/library_state.h"
 #include "media/probe.h"
@@ -38,15 +39,6 @@ Outcome path_reply(const std::string& path) {
 }
 
 }  // namespace
-
-std::uint64_t fnv1a_64(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
 
 std::string cover_cache_name(std::string_view cover_file, std::string_view extension) {
   char digits[17];

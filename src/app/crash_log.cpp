@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "app/utf8_text.h"
+#include "base/no_destructor.h"
 #include "base/file_bytes.h"
 #include "text/unicode.h"
 
@@ -18,7 +19,7 @@ struct PathSlot {
 
 // Never destroyed: a detached thread may panic while the process ends.
 PathSlot& slot() {
-  static PathSlot* s = new PathSlot;
+  static NoDestructor<PathSlot> s;
   return *s;
 }
 

@@ -5,6 +5,7 @@
 #include "app/embedded_files.h"
 #include "app/setup_app.h"
 #include "app/window_events.h"
+#include "base/no_destructor.h"
 #include "guard/panic.h"
 #include "records/data_folder.h"
 
@@ -27,7 +28,7 @@ void run(int argc, char** argv) {
     return dispatch_command(env, name, args, std::move(reply));
   };
   // Never destroyed: the shell keeps reading it until the process ends.
-  auto* kept = new shell::AppContext(std::move(context));
+  static NoDestructor<shell::AppContext> kept(std::move(context));
   shell::run_shell(*kept, std::move(handlers), argc, argv);
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/dispatcher.h"
 #include "app/setup_app.h"
+#include "base/no_destructor.h"
 #include "driver/call_line.h"
 #include "driver/headless_shell.h"
 #include "guard/panic.h"
@@ -29,7 +30,7 @@ struct Output {
 };
 
 Output& output() {
-  static auto* kept = new Output();
+  static NoDestructor<Output> kept;
   return *kept;
 }
 
@@ -91,7 +92,9 @@ int run() {
   guard::install_terminate_reporter();
   guard::set_thread_name("main");
   keep_stdout_for_answers();
-  auto* shell = new HeadlessShell();  // kept: detached workers may still use it at exit
+  // Never destroyed: detached workers may still use it at exit.
+  static NoDestructor<HeadlessShell> kept;
+  HeadlessShell* shell = kept.get();
   app::setup_app(*shell);
 
   // Input is read on its own thread so that work handed to the main thread

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/file_bytes.h"
+#include "base/no_destructor.h"
 
 namespace tavro::scan {
 namespace {
@@ -90,7 +91,7 @@ std::optional<std::string> FileSystem::read_small_file(const std::filesystem::pa
 }
 
 const FileSystem& real_file_system() {
-  static const FileSystem* const instance = new FileSystem();  // never destroyed
+  static const NoDestructor<FileSystem> instance;
   return *instance;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/no_destructor.h"
 #include "guard/panic.h"
 #include "shell/asset_request.h"
 #include "shell/file_server.h"
@@ -536,7 +537,7 @@ int GtkShell::run(int argc, char** argv) {
   }
   if (const char* env = std::getenv("TAVRO_AUTOMATION"); env && std::strcmp(env, "1") == 0) automation = true;
   // Never destroyed: worker threads may still use it while the process ends.
-  auto* shell = new GtkShell(context, std::move(handlers), automation);
+  static NoDestructor<GtkShell> shell(context, std::move(handlers), automation);
   end_process(shell->run(argc, argv));
 }
 
