@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include "base/product.h"
+
 namespace tavro {
 
 const Status& log_failure(std::string_view what, const Status& status) {
   if (status.ok()) return status;
-  std::string line = "TAVRO Books: ";
+  std::string line = kProductName;
+  line += ": ";
   line += what;
   line += ": ";
   line += status.message();

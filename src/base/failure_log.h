@@ -9,7 +9,7 @@
 
 namespace tavro {
 
-// Writes "TAVRO Books: <what>: <message>" when `status` failed; gives the
+// Writes "<product name>: <what>: <message>" when `status` failed; gives the
 // status back so a caller can still act on it.
 const Status& log_failure(std::string_view what, const Status& status);
 

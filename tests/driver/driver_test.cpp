@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/product.h"
 #include "driver_process.h"
 #include "fixtures/temp_folder.h"
 #include "fixtures/tone_mp3.h"
@@ -43,7 +44,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override { std::signal(SIGPIPE, SIG_IGN); }
-  fs::path data() const { return tmp_ / "xdg" / "com.tavro.books"; }
+  fs::path data() const { return tmp_ / "xdg" / kIdentifier; }
   TempFolder tmp_;
 };
 
@@ -132,7 +133,7 @@ TEST_F(DriverTest, StartUpReadsFilesAllOrNothingAndWritesNothing) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempFolder tmp;
-    fs::path data = tmp / "xdg" / "com.tavro.books";
+    fs::path data = tmp / "xdg" / kIdentifier;
     fs::create_directories(data);
     for (const auto& [name, bytes] : row.files) {
       fixtures::write_file(data / name, bytes);

@@ -22,7 +22,10 @@ import urllib.request
 import wave
 
 PROGRAM, ARTIFACTS, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
-DATA = os.path.join(os.environ["XDG_DATA_HOME"], "com.tavro.books")
+# The program's identity, handed down from the build (CMakeLists.txt).
+VERSION = os.environ["TAVRO_VERSION"]
+IDENTIFIER = os.environ["TAVRO_IDENTIFIER"]
+DATA = os.path.join(os.environ["XDG_DATA_HOME"], IDENTIFIER)
 PAGE = "tavro://localhost/e2e/index.html"
 failures = []
 
@@ -200,7 +203,7 @@ def scenario_window_and_bridge():
         if mains:
             check("window size 1180x780", mains[0][2:] == (1180, 780), mains[0])
             check("minimum size 360x560", min_size_hint(mains[0][0]) == (360, 560), min_size_hint(mains[0][0]))
-        folder = os.path.join(WORK, "data", "com.tavro.books")
+        folder = os.path.join(WORK, "data", IDENTIFIER)
         mode = os.stat(folder).st_mode & 0o777 if os.path.isdir(folder) else None
         check("data folder made for its owner alone", mode == 0o700, oct(mode) if mode is not None else folder)
         inner = s.run("return [window.innerWidth, window.innerHeight];")
@@ -216,7 +219,7 @@ def scenario_window_and_bridge():
              ["err", "invalid argument `path` of command `reveal`: found integer 7, expected a string"]),
             ("rejects: unknown command", "Quit", {}, ["err", "Command Quit not found"]),
             ("rejects: near miss of a command", "storage_place", {}, ["err", "Command storage_place not found"]),
-            ("app version for main", "plugin:app|version", {}, ["ok", "0.1.36"]),
+            ("app version for main", "plugin:app|version", {}, ["ok", VERSION]),
             ("window change refused", "plugin:window|set_size", {},
              ["err", "plugin:window|set_size not allowed by ACL"]),
             ("crash log empty", "crash_native", {}, ["ok", ""]),
