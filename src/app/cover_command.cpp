@@ -8,6 +8,7 @@
 #include "app/pc_client_absent.h"
 #include "base/atomic_save.h"
 #include "base/failure_log.h"
+#include "base/file_kinds.h"
 #include "base/fnv1a.h"
 #include "json/writer.h"
 #include "library/library_state.h"
@@ -18,8 +19,6 @@
 namespace tavro::app {
 namespace fs = std::filesystem;
 namespace {
-
-constexpr std::string_view kCacheExtensions[] = {"jpg", "png", "gif", "webp"};
 
 struct CoverFields {
   std::string cover;
@@ -50,9 +49,9 @@ std::string cover_cache_name(std::string_view cover_file, std::string_view exten
 }
 
 std::string_view picture_extension(std::string_view mime) {
-  if (mime == "image/webp") return "webp";
-  if (mime == "image/png") return "png";
-  if (mime == "image/gif") return "gif";
+  for (const FileKind& kind : kFileKinds) {
+    if (kind.cover_cache && kind.media_type == mime) return kind.ext;
+  }
   return "jpg";
 }
 
@@ -84,8 +83,9 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
   if (book->cover_file.empty()) return Outcome::value("\"\"");
 
   fs::path cache = data_folder / kCoversFolder;
-  for (std::string_view extension : kCacheExtensions) {
-    fs::path cached = cache / cover_cache_name(book->cover_file, extension);
+  for (const FileKind& kind : kFileKinds) {
+    if (!kind.cover_cache) continue;
+    fs::path cached = cache / cover_cache_name(book->cover_file, kind.ext);
     if (entry_exists(cached)) return path_reply(cached.string());
   }
 

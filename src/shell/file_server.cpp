@@ -11,6 +11,7 @@
 #include <random>
 #include <thread>
 
+#include "base/file_kinds.h"
 #include "shell/asset_request.h"
 #include "shell/byte_range.h"
 #include "guard/panic.h"
@@ -44,20 +45,9 @@ const char* media_type_for(const std::string& path) {
   auto dot = path.rfind('.');
   std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  struct Kind {
-    const char* ext;
-    const char* type;
-  };
-  static constexpr Kind kKinds[] = {
-      {"mp3", "audio/mpeg"},  {"m4a", "audio/mp4"}, {"m4b", "audio/mp4"},   {"mp4", "audio/mp4"},
-      {"aac", "audio/aac"},   {"ogg", "audio/ogg"}, {"oga", "audio/ogg"},   {"opus", "audio/ogg"},
-      {"flac", "audio/flac"}, {"wav", "audio/wav"}, {"jpg", "image/jpeg"},  {"jpeg", "image/jpeg"},
-      {"png", "image/png"},   {"gif", "image/gif"}, {"webp", "image/webp"},
-  };
-  for (const Kind& kind : kKinds) {
-    if (ext == kind.ext) return kind.type;
-  }
-  return "application/octet-stream";
+  const FileKind* kind = file_kind(ext);
+  if (kind == nullptr || kind->media_type.empty()) return "application/octet-stream";
+  return kind->media_type.data();  // the table's texts are literals, so they end in a NUL
 }
 
 constexpr std::size_t kChunk = 256 * 1024;
