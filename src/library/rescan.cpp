@@ -14,6 +14,7 @@
 #include "scan/known_cache.h"
 #include "text/ascii_case.h"
 #include "text/natural_order.h"
+#include "text/windows_path.h"
 #include "text/words.h"
 
 namespace tavro::library {
@@ -170,10 +171,8 @@ void report_scan_progress(LibraryState& state, std::uint64_t done, std::uint64_t
 }
 
 bool lies_under_root(std::string_view path, std::string_view root) {
-  const std::string p = text::slash_path(path);
-  const std::string r = text::slash_path(root);
-  if (r.empty() || !p.starts_with(r)) return false;
-  return p.size() == r.size() || r.back() == '/' || p[r.size()] == '/';
+  // An empty root text names no folder at all.
+  return !root.empty() && text::path_starts_with(path, root);
 }
 
 std::vector<records::Book> books_under_roots(const std::vector<records::Book>& books,

@@ -64,9 +64,9 @@ void rescan_thread(RescanJob job);
 // Sets done, total and file under the lock.
 void report_scan_progress(LibraryState& state, std::uint64_t done, std::uint64_t total, std::string_view file_name);
 
-// True when `path` is the folder `root` or lies inside it: both in '/' form,
-// compared byte for byte, and the root must end at a separator of the path,
-// so D:\Audio does not cover D:\Audiobooks.
+// True when `path` is the folder `root` or lies inside it, by the rule for
+// path texts (text::path_starts_with): component by component, so
+// D:\Audio does not cover D:\Audiobooks. An empty root covers nothing.
 bool lies_under_root(std::string_view path, std::string_view root);
 
 // Copies of the books whose folder lies under one of `roots`, in list order.

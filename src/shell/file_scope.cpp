@@ -4,15 +4,6 @@ namespace tavro::shell {
 
 namespace fs = std::filesystem;
 
-bool path_within(const fs::path& path, const fs::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-    if (f->empty()) continue;  // a trailing separator of the folder
-    if (p == path.end() || *p != *f) return false;
-  }
-  return true;
-}
-
 void FileScope::set_folders(std::vector<fs::path> folders) {
   std::lock_guard lock(mutex_);
   folders_ = std::move(folders);

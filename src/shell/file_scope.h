@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tavro::shell {
+#include "base/path_within.h"
 
-bool path_within(const std::filesystem::path& path, const std::filesystem::path& folder);
+namespace tavro::shell {
 
 class FileScope {
  public:
