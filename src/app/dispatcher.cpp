@@ -81,9 +81,9 @@ Outcome run_command(const Command& command, const CommandEnv& env, std::string_v
   }
   auto parsed = json::parse_value(args_json);
   json::Value object = parsed ? std::move(parsed.value()) : json::Value(json::Value::Object{});
-  ArgsOrError taken = take_args(name, command.args, object);
-  if (!taken.error.empty()) return Outcome::error(std::move(taken.error));
-  return command.body(env, taken.args);
+  Result<Args> taken = take_args(name, command.args, object);
+  if (!taken.ok()) return Outcome::error(taken.error().message);
+  return command.body(env, *taken);
 }
 
 bool dispatch_command(const CommandEnv& given, std::string_view name, std::string_view args_json,

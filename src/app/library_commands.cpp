@@ -73,7 +73,9 @@ Outcome progress_all_command(const CommandEnv& env, const Args&) {
 }
 
 Outcome add_root_command(const CommandEnv& env, const Args& args) {
-  if (auto refused = library::add_library_root(env.state, args.text(0))) return Outcome::error(std::move(*refused));
+  if (Status added = library::add_library_root(env.state, args.text(0)); !added.ok()) {
+    return Outcome::error(added.message());
+  }
   update_served_folders(env);
   return Outcome::null();
 }
@@ -97,7 +99,7 @@ Outcome pick_root_command(const CommandEnv& env, const Args&) {
   // The folder's display form: a name that is not UTF-8 must never reach
   // settings.json, which would then be refused at the next start.
   std::string picked = text::to_valid_utf8(*chosen);
-  if (auto refused = library::add_library_root(env.state, picked)) return Outcome::error(std::move(*refused));
+  if (Status added = library::add_library_root(env.state, picked); !added.ok()) return Outcome::error(added.message());
   update_served_folders(env);
   std::string reply;
   json::append_string(reply, picked);

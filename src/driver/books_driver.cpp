@@ -74,12 +74,12 @@ class LineSink : public shell::ReplySink {
 
 void serve_line(HeadlessShell& shell, const std::string& line) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;
-  ParsedLine parsed = parse_call_line(line);
-  if (!parsed.call) {
-    write_line(err_line(parsed.error));
+  const Result<CallLine> parsed = parse_call_line(line);
+  if (!parsed.ok()) {
+    write_line(err_line(parsed.error().message));
     return;
   }
-  const CallLine& call = *parsed.call;
+  const CallLine& call = *parsed;
   // As in the player: the dispatcher finds the state that setup registered.
   app::CommandEnv env{&shell, nullptr};
   shell::Reply reply(std::make_unique<LineSink>(shell));

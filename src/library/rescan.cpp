@@ -184,10 +184,9 @@ std::vector<records::Book> books_under_roots(const std::vector<records::Book>& b
   return out;
 }
 
-std::optional<std::string> add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path,
-                                            ScanFunction scan) {
+Status add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path, ScanFunction scan) {
   const std::string trimmed(text::trim(path));
-  if (!is_folder(trimmed)) return std::string(kFolderNotFound);
+  if (!is_folder(trimmed)) return Status::Fail(kFolderNotFound);
   {
     std::lock_guard lock(state->mutex);
     bool listed = false;
@@ -200,7 +199,7 @@ std::optional<std::string> add_library_root(const std::shared_ptr<LibraryState>&
     }
   }
   start_rescan(state, std::move(scan));
-  return std::nullopt;
+  return Status::Ok();
 }
 
 }  // namespace tavro::library

@@ -75,10 +75,9 @@ std::vector<records::Book> books_under_roots(const std::vector<records::Book>& b
 
 // Adds a library folder (white space trimmed; an entry equal to it in ASCII
 // letter case counts as already there and is kept as it was), saves
-// settings.json when it was added, and starts a rescan either way. Returns
-// kFolderNotFound, and changes nothing, when the trimmed text is not an
-// existing folder; nullopt on success.
-std::optional<std::string> add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path,
-                                            ScanFunction scan = {});
+// settings.json when it was added, and starts a rescan either way. Fails
+// with kFolderNotFound, and changes nothing, when the trimmed text is not an
+// existing folder.
+Status add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path, ScanFunction scan = {});
 
 }  // namespace tavro::library

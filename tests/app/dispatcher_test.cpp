@@ -174,21 +174,22 @@ TEST(Dispatcher, ArgumentKinds) {
     SCOPED_TRACE(row.name);
     auto parsed = json::parse_value(row.json);
     ASSERT_TRUE(parsed.ok());
-    ArgsOrError taken = take_args("t", specs, *parsed);
-    EXPECT_EQ(taken.error, row.error.empty() ? "" : kPrefix + row.error);
+    Result<Args> taken = take_args("t", specs, *parsed);
+    EXPECT_EQ(taken.ok() ? "" : taken.error().message, row.error.empty() ? "" : kPrefix + row.error);
     if (row.error.empty()) {
-      ASSERT_EQ(taken.args.size(), 5u);
-      EXPECT_EQ(taken.args.text(0), "x");
-      EXPECT_EQ(taken.args.any(4), *parsed->find("p"));
+      ASSERT_TRUE(taken.ok());
+      ASSERT_EQ(taken->size(), 5u);
+      EXPECT_EQ(taken->text(0), "x");
+      EXPECT_EQ(taken->any(4), *parsed->find("p"));
     }
   }
   auto parsed = json::parse_value(R"({"path":"é","dur":2,"port":443,"on":true,"p":null})");
-  ArgsOrError taken = take_args("t", specs, *parsed);
-  ASSERT_EQ(taken.error, "");
-  EXPECT_EQ(taken.args.number(1), 2.0);
-  EXPECT_EQ(taken.args.u16(2), 443);
-  EXPECT_TRUE(taken.args.flag(3));
-  EXPECT_TRUE(taken.args.any(4).is_null());
+  Result<Args> taken = take_args("t", specs, *parsed);
+  ASSERT_TRUE(taken.ok()) << taken.error().message;
+  EXPECT_EQ(taken->number(1), 2.0);
+  EXPECT_EQ(taken->u16(2), 443);
+  EXPECT_TRUE(taken->flag(3));
+  EXPECT_TRUE(taken->any(4).is_null());
 }
 
 TEST(Dispatcher, NeedsAreTakenInOrder) {

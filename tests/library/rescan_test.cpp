@@ -486,11 +486,11 @@ TEST(AddLibraryRoot, AddsTrimmedFoldersOnceAndAlwaysRescans) {
     };
     for (const std::string& r : row.before) lib.state->settings.roots.push_back(expand(r));
     std::atomic<int> scans = 0;
-    const auto error = add_library_root(lib.state, expand(row.given), [&](const auto&, const auto&, const auto&) {
+    const Status added = add_library_root(lib.state, expand(row.given), [&](const auto&, const auto&, const auto&) {
       ++scans;
       return scan::ScanResult{};
     });
-    EXPECT_EQ(error, row.error);
+    EXPECT_EQ(added.ok() ? std::nullopt : std::optional<std::string>(added.message()), row.error);
     const ScanState scan = wait_idle(*lib.state);
     std::vector<std::string> want;
     for (const std::string& r : row.after) want.push_back(expand(r));
