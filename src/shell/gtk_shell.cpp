@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/failure_log.h"
 #include "base/no_destructor.h"
 #include "guard/panic.h"
 #include "shell/asset_request.h"
@@ -136,13 +137,13 @@ class GtkShell final : public Shell {
 
   void spawn_impl(std::function<void()> task) override { worker_pool().post(std::move(task)); }
 
-  std::optional<std::string> show_window_impl(const WindowSpec& spec) override {
+  Status show_window_impl(const WindowSpec& spec) override {
     auto it = windows_.find(spec.label);
     if (it != windows_.end()) {
       gtk_window_deiconify(it->second->window);
       gtk_widget_show(GTK_WIDGET(it->second->window));
       gtk_window_present(it->second->window);
-      return std::nullopt;
+      return Status::Ok();
     }
     return create_window(spec);
   }
@@ -174,7 +175,7 @@ class GtkShell final : public Shell {
 
   void reveal_impl(const RevealRequest& request) override;
 
-  bool set_window_icons_impl(std::span<const std::uint8_t> png) override {
+  Status set_window_icons_impl(std::span<const std::uint8_t> png) override {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     bool ok = gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
               gdk_pixbuf_loader_close(loader, nullptr);
@@ -185,7 +186,7 @@ class GtkShell final : public Shell {
       gdk_pixbuf_loader_close(loader, nullptr);
     }
     g_object_unref(loader);
-    return picture != nullptr;
+    return picture != nullptr ? Status::Ok() : Status::Fail(kIconNotDecoded);
   }
 
   void set_file_folders_impl(std::vector<std::filesystem::path> folders) override {
@@ -198,7 +199,7 @@ class GtkShell final : public Shell {
 
  private:
   void start();
-  std::optional<std::string> create_window(const WindowSpec& spec);
+  Status create_window(const WindowSpec& spec);
   void serve_scheme(WebKitURISchemeRequest* request);
   void on_message(WindowRecord* record, JSCValue* message, WebKitScriptMessageReply* reply);
   void serve_shell_operation(const std::string& key, Reply reply);
@@ -392,7 +393,7 @@ void GtkShell::on_destroy(GtkWidget* widget, gpointer data) {
   }
 }
 
-std::optional<std::string> GtkShell::create_window(const WindowSpec& spec) {
+Status GtkShell::create_window(const WindowSpec& spec) {
   auto record = std::make_unique<WindowRecord>();
   record->label = spec.label;
   WindowRecord* raw = record.get();
@@ -443,7 +444,7 @@ std::optional<std::string> GtkShell::create_window(const WindowSpec& spec) {
   std::string url = std::string(kOrigin) + spec.url;
   webkit_web_view_load_uri(raw->view, url.c_str());
   gtk_widget_show_all(window);
-  return std::nullopt;
+  return Status::Ok();
 }
 
 void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
@@ -461,9 +462,11 @@ void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession*
 }
 
 void GtkShell::start() {
-  std::string error;
-  files_ = FileServer::start(error);
-  if (!files_) std::fprintf(stderr, "file server: %s\n", error.c_str());
+  if (Result<std::unique_ptr<FileServer>> started = FileServer::start(); started.ok()) {
+    files_ = std::move(*started);
+  } else {
+    log_failure("file server not started", started.status()).ignore();
+  }
 
   std::string data_root = (handlers_.data_folder / "webview").string();
   std::string cache_root = std::string(g_get_user_cache_dir()) + "/" + context_.identifier + "/webview";
@@ -485,7 +488,7 @@ void GtkShell::start() {
     g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
   }
 
-  for (const WindowSpec& spec : context_.windows) create_window(spec);
+  for (const WindowSpec& spec : context_.windows) create_window(spec).ignore();  // cannot fail today
   if (handlers_.setup) handlers_.setup(*this);
 }
 

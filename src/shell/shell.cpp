@@ -17,8 +17,8 @@ void Shell::spawn(std::function<void()> task) {
   if (task) spawn_impl(std::move(task));
 }
 
-std::optional<std::string> Shell::show_window(const WindowSpec& spec) {
-  if (spec.label.empty()) return std::string("a window needs a label");
+Status Shell::show_window(const WindowSpec& spec) {
+  if (spec.label.empty()) return Status::Fail("a window needs a label");
   return show_window_impl(spec);
 }
 
@@ -31,8 +31,8 @@ void Shell::reveal(const RevealRequest& request) {
   reveal_impl(request);
 }
 
-bool Shell::set_window_icons(std::span<const std::uint8_t> png) {
-  if (png.empty()) return false;
+Status Shell::set_window_icons(std::span<const std::uint8_t> png) {
+  if (png.empty()) return Status::Fail(kIconNotDecoded);
   return set_window_icons_impl(png);
 }
 

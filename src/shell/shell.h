@@ -18,12 +18,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "shell/app_context.h"
 #include "shell/reply.h"
 
 namespace tavro::shell {
 
 enum class WindowEvent { kCloseRequested };
+
+inline constexpr char kIconNotDecoded[] = "the window icon is not a PNG picture";
 
 // What `reveal` shows: the file manager's D-Bus ShowItems call with `uri`,
 // else the argv started without a shell and without waiting.
@@ -44,16 +47,16 @@ class Shell {
   // Runs `task` on the worker pool.
   void spawn(std::function<void()> task);
 
-  // Nothing when the window was shown; else the reason it was not.
-  // An existing window with the label is restored, shown and focused.
-  std::optional<std::string> show_window(const WindowSpec& spec);
+  // Fails with the reason when the window was not shown. An existing window
+  // with the label is restored, shown and focused.
+  Status show_window(const WindowSpec& spec);
   // Restores and focuses the window; false when there is none with that label.
   bool present_window(std::string_view label);
   // Blocks in the system folder dialog; nothing when cancelled.
   std::optional<std::string> pick_folder(std::string_view title);
   void reveal(const RevealRequest& request);
-  // Sets the PNG as the icon of every open window; false when it does not decode.
-  bool set_window_icons(std::span<const std::uint8_t> png);
+  // Sets the PNG as the icon of every open window; fails when it does not decode.
+  Status set_window_icons(std::span<const std::uint8_t> png);
 
   // Folders whose files the page may load through file URLs.
   void set_file_folders(std::vector<std::filesystem::path> folders);
@@ -64,11 +67,11 @@ class Shell {
   virtual void request_exit_impl(int code) = 0;
   virtual void run_on_main_impl(std::function<void()> work) = 0;
   virtual void spawn_impl(std::function<void()> task) = 0;
-  virtual std::optional<std::string> show_window_impl(const WindowSpec& spec) = 0;
+  virtual Status show_window_impl(const WindowSpec& spec) = 0;
   virtual bool present_window_impl(std::string_view label) = 0;
   virtual std::optional<std::string> pick_folder_impl(std::string_view title) = 0;
   virtual void reveal_impl(const RevealRequest& request) = 0;
-  virtual bool set_window_icons_impl(std::span<const std::uint8_t> png) = 0;
+  virtual Status set_window_icons_impl(std::span<const std::uint8_t> png) = 0;
   virtual void set_file_folders_impl(std::vector<std::filesystem::path> folders) = 0;
   virtual std::string file_url_impl(std::string_view absolute_path) = 0;
 };

@@ -42,12 +42,12 @@ class FakeShell : public shell::Shell {
   }
   void run_on_main_impl(std::function<void()> work) override { work(); }
   void spawn_impl(std::function<void()> task) override { std::thread(std::move(task)).detach(); }
-  std::optional<std::string> show_window_impl(const shell::WindowSpec& spec) override {
+  Status show_window_impl(const shell::WindowSpec& spec) override {
     std::lock_guard lock(mutex);
-    if (show_error) return show_error;
+    if (show_error) return Status::Fail(*show_error);
     shown.push_back(spec);
     if (std::find(windows.begin(), windows.end(), spec.label) == windows.end()) windows.push_back(spec.label);
-    return std::nullopt;
+    return Status::Ok();
   }
   bool present_window_impl(std::string_view label) override {
     std::lock_guard lock(mutex);
@@ -59,7 +59,7 @@ class FakeShell : public shell::Shell {
     std::lock_guard lock(mutex);
     revealed.push_back(request);
   }
-  bool set_window_icons_impl(std::span<const std::uint8_t>) override { return true; }
+  Status set_window_icons_impl(std::span<const std::uint8_t>) override { return Status::Ok(); }
   void set_file_folders_impl(std::vector<std::filesystem::path>) override {}
   std::string file_url_impl(std::string_view path) override { return "http://127.0.0.1:1/t" + std::string(path); }
 };

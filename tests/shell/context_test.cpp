@@ -56,11 +56,11 @@ class ExitingShell : public shell::Shell {
   void request_exit_impl(int code) override { ::_exit(code); }
   void run_on_main_impl(std::function<void()> work) override { work(); }
   void spawn_impl(std::function<void()>) override {}
-  std::optional<std::string> show_window_impl(const shell::WindowSpec&) override { return std::nullopt; }
+  Status show_window_impl(const shell::WindowSpec&) override { return Status::Ok(); }
   bool present_window_impl(std::string_view) override { return false; }
   std::optional<std::string> pick_folder_impl(std::string_view) override { return std::nullopt; }
   void reveal_impl(const shell::RevealRequest&) override {}
-  bool set_window_icons_impl(std::span<const std::uint8_t>) override { return false; }
+  Status set_window_icons_impl(std::span<const std::uint8_t>) override { return Status::Fail("no icons"); }
   void set_file_folders_impl(std::vector<std::filesystem::path>) override {}
   std::string file_url_impl(std::string_view) override { return {}; }
 };

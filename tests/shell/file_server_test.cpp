@@ -130,10 +130,10 @@ class FileServerTest : public ::testing::Test {
     fixtures::write_file(root_ / "Audiobooks" / "x.mp3", "neighbour");
     fixtures::write_file(root_ / "outside" / "secret.txt", "secret");
     fs::create_symlink(root_ / "outside" / "secret.txt", root_ / "Audio" / "link.mp3");
-    std::string error;
     // Kept for the whole run: the server thread lives until the process ends.
-    server_ = FileServer::start(error).release();
-    ASSERT_NE(server_, nullptr) << error;
+    auto started = FileServer::start();
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    server_ = started->release();
     server_->scope().set_folders({root_ / "Audio"});
   }
   static void TearDownTestSuite() { folder_.reset(); }

@@ -60,10 +60,10 @@ TEST(PageGrant, AllowsAndRefuses) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    auto refused = check_permission(grant, row.key, row.window, row.app_origin);
-    EXPECT_EQ(!refused.has_value(), row.allowed);
-    if (refused) {
-      EXPECT_EQ(*refused, std::string(row.key) + " not allowed by ACL");
+    const Status allowed = check_permission(grant, row.key, row.window, row.app_origin);
+    EXPECT_EQ(allowed.ok(), row.allowed);
+    if (!allowed.ok()) {
+      EXPECT_EQ(allowed.message(), std::string(row.key) + " not allowed by ACL");
     }
   }
 }
