@@ -166,8 +166,8 @@ TEST(CoverCommand, SimultaneousFirstRequestsAllGetAWholePicture) {
   }
   fs::path expected = f.data() / "covers" / cover_cache_name(audio.string(), "png");
   for (auto& a : answers) {
-    std::unique_lock lock(a->mutex);
-    a->done.wait_for(lock, std::chrono::seconds(60), [&] { return a->count > 0; });
+    a->wait();
+    std::lock_guard lock(a->mutex);
     EXPECT_TRUE(a->ok) << a->text;
     EXPECT_EQ(a->text, json_text(expected.string()));
   }

@@ -18,10 +18,7 @@ struct Call {
   std::shared_ptr<Answer> answer = std::make_shared<Answer>();
 
   // Waits for the task path too.
-  void wait() {
-    std::unique_lock lock(answer->mutex);
-    answer->done.wait_for(lock, std::chrono::seconds(30), [this] { return answer->count > 0; });
-  }
+  void wait() { answer->wait(); }
 };
 
 Call call(FakeShell& shell, std::string_view name, std::string_view args) {

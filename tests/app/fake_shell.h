@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "fixtures/answer.h"
 #include "shell/shell.h"
 
 namespace tavro::app {
@@ -64,30 +65,7 @@ class FakeShell : public shell::Shell {
   std::string file_url_impl(std::string_view path) override { return "http://127.0.0.1:1/t" + std::string(path); }
 };
 
-// A reply that stores its one answer.
-struct Answer {
-  std::mutex mutex;
-  std::condition_variable done;
-  int count = 0;
-  bool ok = false;
-  std::string text;
-};
-
-class AnswerSink : public shell::ReplySink {
- public:
-  explicit AnswerSink(std::shared_ptr<Answer> a) : a_(std::move(a)) {}
-  void send_value(std::string json) override { put(true, std::move(json)); }
-  void send_error(std::string text) override { put(false, std::move(text)); }
-
- private:
-  void put(bool ok, std::string text) {
-    std::lock_guard lock(a_->mutex);
-    ++a_->count;
-    a_->ok = ok;
-    a_->text = std::move(text);
-    a_->done.notify_all();
-  }
-  std::shared_ptr<Answer> a_;
-};
+using fixtures::Answer;
+using fixtures::AnswerSink;
 
 }  // namespace tavro::app

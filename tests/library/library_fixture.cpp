@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/position_stream.h"
+#include "fixtures/wait.h"
 
 namespace tavro::library::testing {
 
@@ -15,16 +16,13 @@ std::shared_ptr<LibraryState> empty_state(const std::filesystem::path& data_fold
 }
 
 ScanState wait_idle(LibraryState& state) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-  while (std::chrono::steady_clock::now() < give_up) {
-    {
-      std::lock_guard lock(state.mutex);
-      if (!state.scan.running) return state.scan;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ADD_FAILURE() << "rescan never finished";
-  return {};
+  ScanState scan;
+  fixtures::wait_until([&] {
+    std::lock_guard lock(state.mutex);
+    scan = state.scan;
+    return !scan.running;
+  });
+  return scan;
 }
 
 fixtures::Bytes position_file_bytes(const ForeignPlace& p) {
