@@ -21,7 +21,9 @@ void run(int argc, char** argv) {
   handlers.data_folder = records::data_folder();
   records::create_data_folder(handlers.data_folder);
   handlers.on_second_instance = on_second_instance;
-  handlers.on_window_event = on_window_event;
+  handlers.on_window_event = [](shell::Shell& shell, std::string_view label, shell::WindowEvent event) {
+    return on_window_event(shell, label, event);
+  };
   handlers.setup = setup_app;
   handlers.dispatch = [](shell::Shell& shell, std::string_view name, std::string_view args, shell::Reply reply) {
     CommandEnv env{&shell, nullptr};

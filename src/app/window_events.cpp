@@ -6,15 +6,16 @@
 
 namespace tavro::app {
 
-bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowEvent event) {
+bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowEvent event,
+                     std::chrono::milliseconds exit_delay) {
   if (label != "main" || event != shell::WindowEvent::kCloseRequested) return false;
   shell.emit("books-close", "null");
   // Every close request gets its own fallback; the first one to fire wins.
   shell::Shell* target = &shell;
   bool started = guard::run_guarded([&] {
-    std::thread([target] {
+    std::thread([target, exit_delay] {
       guard::set_thread_name("exit-after-close");
-      guard::run_guarded([&] { exit_after_close(*target); });
+      guard::run_guarded([&] { exit_after_close(*target, exit_delay); });
     }).detach();
   });
   // Without its fallback the window could stay open for good; the failure is
@@ -23,8 +24,8 @@ bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowE
   return true;
 }
 
-void exit_after_close(shell::Shell& shell) {
-  std::this_thread::sleep_for(kExitAfterClose);
+void exit_after_close(shell::Shell& shell, std::chrono::milliseconds delay) {
+  std::this_thread::sleep_for(delay);
   shell.request_exit(0);
 }
 

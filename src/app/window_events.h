@@ -18,9 +18,11 @@ inline constexpr std::chrono::milliseconds kExitAfterClose{3000};
 // The code the program stops with when the fallback thread cannot start.
 inline constexpr int kPanicExitCode = 101;
 
-// True when the event is held back.
-bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowEvent event);
-void exit_after_close(shell::Shell& shell);
+// True when the event is held back; the program then ends `exit_delay`
+// later (tests shorten it).
+bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowEvent event,
+                     std::chrono::milliseconds exit_delay = kExitAfterClose);
+void exit_after_close(shell::Shell& shell, std::chrono::milliseconds delay = kExitAfterClose);
 void on_second_instance(shell::Shell& shell, const std::vector<std::string>& args, const std::string& cwd);
 
 }  // namespace tavro::app

@@ -37,7 +37,7 @@ TEST(EmbeddedFiles, PageDocumentIsServedWhole) {
   auto served = serve_asset(app::embedded_web_files(), "/");
   ASSERT_TRUE(served.has_value());
   EXPECT_EQ(served->key, "/index.html");
-  EXPECT_EQ(served->bytes.size(), 498u);
+  EXPECT_EQ(served->bytes, fixtures::read_text(fs::path(TAVRO_DIST_DIR) / "index.html"));
   EXPECT_EQ(served->content_type, "text/html");
   EXPECT_NE(served->bytes.find("<title>TAVRO Books</title>"), std::string::npos);
   EXPECT_NE(served->bytes.find("<div id=\"app\"></div>"), std::string::npos);

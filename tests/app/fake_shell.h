@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fixtures/answer.h"
+#include "shell/file_scope.h"
 #include "shell/shell.h"
 
 namespace tavro::app {
@@ -23,6 +24,7 @@ class FakeShell : public shell::Shell {
   std::vector<shell::RevealRequest> revealed;
   std::vector<std::string> windows{"main"};
   std::optional<std::string> show_error;
+  shell::FileScope scope;
 
   template <class Pred>
   bool wait_for(Pred pred) {
@@ -61,7 +63,10 @@ class FakeShell : public shell::Shell {
     revealed.push_back(request);
   }
   Status set_window_icons_impl(std::span<const std::uint8_t>) override { return Status::Ok(); }
-  void set_file_folders_impl(std::vector<std::filesystem::path>) override {}
+  // The real scope of the file server, so tests see what it may serve.
+  void set_file_folders_impl(std::vector<std::filesystem::path> folders) override {
+    scope.set_folders(std::move(folders));
+  }
   std::string file_url_impl(std::string_view path) override { return "http://127.0.0.1:1/t" + std::string(path); }
 };
 

@@ -181,11 +181,26 @@ TEST(LibraryCommands, PickRoot) {
   }
 }
 
-TEST(LibraryCommands, ServedFoldersFollowTheRoots) {
+// The file server serves book files only under the library folders (and the
+// data folder's covers): add_root and remove_root change what it may serve.
+TEST(LibraryCommands, AddAndRemoveRootChangeWhatTheFileServerServes) {
   LibraryFixture f;
-  std::lock_guard lock(f.state().mutex);
-  f.state().settings.roots = {"/m/a", "/m/b"};
-  EXPECT_EQ(served_folders(f.state()), (std::vector<fs::path>{f.data(), "/m/a", "/m/b"}));
+  const fs::path book = f.path("lib") / "Book" / "01.mp3";
+  const fs::path beside = f.path("libx") / "01.mp3";
+  const fs::path cover = f.data() / "covers" / "0123456789abcdef.jpg";
+  for (const fs::path& file : {book, beside, cover}) fixtures::write_file(file, "x");
+  const auto served = [&](const fs::path& file) { return f.shell().scope.resolve(file.string()).has_value(); };
+
+  ASSERT_TRUE(f.call("add_root", path_args(f.path("lib").string())).ok);
+  EXPECT_TRUE(served(book));
+  EXPECT_FALSE(served(beside)) << "a folder whose name only begins the same";
+  EXPECT_TRUE(served(cover));
+  json::Value scan = f.wait_for_rev_above(0);
+
+  ASSERT_TRUE(f.call("remove_root", path_args(f.path("lib").string())).ok);
+  EXPECT_FALSE(served(book));
+  EXPECT_TRUE(served(cover));
+  f.wait_for_rev_above(rev_of(scan));
 }
 
 TEST(SuggestRoots, Candidates) {

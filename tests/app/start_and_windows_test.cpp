@@ -29,7 +29,9 @@ TEST(Context, IdentityAndMainWindow) {
                 std::to_string(c.package.version.patch),
             kVersion);
   EXPECT_EQ(c.package.package_name, "tavro-books");
-  EXPECT_EQ(c.permissions.allowed.size(), 92u);
+  // The page grant is for window "main" only.
+  EXPECT_TRUE(shell::check_permission(c.permissions, "plugin:app|version", "main", true).ok());
+  EXPECT_FALSE(shell::check_permission(c.permissions, "plugin:app|version", "manual", true).ok());
   EXPECT_EQ(c.updater.install_mode, "passive");
   EXPECT_FALSE(c.assets.table.empty());
 }
@@ -86,7 +88,8 @@ TEST(WindowEvents, OnlyMainCloseIsHeldBack) {
 
 TEST(WindowEvents, MainCloseEmitsAndExitsZeroLater) {
   FakeShell shell;
-  EXPECT_TRUE(on_window_event(shell, "main", shell::WindowEvent::kCloseRequested));
+  // The fallback's delay is shortened here: no test sleeps for it.
+  EXPECT_TRUE(on_window_event(shell, "main", shell::WindowEvent::kCloseRequested, std::chrono::milliseconds(10)));
   {
     std::lock_guard lock(shell.mutex);
     ASSERT_EQ(shell.events.size(), 1u);
