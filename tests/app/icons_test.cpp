@@ -14,15 +14,12 @@
 
 #include "app/build_context.h"
 #include "app/embedded_files.h"
+#include "base/byte_cursor.h"
 
 namespace tavro::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint32_t big_endian(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
 
 struct PngFacts {
   std::vector<std::string> chunks;
@@ -38,14 +35,15 @@ PngFacts png_facts(std::span<const std::uint8_t> png) {
   static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   PngFacts facts;
   if (png.size() < 8 || !std::equal(std::begin(kSignature), std::end(kSignature), png.begin())) return {};
+  const ByteCursor bytes(std::as_bytes(png));
   std::size_t at = 8;
   while (at + 12 <= png.size()) {
-    std::uint32_t length = big_endian(&png[at]);
+    std::uint32_t length = bytes.u32_at(at);
     if (length > png.size() - at - 12) return {};
     std::string type(reinterpret_cast<const char*>(&png[at + 4]), 4);
     if (type == "IHDR" && length >= 13) {
-      facts.width = big_endian(&png[at + 8]);
-      facts.height = big_endian(&png[at + 12]);
+      facts.width = bytes.u32_at(at + 8);
+      facts.height = bytes.u32_at(at + 12);
       facts.depth = png[at + 16];
       facts.colour_type = png[at + 17];
     }
