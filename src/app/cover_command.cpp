@@ -1,11 +1,10 @@
 #include "app/cover_command.h"
 
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
-#include "app/pc_client_absent.h"
+#include "app/pc_client_answers.h"
 #include "base/atomic_save.h"
 #include "base/failure_log.h"
 #include "base/file_kinds.h"
@@ -40,9 +39,7 @@ Outcome path_reply(const std::string& path) {
 }  // namespace
 
 std::string cover_cache_name(std::string_view cover_file, std::string_view extension) {
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(fnv1a_64(cover_file)));
-  std::string name(digits, 16);
+  std::string name = fnv1a_64_hex(cover_file);
   name += '.';
   name += extension;
   return name;
@@ -71,7 +68,7 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
     data_folder = env.state->data_folder;
   }
   if (!book) {
-    for (records::Book& b : pc_client::library_books()) {
+    for (records::Book& b : pc_client::library_books(env.pc.get())) {
       if (b.id == id) {
         book = CoverFields{std::move(b.cover), std::move(b.cover_file)};
         break;

@@ -9,7 +9,6 @@
 // Thread rules: the command runs as a task; the audio file is read on the
 // blocking pool, and no file is touched under the LibraryState lock.
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -7,10 +7,13 @@
 #include "app/library_reply.h"
 #include "app/list_dirs_command.h"
 #include "app/managed_state.h"
+#include "app/pc_commands.h"
 #include "app/progress_commands.h"
 #include "app/shell_commands.h"
+#include "app/update_commands.h"
 #include "json/reader.h"
 #include "guard/panic.h"
+#include "pcclient/process_client.h"
 
 namespace tavro::app {
 namespace {
@@ -19,6 +22,7 @@ constexpr ArgSpec kPathArg[] = {{"path", ArgKind::kText}};
 constexpr ArgSpec kIdArg[] = {{"id", ArgKind::kText}};
 constexpr ArgSpec kSetDurArgs[] = {{"path", ArgKind::kText}, {"dur", ArgKind::kNumber}};
 constexpr ArgSpec kProgressSetArgs[] = {{"id", ArgKind::kText}, {"p", ArgKind::kAny}};
+constexpr ArgSpec kOnArg[] = {{"on", ArgKind::kFlag}};
 
 constexpr Command kCommands[] = {
     {"quit", {}, false, Runs::kNow, quit_command},
@@ -41,6 +45,11 @@ constexpr Command kCommands[] = {
     {"import_again", {}, true, Runs::kNow, import_again_command},
     {"cover", kIdArg, true, Runs::kTask, cover_command},
     {"list_dirs", kPathArg, false, Runs::kTask, list_dirs_command},
+    {"pc_state", {}, false, Runs::kNow, pc_state_command},
+    {"pc_auto", kOnArg, false, Runs::kNow, pc_auto_command},
+    {"pc_forget", {}, false, Runs::kNow, pc_forget_command},
+    {"check_update", {}, false, Runs::kTask, check_update_command},
+    {"install_update", {}, false, Runs::kTask, install_update_command},
 };
 
 constexpr std::size_t name_length(bool longest) {
@@ -90,9 +99,11 @@ bool dispatch_command(const CommandEnv& given, std::string_view name, std::strin
                       shell::Reply reply) {
   const Command* command = find_command(name);
   if (!command) return false;
-  // The start-up steps register the state; callers need not carry it.
+  // The start-up steps register the state and start the PC client; callers
+  // need not carry either.
   CommandEnv env = given;
   if (!env.state) env.state = managed_library_state();
+  if (!env.pc) env.pc = pcclient::running_client();
   if (command->runs == Runs::kNow) {
     answer(reply, run_command(*command, env, args_json));
     return true;

@@ -19,6 +19,9 @@
 namespace tavro::library {
 struct LibraryState;
 }
+namespace tavro::pcclient {
+class PcClient;
+}
 
 namespace tavro::app {
 
@@ -26,6 +29,7 @@ namespace tavro::app {
 struct CommandEnv {
   shell::Shell* shell = nullptr;
   std::shared_ptr<library::LibraryState> state;  // null until registered
+  std::shared_ptr<pcclient::PcClient> pc;       // null: the program's client, once started
 };
 
 // A body's answer: a JSON text to resolve with, or an error text to reject with.

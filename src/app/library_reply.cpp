@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/pc_client_absent.h"
+#include "app/pc_client_answers.h"
 #include "library/twins_cache.h"
 #include "records/end_to_end.h"
 #include "text/natural_order.h"
@@ -64,20 +64,20 @@ bool set_file_duration(library::LibraryState& state, std::string_view path, doub
   return changed;
 }
 
-std::string library_json(library::LibraryState& state) {
+std::string library_json(library::LibraryState& state, const pcclient::PcClient* pc) {
   std::vector<records::Book> books;
   {
     std::lock_guard lock(state.mutex);
     books = state.books;
   }
   // The PC's locks are never taken under the library lock.
-  std::vector<pcbooks::PcBook> pc_books = pc_client::book_list();
+  std::vector<pcbooks::PcBook> pc_books = pc_client::book_list(pc);
   if (!pc_books.empty()) borrow_twin_series(books, pc_books, library::twins_cached(books, pc_books));
-  for (records::Book& downloaded : pc_client::library_books()) books.push_back(std::move(downloaded));
+  for (records::Book& downloaded : pc_client::library_books(pc)) books.push_back(std::move(downloaded));
   return records::write_books(books);
 }
 
-Outcome library_command(const CommandEnv& env, const Args&) { return Outcome::value(library_json(*env.state)); }
+Outcome library_command(const CommandEnv& env, const Args&) { return Outcome::value(library_json(*env.state, env.pc.get())); }
 
 Outcome set_dur_command(const CommandEnv& env, const Args& args) {
   set_file_duration(*env.state, args.text(0), args.number(1));

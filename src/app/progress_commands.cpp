@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/pc_client_absent.h"
+#include "app/pc_client_answers.h"
 #include "library/import_positions.h"
 #include "library/timeline.h"
 #include "library/twins_cache.h"
@@ -31,19 +31,20 @@ std::optional<std::pair<std::string, json::Value>> place_for_twin(const std::vec
   return std::make_pair(twin->second, std::move(*moved));
 }
 
-void set_progress(library::LibraryState& state, std::string_view id, const json::Value& place) {
+void set_progress(library::LibraryState& state, const pcclient::PcClient* pc, std::string_view id,
+                  const json::Value& place) {
   std::lock_guard lock(state.mutex);
   if (place.is_null()) {
     state.progress.erase(std::string(id));
   } else {
     // The prefix test is on bytes: "PC:" names a library book.
     if (id.starts_with(kPcPrefix)) {
-      pc_client::queue_place_push(id.substr(kPcPrefix.size()), place);
-    } else if (pc_client::joined()) {
-      std::vector<pcbooks::PcBook> pc_books = pc_client::book_list();
+      pc_client::queue_place_push(pc, id.substr(kPcPrefix.size()), place);
+    } else if (pc_client::joined(pc)) {
+      std::vector<pcbooks::PcBook> pc_books = pc_client::book_list(pc);
       twins::TwinsMap twins = library::twins_cached(state.books, pc_books);
       if (auto moved = place_for_twin(state.books, pc_books, twins, id, place)) {
-        pc_client::queue_place_push(moved->first, moved->second);
+        pc_client::queue_place_push(pc, moved->first, moved->second);
       }
     }
     state.progress[std::string(id)] = place;
@@ -52,7 +53,7 @@ void set_progress(library::LibraryState& state, std::string_view id, const json:
 }
 
 Outcome progress_set_command(const CommandEnv& env, const Args& args) {
-  set_progress(*env.state, args.text(0), args.any(1));
+  set_progress(*env.state, env.pc.get(), args.text(0), args.any(1));
   return Outcome::null();
 }
 

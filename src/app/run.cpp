@@ -4,10 +4,12 @@
 #include "app/dispatcher.h"
 #include "app/embedded_files.h"
 #include "app/setup_app.h"
+#include "app/updater_source.h"
 #include "app/window_events.h"
 #include "base/no_destructor.h"
 #include "guard/panic.h"
 #include "records/data_folder.h"
+#include "shell/automation_mode.h"
 
 namespace tavro::app {
 
@@ -15,6 +17,7 @@ void run(int argc, char** argv) {
   guard::install_terminate_reporter();
   guard::set_thread_name("main");
   shell::AppContext context = build_on_context_thread([] { return build_context(embedded_web_files()); });
+  use_updater_settings(context.updater, context.version, shell::automation_mode(argc, argv));
 
   shell::Handlers handlers;
   // Made before the web view's store can create it with looser rights.

@@ -9,6 +9,7 @@
 #include "base/failure_log.h"
 #include "library/library_state.h"
 #include "library/rescan.h"
+#include "pcclient/process_client.h"
 #include "records/data_folder.h"
 
 namespace tavro::app {
@@ -27,6 +28,9 @@ void setup_app(shell::Shell& shell) {
   // Each file is all or nothing, and nothing is written back here: a damaged
   // file stays as it is until its next save.
   std::shared_ptr<library::LibraryState> state = library::load_library_state(folder);
+  // The PC client reads its own files; it writes pc.json only when this
+  // device has no id yet, and re-queues unfinished downloads.
+  pcclient::init_pcbooks(folder);
   bool has_roots = !state->settings.roots.empty();
   shell.set_file_folders(served_folders(*state));
   if (has_roots) library::start_rescan(state);

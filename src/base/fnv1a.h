@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tavro {
@@ -17,5 +18,9 @@ constexpr std::uint64_t fnv1a_64(std::string_view bytes) {
   }
   return hash;
 }
+
+// The hash as exactly 16 lower-case hexadecimal digits, zero-padded: the
+// file and folder names made from it.
+std::string fnv1a_64_hex(std::string_view bytes);
 
 }  // namespace tavro

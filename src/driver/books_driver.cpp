@@ -13,13 +13,19 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/build_context.h"
 #include "app/dispatcher.h"
+#include "app/embedded_files.h"
 #include "app/setup_app.h"
+#include "app/updater_source.h"
 #include "base/no_destructor.h"
 #include "driver/call_line.h"
 #include "driver/headless_shell.h"
 #include "guard/panic.h"
+#include "shell/automation_mode.h"
+#include "shell/exec_program.h"
 
 namespace tavro::driver {
 namespace {
@@ -88,10 +94,12 @@ void serve_line(HeadlessShell& shell, const std::string& line) {
   }
 }
 
-int run() {
+int run(int argc, char** argv) {
   guard::install_terminate_reporter();
   guard::set_thread_name("main");
   keep_stdout_for_answers();
+  app::use_updater_settings(app::build_context(app::embedded_web_files()).updater, kVersion,
+                            shell::automation_mode(argc, argv));
   // Never destroyed: detached workers may still use it at exit.
   static NoDestructor<HeadlessShell> kept;
   HeadlessShell* shell = kept.get();
@@ -113,6 +121,14 @@ int run() {
     std::lock_guard lock(output().mutex);
     std::fflush(output().file);
   }
+  if (auto program = shell->restart_program()) {
+    // After an update the new driver goes on with the same arguments and the
+    // input still to come (what this one had read ahead is lost), answering
+    // on the same standard output.
+    std::lock_guard lock(output().mutex);
+    ::dup2(::fileno(output().file), STDOUT_FILENO);
+    shell::exec_program(*program, std::vector<std::string>(argv, argv + argc));
+  }
   // Detached threads (stdin, pools, a rescan) must not meet static destructors.
   ::_exit(code);
 }
@@ -120,4 +136,4 @@ int run() {
 }  // namespace
 }  // namespace tavro::driver
 
-int main() { tavro::driver::run(); }
+int main(int argc, char** argv) { tavro::driver::run(argc, argv); }
