@@ -61,7 +61,7 @@ TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
         place["rel"] = json::Value("11.mp3");
         place["t"] = json::Value(static_cast<double>(++n));
         state->progress["writer-" + std::to_string(w)] = json::Value(std::move(place));
-        save_progress(*state);
+        EXPECT_TRUE(save_progress(*state));
         ++writes;
       }
     });
