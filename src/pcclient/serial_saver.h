@@ -33,7 +33,13 @@ class SerialSaver {
   Status save(const std::filesystem::path& file, Snapshot&& snapshot, unsigned mode = 0644) {
     std::lock_guard lock(mutex_);
     const std::string bytes = snapshot();
-    return log_failure(file.string() + " not saved", atomic_save(file, bytes, mode));
+    const Status saved = atomic_save(file, bytes, mode);
+    if (!saved.ok()) {
+      std::string what = file.string();
+      what += " not saved";
+      log_failure(what, saved).ignore();
+    }
+    return saved;
   }
 
  private:
