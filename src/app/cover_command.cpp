@@ -9,6 +9,7 @@
 #include "base/failure_log.h"
 #include "base/file_kinds.h"
 #include "base/fnv1a.h"
+#include "base/system_folder.h"
 #include "json/writer.h"
 #include "library/library_state.h"
 #include "media/probe.h"
@@ -28,6 +29,15 @@ struct CoverFields {
 bool entry_exists(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::status(path, ec));
+}
+
+// A folder picture the file server will hand out: a regular file once links
+// are followed, outside the kernel's trees (a cover.png may well be a link
+// to /proc/self/mem). Any other counts as no folder picture.
+bool servable_picture(const fs::path& path) {
+  std::error_code ec;
+  const fs::path target = fs::canonical(path, ec);
+  return !ec && !in_system_folder(target) && fs::is_regular_file(target, ec);
 }
 
 Outcome path_reply(const std::string& path) {
@@ -76,7 +86,7 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
     }
   }
   if (!book) return Outcome::value("\"\"");
-  if (!book->cover.empty() && entry_exists(book->cover)) return path_reply(book->cover);
+  if (!book->cover.empty() && servable_picture(book->cover)) return path_reply(book->cover);
   if (book->cover_file.empty()) return Outcome::value("\"\"");
 
   fs::path cache = data_folder / kCoversFolder;

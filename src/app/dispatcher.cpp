@@ -18,11 +18,13 @@
 namespace tavro::app {
 namespace {
 
-constexpr ArgSpec kPathArg[] = {{"path", ArgKind::kText}};
+constexpr ArgSpec kPathArg[] = {{"path", ArgKind::kPath}};
 constexpr ArgSpec kIdArg[] = {{"id", ArgKind::kText}};
-constexpr ArgSpec kSetDurArgs[] = {{"path", ArgKind::kText}, {"dur", ArgKind::kNumber}};
+constexpr ArgSpec kSetDurArgs[] = {{"path", ArgKind::kPath}, {"dur", ArgKind::kNumber}};
 constexpr ArgSpec kProgressSetArgs[] = {{"id", ArgKind::kText}, {"p", ArgKind::kAny}};
 constexpr ArgSpec kOnArg[] = {{"on", ArgKind::kFlag}};
+constexpr ArgSpec kJoinArgs[] = {{"ip", ArgKind::kText}, {"port", ArgKind::kU16}, {"name", ArgKind::kText}};
+constexpr ArgSpec kRefreshArg[] = {{"refresh", ArgKind::kFlag}};
 
 constexpr Command kCommands[] = {
     {"quit", {}, false, Runs::kNow, quit_command},
@@ -48,6 +50,10 @@ constexpr Command kCommands[] = {
     {"pc_state", {}, false, Runs::kNow, pc_state_command},
     {"pc_auto", kOnArg, false, Runs::kNow, pc_auto_command},
     {"pc_forget", {}, false, Runs::kNow, pc_forget_command},
+    {"pc_find", {}, false, Runs::kTask, pc_find_command},
+    {"pc_join", kJoinArgs, false, Runs::kTask, pc_join_command},
+    {"pc_books", kRefreshArg, false, Runs::kTask, pc_books_command},
+    {"pc_cover", kIdArg, false, Runs::kTask, pc_cover_command},
     {"check_update", {}, false, Runs::kTask, check_update_command},
     {"install_update", {}, false, Runs::kTask, install_update_command},
 };
@@ -65,6 +71,7 @@ constexpr std::size_t kShortestName = name_length(false);
 constexpr std::size_t kLongestName = name_length(true);
 
 void answer(shell::Reply& reply, Outcome outcome) {
+  if (outcome.later) return;
   if (outcome.ok) {
     reply.resolve(std::move(outcome.text));
   } else {
@@ -89,6 +96,8 @@ Outcome run_command(const Command& command, const CommandEnv& env, std::string_v
     return Outcome::error("state not managed for command `" + name + "`");
   }
   auto parsed = json::parse_value(args_json);
+  // A command with nothing to take never looks at its arguments.
+  if (!parsed && !command.args.empty()) return Outcome::error(unreadable_args_text(name, parsed.error().message));
   json::Value object = parsed ? std::move(parsed.value()) : json::Value(json::Value::Object{});
   Result<Args> taken = take_args(name, command.args, object);
   if (!taken.ok()) return Outcome::error(taken.error().message);
@@ -105,6 +114,7 @@ bool dispatch_command(const CommandEnv& given, std::string_view name, std::strin
   if (!env.state) env.state = managed_library_state();
   if (!env.pc) env.pc = pcclient::running_client();
   if (command->runs == Runs::kNow) {
+    env.reply = reply;
     answer(reply, run_command(*command, env, args_json));
     return true;
   }

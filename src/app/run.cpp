@@ -8,6 +8,7 @@
 #include "app/window_events.h"
 #include "base/no_destructor.h"
 #include "guard/panic.h"
+#include "pcclient/process_client.h"
 #include "records/data_folder.h"
 #include "shell/automation_mode.h"
 
@@ -15,9 +16,12 @@ namespace tavro::app {
 
 void run(int argc, char** argv) {
   guard::install_terminate_reporter();
-  guard::set_thread_name("main");
+  // Named for panic reports only: a system name here would rename the process.
+  guard::set_report_name("main");
   shell::AppContext context = build_on_context_thread([] { return build_context(embedded_web_files()); });
-  use_updater_settings(context.updater, context.version, shell::automation_mode(argc, argv));
+  const bool automation = shell::automation_mode(argc, argv);
+  use_updater_settings(context.updater, context.version, automation);
+  pcclient::use_automation_mode(automation);
 
   shell::Handlers handlers;
   // Made before the web view's store can create it with looser rights.

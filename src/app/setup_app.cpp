@@ -4,7 +4,7 @@
 
 #include "app/crash_log.h"
 #include "app/embedded_files.h"
-#include "app/library_commands.h"
+#include "app/served_files.h"
 #include "app/managed_state.h"
 #include "base/failure_log.h"
 #include "library/library_state.h"
@@ -32,7 +32,7 @@ void setup_app(shell::Shell& shell) {
   // device has no id yet, and re-queues unfinished downloads.
   pcclient::init_pcbooks(folder);
   bool has_roots = !state->settings.roots.empty();
-  shell.set_file_folders(served_folders(*state));
+  update_served_files(shell, *state);
   if (has_roots) library::start_rescan(state);
   register_library_state(std::move(state));
 }

@@ -24,7 +24,7 @@ struct FileKind {
   std::string_view ext;         // ASCII lower case, without the point
   FileRole role;
   TagReader tags;               // the reader of its tags, durations and chapters
-  std::string_view media_type;  // for the file server; empty when none is given
+  std::string_view media_type;  // what the file server serves it as; empty: never served
   bool cover_cache;             // extracted covers of this type are saved under this extension
 };
 
@@ -41,8 +41,8 @@ inline constexpr FileKind kFileKinds[] = {
     {"oga", FileRole::kAudio, TagReader::kNone, "audio/ogg", false},
     {"opus", FileRole::kAudio, TagReader::kNone, "audio/ogg", false},
     {"wav", FileRole::kAudio, TagReader::kNone, "audio/wav", false},
-    {"wma", FileRole::kAudio, TagReader::kNone, "", false},
-    {"mka", FileRole::kAudio, TagReader::kNone, "", false},
+    {"wma", FileRole::kAudio, TagReader::kNone, "audio/x-ms-wma", false},
+    {"mka", FileRole::kAudio, TagReader::kNone, "audio/x-matroska", false},
     {"flac", FileRole::kAudio, TagReader::kNone, "audio/flac", false},
     {"jpg", FileRole::kPicture, TagReader::kNone, "image/jpeg", true},
     {"jpeg", FileRole::kPicture, TagReader::kNone, "image/jpeg", false},

@@ -24,6 +24,7 @@
 #include "driver/call_line.h"
 #include "driver/headless_shell.h"
 #include "guard/panic.h"
+#include "pcclient/process_client.h"
 #include "shell/automation_mode.h"
 #include "shell/exec_program.h"
 
@@ -96,10 +97,12 @@ void serve_line(HeadlessShell& shell, const std::string& line) {
 
 int run(int argc, char** argv) {
   guard::install_terminate_reporter();
-  guard::set_thread_name("main");
+  // Named for panic reports only: a system name here would rename the process.
+  guard::set_report_name("main");
   keep_stdout_for_answers();
-  app::use_updater_settings(app::build_context(app::embedded_web_files()).updater, kVersion,
-                            shell::automation_mode(argc, argv));
+  const bool automation = shell::automation_mode(argc, argv);
+  app::use_updater_settings(app::build_context(app::embedded_web_files()).updater, kVersion, automation);
+  pcclient::use_automation_mode(automation);
   // Never destroyed: detached workers may still use it at exit.
   static NoDestructor<HeadlessShell> kept;
   HeadlessShell* shell = kept.get();

@@ -75,10 +75,10 @@ Status HeadlessShell::show_window_impl(const shell::WindowSpec&) { return Status
 
 bool HeadlessShell::present_window_impl(std::string_view) { return false; }
 
-std::optional<std::string> HeadlessShell::pick_folder_impl(std::string_view) {
+void HeadlessShell::pick_folder_impl(std::string_view, shell::PickDone done) {
   const char* picked = std::getenv(kPickEnv);
-  if (!picked || !*picked) return std::nullopt;
-  return std::string(picked);
+  if (!picked || !*picked) return done(std::nullopt);
+  done(std::string(picked));
 }
 
 // Starting a file manager from a test run would only get in the way.
@@ -87,7 +87,7 @@ void HeadlessShell::reveal_impl(const shell::RevealRequest&) {}
 Status HeadlessShell::set_window_icons_impl(std::span<const std::uint8_t>) { return Status::Ok(); }
 
 // Nothing is served without a page.
-void HeadlessShell::set_file_folders_impl(std::vector<std::filesystem::path>) {}
+void HeadlessShell::set_served_folders_impl(shell::ServedFolders) {}
 
 std::string HeadlessShell::file_url_impl(std::string_view absolute_path) {
   return "file://" + std::string(absolute_path);

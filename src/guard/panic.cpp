@@ -55,6 +55,8 @@ void set_thread_name(const std::string& name) {
   ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
 }
 
+void set_report_name(const std::string& name) { tls_thread_name = name; }
+
 std::string thread_name() { return tls_thread_name.empty() ? "<unnamed>" : tls_thread_name; }
 
 PanicHook current_panic_hook() {

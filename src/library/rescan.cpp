@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/system_folder.h"
 #include "guard/panic.h"
 #include "library/import_positions.h"
 #include "scan/known_cache.h"
@@ -20,11 +21,26 @@
 namespace tavro::library {
 namespace {
 
-// A link that leads to a folder counts as one.
+namespace fs = std::filesystem;
+
+// What may be a library folder: an absolute path, free of NUL and of "." and
+// ".." parts, naming an existing folder (a link that leads to one counts)
+// that is neither the whole file system nor in the kernel's trees, before
+// and after links are resolved. A relative folder would change meaning with
+// the working folder; a NUL cuts the path short in every system call while
+// the whole text would be stored; the file server refuses ".." parts, so the
+// books under such a folder could never play.
 bool is_folder(const std::string& path) {
-  if (path.empty()) return false;
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  const fs::path folder(path);
+  if (!folder.is_absolute() || in_system_folder(folder)) return false;
+  for (const fs::path& part : folder) {
+    if (part == "." || part == "..") return false;
+  }
   std::error_code ec;
-  return std::filesystem::is_directory(std::filesystem::path(path), ec);
+  const fs::path real = fs::canonical(folder, ec);
+  if (ec || real == real.root_path() || in_system_folder(real)) return false;
+  return fs::is_directory(real, ec);
 }
 
 bool under_any_root(std::string_view path, const std::vector<std::string>& roots) {

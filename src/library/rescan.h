@@ -76,8 +76,10 @@ std::vector<records::Book> books_under_roots(const std::vector<records::Book>& b
 // Adds a library folder (white space trimmed; an entry equal to it in ASCII
 // letter case counts as already there and is kept as it was), saves
 // settings.json when it was added, and starts a rescan either way. Fails
-// with kFolderNotFound, and changes nothing, when the trimmed text is not an
-// existing folder.
+// with kFolderNotFound, and changes nothing, when the trimmed text is not a
+// library folder: an absolute path without NUL or "." and ".." parts that
+// names an existing folder, neither "/" nor in /proc, /sys or /dev (links
+// resolved). Roots that fail the same test at a rescan count as missing.
 Status add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path, ScanFunction scan = {});
 
 }  // namespace tavro::library

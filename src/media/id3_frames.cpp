@@ -73,6 +73,7 @@ class FrameTaker {
       p.has_cover = true;
       if (want_picture_ && !out_.picture) out_.picture = read_picture_frame(data, id == "PIC");
     } else if (id == "CHAP") {
+      if (p.chapters.size() >= kMaxFileChapters) return;
       if (auto chapter = read_chapter_frame(data, version_)) p.chapters.push_back(std::move(*chapter));
     }
   }

@@ -57,4 +57,10 @@ std::vector<std::string> read_stored_queue(const fs::path& data_folder) {
   return ids;
 }
 
+std::optional<std::string> read_stored_rev(const fs::path& data_folder) {
+  std::optional<std::string> bytes = tavro::read_file_bytes(data_folder / kBookListRevFile, kBookListRevFileCap);
+  if (!bytes || bytes->empty() || !text::is_valid_utf8(*bytes)) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace tavro::pcclient

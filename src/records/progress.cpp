@@ -41,7 +41,7 @@ ProgressMap read_progress(const std::filesystem::path& data_folder) {
   if (!bytes) return {};
   auto parsed = parse_progress(*bytes);
   if (!parsed) {
-    keep_refused_file(file);
+    keep_refused_file(file, *bytes);
     return {};
   }
   return std::move(parsed).value();

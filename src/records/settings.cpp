@@ -51,7 +51,7 @@ Settings read_settings(const std::filesystem::path& data_folder) {
   if (!bytes) return {};
   auto parsed = parse_settings(*bytes);
   if (!parsed) {
-    keep_refused_file(file);
+    keep_refused_file(file, *bytes);
     return {};
   }
   return std::move(parsed).value();

@@ -1,17 +1,15 @@
 #include "shell/file_server.h"
 
-#include <fcntl.h>
 #include <libsoup/soup.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include <future>
+#include <optional>
 #include <random>
 #include <thread>
 
-#include "base/file_kinds.h"
 #include "shell/asset_request.h"
 #include "shell/byte_range.h"
 #include "guard/panic.h"
@@ -39,15 +37,6 @@ bool equal_in_constant_time(std::string_view a, std::string_view b) {
   unsigned char diff = 0;
   for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
-}
-
-const char* media_type_for(const std::string& path) {
-  auto dot = path.rfind('.');
-  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const FileKind* kind = file_kind(ext);
-  if (kind == nullptr || kind->media_type.empty()) return "application/octet-stream";
-  return kind->media_type.data();  // the table's texts are literals, so they end in a NUL
 }
 
 constexpr std::size_t kChunk = 256 * 1024;
@@ -101,20 +90,11 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
       return answer_status(msg, SOUP_STATUS_FORBIDDEN);
     }
     std::string local = percent_decode(raw.substr(token.size() + 1));
-    auto file = impl->owner->scope().resolve(local);
-    if (!file) return answer_status(msg, SOUP_STATUS_NOT_FOUND);
-
     // Read with pread in chunks rather than mapped: a file cut short while it
     // is served then ends the answer early instead of faulting the process.
-    // Non-blocking, so a FIFO swapped in after resolve() cannot stall the open.
-    int fd = ::open(file->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return answer_status(msg, SOUP_STATUS_NOT_FOUND);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      ::close(fd);
-      return answer_status(msg, SOUP_STATUS_NOT_FOUND);
-    }
-    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    std::optional<OpenFile> file = impl->owner->scope().open(local);
+    if (!file) return answer_status(msg, SOUP_STATUS_NOT_FOUND);
+    const std::uint64_t size = file->size();
 
     SoupMessageHeaders* request_headers = soup_server_message_get_request_headers(msg);
     const char* range_header = soup_message_headers_get_one(request_headers, "Range");
@@ -124,7 +104,6 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
     soup_message_headers_replace(headers, "Cache-Control", "no-store");
 
     if (range.kind == ByteRange::Kind::kUnsatisfiable) {
-      ::close(fd);
       std::string content_range = "bytes */" + std::to_string(size);
       soup_message_headers_replace(headers, "Content-Range", content_range.c_str());
       return answer_status(msg, SOUP_STATUS_REQUESTED_RANGE_NOT_SATISFIABLE);
@@ -137,14 +116,14 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
     } else {
       soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
     }
-    soup_message_headers_set_content_type(headers, media_type_for(file->string()), nullptr);
+    const std::string type(file->media_type());
+    soup_message_headers_set_content_type(headers, type.c_str(), nullptr);
     soup_message_headers_set_content_length(headers, range.length);
     if (head || range.length == 0) {
-      ::close(fd);
       soup_message_body_complete(soup_server_message_get_response_body(msg));
       return;
     }
-    auto* stream = new FileStream{fd, range.start, range.length};
+    auto* stream = new FileStream{file->release(), range.start, range.length};
     soup_message_body_set_accumulate(soup_server_message_get_response_body(msg), FALSE);
     g_signal_connect(msg, "wrote-chunk", G_CALLBACK(send_next_chunk), stream);
     g_signal_connect(msg, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer data) {

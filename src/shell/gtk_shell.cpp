@@ -60,6 +60,20 @@ void invoke_on_main(std::function<void()> work) {
   ::_exit(code);
 }
 
+// The whole text of a string value, NUL characters included: the name and
+// the arguments are compared byte for byte, so they are never cut at a NUL
+// as a C string would be. Nothing when the value is not a string.
+std::optional<std::string> string_bytes(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  if (!bytes) return std::nullopt;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data ? data : "", data ? size : 0);
+  g_bytes_unref(bytes);
+  return text;
+}
+
 // Delivers one answer to the page; the reply and its script context are
 // released on the main thread, where WebKit expects them.
 class ScriptReplySink : public ReplySink {
@@ -176,21 +190,19 @@ class GtkShell final : public Shell {
     return true;
   }
 
-  std::optional<std::string> pick_folder_impl(std::string_view title) override {
+  // Shown, never run: gtk_native_dialog_run would spin a nested loop that
+  // holds quit back and, being modal, drops the close of "main".
+  void pick_folder_impl(std::string_view title, PickDone done) override {
+    picks_waiting_.push_back(std::move(done));
+    if (picker_) return;  // the open dialog answers every waiting call
     GtkWindow* parent = nullptr;
     if (auto it = windows_.find("main"); it != windows_.end()) parent = it->second->window;
     std::string title_text(title);
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-        title_text.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-    std::optional<std::string> picked;
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-      if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-        picked = name;
-        g_free(name);
-      }
-    }
-    g_object_unref(dialog);
-    return picked;
+    picker_ = gtk_file_chooser_native_new(title_text.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr,
+                                          nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(picker_), FALSE);
+    g_signal_connect(picker_, "response", G_CALLBACK(on_pick_response), this);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(picker_));
   }
 
   void reveal_impl(const RevealRequest& request) override;
@@ -209,8 +221,8 @@ class GtkShell final : public Shell {
     return picture != nullptr ? Status::Ok() : Status::Fail(kIconNotDecoded);
   }
 
-  void set_file_folders_impl(std::vector<std::filesystem::path> folders) override {
-    if (files_) files_->scope().set_folders(std::move(folders));
+  void set_served_folders_impl(ServedFolders folders) override {
+    if (files_) files_->scope().set(std::move(folders));
   }
 
   std::string file_url_impl(std::string_view absolute_path) override {
@@ -227,6 +239,7 @@ class GtkShell final : public Shell {
   void finish_restart();
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_pick_response(GtkNativeDialog* dialog, int response, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer);
@@ -243,6 +256,8 @@ class GtkShell final : public Shell {
   WebKitWebContext* web_context_ = nullptr;
   std::unique_ptr<FileServer> files_;
   std::map<std::string, std::unique_ptr<WindowRecord>> windows_;
+  GtkFileChooserNative* picker_ = nullptr;  // the open folder dialog, if any
+  std::vector<PickDone> picks_waiting_;     // answered when it responds
   std::atomic<int> exit_code_{0};
   std::atomic<bool> loop_running_{false};
   std::thread::id main_thread_ = std::this_thread::get_id();
@@ -365,12 +380,8 @@ void GtkShell::on_message(WindowRecord* record, JSCValue* message, WebKitScriptM
   if (app_page && jsc_value_is_object(message)) {
     JSCValue* cmd_value = jsc_value_object_get_property(message, "cmd");
     JSCValue* args_value = jsc_value_object_get_property(message, "args");
-    char* cmd_text = jsc_value_is_string(cmd_value) ? jsc_value_to_string(cmd_value) : nullptr;
-    char* args_text = jsc_value_is_string(args_value) ? jsc_value_to_string(args_value) : nullptr;
-    if (cmd_text) cmd = cmd_text;
-    if (args_text) args = args_text;
-    g_free(cmd_text);
-    g_free(args_text);
+    if (auto text = string_bytes(cmd_value)) cmd = std::move(*text);
+    if (auto text = string_bytes(args_value)) args = std::move(*text);
     g_object_unref(cmd_value);
     g_object_unref(args_value);
   }
@@ -414,6 +425,25 @@ gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
   // Off the app origin (a link, a dropped file, a script): stay where we are.
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+void GtkShell::on_pick_response(GtkNativeDialog* dialog, int response, gpointer data) {
+  auto* self = static_cast<GtkShell*>(data);
+  std::optional<std::string> picked;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+      picked = name;
+      g_free(name);
+    }
+  }
+  // Closing the dialog by its window counts as cancelling it.
+  std::vector<PickDone> waiting = std::move(self->picks_waiting_);
+  self->picks_waiting_.clear();
+  self->picker_ = nullptr;
+  g_object_unref(dialog);  // the emission holds its own reference until it ends
+  for (PickDone& done : waiting) {
+    guard::run_guarded([&] { done(picked); });
+  }
 }
 
 gboolean GtkShell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
@@ -557,6 +587,14 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* line, gpoi
 
 int GtkShell::run(int argc, char** argv) {
   args_.assign(argv, argv + argc);
+  // Checked before anything else: without a display GTK would print its own
+  // warning and exit from deep inside the application's start.
+  if (!gtk_init_check(&argc, &argv)) {
+    const char* display = gdk_get_display_arg_name();
+    std::fprintf(stderr, "error while running %s: cannot open display%s%s\n", context_.product_name.c_str(),
+                 display && *display ? ": " : "", display ? display : "");
+    end_process(1);
+  }
   GApplicationFlags flags = G_APPLICATION_HANDLES_COMMAND_LINE;
   if (automation_) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
   app_ = gtk_application_new(context_.identifier.c_str(), flags);

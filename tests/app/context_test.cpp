@@ -58,10 +58,10 @@ class ExitingShell : public shell::Shell {
   void spawn_impl(std::function<void()>) override {}
   Status show_window_impl(const shell::WindowSpec&) override { return Status::Ok(); }
   bool present_window_impl(std::string_view) override { return false; }
-  std::optional<std::string> pick_folder_impl(std::string_view) override { return std::nullopt; }
+  void pick_folder_impl(std::string_view, shell::PickDone done) override { done(std::nullopt); }
   void reveal_impl(const shell::RevealRequest&) override {}
   Status set_window_icons_impl(std::span<const std::uint8_t>) override { return Status::Fail("no icons"); }
-  void set_file_folders_impl(std::vector<std::filesystem::path>) override {}
+  void set_served_folders_impl(shell::ServedFolders) override {}
   std::string file_url_impl(std::string_view) override { return {}; }
 };
 

@@ -104,6 +104,13 @@ TEST(CoverCommand, FolderPictureAndMisses) {
   put_book(f, "/m/deleted", f.path("book/gone.jpg").string(), "");
   put_book(f, "/m/none", "", "");
   put_book(f, "/m/unprobed", "", f.path("book/notes.txt").string());
+  // Folder pictures that are links: to a real picture, and into the kernel's trees.
+  fs::create_symlink(picture, f.path("book/linked.jpg"));
+  fs::create_symlink("/proc/self/mem", f.path("book/cover.png"));
+  fs::create_directories(f.path("book/folder.jpg"));
+  put_book(f, "/m/linked", f.path("book/linked.jpg").string(), "");
+  put_book(f, "/m/process", f.path("book/cover.png").string(), "");
+  put_book(f, "/m/folder", f.path("book/folder.jpg").string(), "");
   std::ofstream(f.path("book/notes.txt")) << "text";
   // A cached picture for /m/with's audio file does not beat its folder picture.
   fs::create_directories(f.data() / "covers");
@@ -117,6 +124,9 @@ TEST(CoverCommand, FolderPictureAndMisses) {
   const Row rows[] = {
       {"folder picture, unchanged text", "/m/with", json_text(picture.string())},
       {"stored picture gone, no audio picture", "/m/deleted", "\"\""},
+      {"folder picture through a link", "/m/linked", json_text(f.path("book/linked.jpg").string())},
+      {"folder picture that links to process memory", "/m/process", "\"\""},
+      {"folder named like a picture", "/m/folder", "\"\""},
       {"no picture at all", "/m/none", "\"\""},
       {"audio file type that is not probed", "/m/unprobed", "\"\""},
       {"unknown id", "/m/unknown", "\"\""},

@@ -104,6 +104,29 @@ TEST(Dispatcher, UnknownNameIsLeftToTheShell) {
   EXPECT_EQ(shell::command_not_found_text("Quit"), "Command Quit not found");
 }
 
+TEST(Dispatcher, NotFoundTextShowsTheNameShortAndWhole) {
+  const std::string ten_mb(10 * 1024 * 1024, 'a');
+  // 63 ASCII bytes, then a 3-byte character across the cut.
+  const std::string across = std::string(63, 'b') + "\xE2\x82\xAC" + "tail";
+  struct Row {
+    const char* name;
+    std::string given;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"plain", "libraries", "Command libraries not found"},
+      {"NUL inside", std::string("quit\0 please", 12), "Command quit\\u0000 please not found"},
+      {"other control characters", "a\tb\x7f", "Command a\\u0009b\\u007f not found"},
+      {"exactly the shown length", std::string(64, 'c'), "Command " + std::string(64, 'c') + " not found"},
+      {"ten megabytes", ten_mb, "Command " + std::string(64, 'a') + "\xE2\x80\xA6 not found"},
+      {"cut never splits a character", across, "Command " + std::string(63, 'b') + "\xE2\x80\xA6 not found"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(shell::command_not_found_text(row.given), row.text);
+  }
+}
+
 TEST(Dispatcher, RevealArguments) {
   struct Row {
     const char* name;
@@ -121,7 +144,12 @@ TEST(Dispatcher, RevealArguments) {
       {"number for text", R"({"path":5})", false,
        "invalid argument `path` of command `reveal`: found integer 5, expected a string", 0},
       {"not an object", R"(["/m/x"])", false, "invalid argument `path` of command `reveal`: the key is missing", 0},
-      {"not JSON", "{", false, "invalid argument `path` of command `reveal`: the key is missing", 0},
+      {"not JSON", "{", false,
+       "invalid arguments of command `reveal`: the arguments could not be read (EOF while parsing an object at "
+       "line 1 column 1)",
+       0},
+      {"NUL in the path", R"({"path":"/m/x\u0000/etc"})", false,
+       "invalid argument `path` of command `reveal`: a path may not hold a NUL character", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -25,7 +25,8 @@ class FakeShell : public shell::Shell {
   std::vector<shell::RevealRequest> revealed;
   std::vector<std::string> windows{"main"};
   std::optional<std::string> show_error;
-  shell::FileScope scope;
+  shell::ServedFolders served;
+  shell::FileScope scope;  // the file server's real scope over `served`
 
   template <class Pred>
   bool wait_for(Pred pred) {
@@ -64,15 +65,16 @@ class FakeShell : public shell::Shell {
     presented.emplace_back(label);
     return std::find(windows.begin(), windows.end(), label) != windows.end();
   }
-  std::optional<std::string> pick_folder_impl(std::string_view) override { return std::nullopt; }
+  void pick_folder_impl(std::string_view, shell::PickDone done) override { done(std::nullopt); }
   void reveal_impl(const shell::RevealRequest& request) override {
     std::lock_guard lock(mutex);
     revealed.push_back(request);
   }
   Status set_window_icons_impl(std::span<const std::uint8_t>) override { return Status::Ok(); }
-  // The real scope of the file server, so tests see what it may serve.
-  void set_file_folders_impl(std::vector<std::filesystem::path> folders) override {
-    scope.set_folders(std::move(folders));
+  void set_served_folders_impl(shell::ServedFolders folders) override {
+    scope.set(folders);
+    std::lock_guard lock(mutex);
+    served = std::move(folders);
   }
   std::string file_url_impl(std::string_view path) override { return "http://127.0.0.1:1/t" + std::string(path); }
 };

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "app/build_context.h"
 #include "app/embedded_files.h"
 #include "app/window_events.h"
@@ -86,18 +89,76 @@ TEST(WindowEvents, OnlyMainCloseIsHeldBack) {
   }
 }
 
-TEST(WindowEvents, MainCloseEmitsAndExitsZeroLater) {
+// The fallback's wait, held until the test lets it go: records each delay
+// asked for and whether an exit was already asked for at that moment.
+struct HeldWait {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::chrono::milliseconds> delays;
+  std::vector<std::size_t> exits_seen;
+  bool released = false;
+
+  ExitWait wait_for(FakeShell& shell) {
+    return [this, &shell](std::chrono::milliseconds delay) {
+      std::size_t exits;
+      {
+        std::lock_guard lock(shell.mutex);
+        exits = shell.exits.size();
+      }
+      std::unique_lock lock(mutex);
+      delays.push_back(delay);
+      exits_seen.push_back(exits);
+      changed.notify_all();
+      changed.wait(lock, [this] { return released; });
+    };
+  }
+  bool wait_for_count(std::size_t n) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(30), [&] { return delays.size() >= n; });
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+};
+
+TEST(WindowEvents, MainCloseEmitsAndExitsZeroThreeSecondsLater) {
   FakeShell shell;
-  // The fallback's delay is shortened here: no test sleeps for it.
-  EXPECT_TRUE(on_window_event(shell, "main", shell::WindowEvent::kCloseRequested, std::chrono::milliseconds(10)));
+  HeldWait held;
+  EXPECT_TRUE(on_window_event(shell, "main", shell::WindowEvent::kCloseRequested, held.wait_for(shell)));
   {
     std::lock_guard lock(shell.mutex);
     ASSERT_EQ(shell.events.size(), 1u);
     EXPECT_EQ(shell.events[0], std::make_pair(std::string("books-close"), std::string("null")));
   }
-  // The fallback thread ends the program with code 0 on its own.
+  // The fallback waits exactly three seconds before anything else...
+  ASSERT_TRUE(held.wait_for_count(1));
+  EXPECT_EQ(held.delays, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
+  EXPECT_EQ(held.exits_seen, std::vector<std::size_t>{0});
+  {
+    std::lock_guard lock(shell.mutex);
+    EXPECT_TRUE(shell.exits.empty());
+  }
+  // ...and only then ends the program with code 0.
+  held.release();
   ASSERT_TRUE(shell.wait_for([&] { return !shell.exits.empty(); }));
   EXPECT_EQ(shell.exits, std::vector<int>{0});
+}
+
+TEST(WindowEvents, EveryCloseOfMainStartsItsOwnFallback) {
+  FakeShell shell;
+  HeldWait held;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(on_window_event(shell, "main", shell::WindowEvent::kCloseRequested, held.wait_for(shell)));
+  }
+  ASSERT_TRUE(held.wait_for_count(2));
+  EXPECT_EQ(held.delays, (std::vector<std::chrono::milliseconds>(2, std::chrono::milliseconds(3000))));
+  held.release();
+  ASSERT_TRUE(shell.wait_for([&] { return shell.exits.size() == 2; }));
+  EXPECT_EQ(shell.exits, (std::vector<int>{0, 0}));
+  std::lock_guard lock(shell.mutex);
+  EXPECT_EQ(shell.events.size(), 2u);
 }
 
 TEST(WindowEvents, SecondStartPresentsMainAndIgnoresArguments) {

@@ -11,6 +11,7 @@
 
 #include "base/product.h"
 #include "driver_process.h"
+#include "fixtures/fake_pc.h"
 #include "fixtures/temp_folder.h"
 #include "fixtures/tone_mp3.h"
 #include "fixtures/wait.h"
@@ -249,6 +250,32 @@ TEST_F(DriverTest, LibraryFromRealFolders) {
   json::Value scan = wait_for_rev_above(d, 0);
   EXPECT_EQ(*scan.find("rev")->as_uint(), 1u);
   EXPECT_EQ(d.wait(), 0);
+}
+
+// An automated run finds and joins PCs only at the targets its environment
+// names; without them it probes no one.
+TEST_F(DriverTest, PcDiscoveryOnlyWhereAutomationSays) {
+  fixtures::FakePc pc;
+  pc.set_books(R"([{"id":"b7","title":"Harbour"}])", "r1");
+  const std::string port = std::to_string(pc.http_port());
+  {
+    DriverProcess d(tmp_ / "xdg", tmp_.path(),
+                    {{"TAVRO_AUTOMATION", "1"},
+                     {"TAVRO_PC_DISCOVERY", "127.0.0.2:" + std::to_string(pc.udp_port())}});
+    EXPECT_EQ(d.call(R"({"cmd":"pc_find"})"), R"({"ok":[{"ip":"127.0.0.2","port":)" + port + R"(,"name":"Den PC"}]})");
+    EXPECT_EQ(d.call(R"({"cmd":"pc_join","args":{"ip":"127.0.0.2","port":)" + port + R"(,"name":"Den"}})"),
+              R"({"ok":"allowed"})");
+    const std::optional<std::string> books = d.call(R"({"cmd":"pc_books","args":{"refresh":true}})");
+    ASSERT_TRUE(books);
+    EXPECT_NE(books->find(R"("id":"b7","title":"Harbour")"), std::string::npos) << *books;
+    EXPECT_EQ(d.wait(), 0);
+  }
+  const std::size_t probes = pc.probes();
+  EXPECT_GE(probes, 1u);
+  DriverProcess d(tmp_ / "xdg", tmp_.path(), {{"TAVRO_AUTOMATION", "1"}});
+  EXPECT_EQ(d.call(R"({"cmd":"pc_find"})"), R"({"ok":[]})");
+  EXPECT_EQ(d.wait(), 0);
+  EXPECT_EQ(pc.probes(), probes);
 }
 
 }  // namespace

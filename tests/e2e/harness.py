@@ -9,6 +9,7 @@ Every socket goes to 127.0.0.1; the program is started by WebKitWebDriver
 
 import base64
 import ctypes
+import shutil
 import json
 import math
 import os
@@ -131,7 +132,9 @@ class Session:
         self.exit_file = os.path.join(WORK, "exit-" + tag)
         wrapper = os.path.join(WORK, "launch-" + tag)
         with open(wrapper, "w") as f:
-            f.write('#!/bin/sh\n"%s" "$@"\necho $? > "%s"\n' % (PROGRAM, self.exit_file))
+            # The program's own messages (a sanitizer's report) go to the artifacts.
+            f.write('#!/bin/sh\n"%s" "$@" 2>"%s"\necho $? > "%s"\n'
+                    % (PROGRAM, os.path.join(ARTIFACTS, "stderr-" + tag + ".txt"), self.exit_file))
         os.chmod(wrapper, 0o755)
         self.port = free_port()
         self.driver = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port],
@@ -235,6 +238,14 @@ def scenario_window_and_bridge():
              ["err", "invalid argument `path` of command `reveal`: found integer 7, expected a string"]),
             ("rejects: unknown command", "Quit", {}, ["err", "Command Quit not found"]),
             ("rejects: near miss of a command", "storage_place", {}, ["err", "Command storage_place not found"]),
+            # The bridge reads the name whole: a NUL never cuts it down to a command.
+            ("rejects: name cut at a NUL", "quit\u0000 please", {}, ["err", "Command quit\\u0000 please not found"]),
+            ("rejects: command with a tail after a NUL", "media_base\u0000zzz", {},
+             ["err", "Command media_base\\u0000zzz not found"]),
+            ("rejects: a huge name, shown short", "x" * 1000000, {},
+             ["err", "Command " + "x" * 64 + "\u2026 not found"]),
+            ("rejects: a NUL in a path", "reveal", {"path": "/tmp\u0000/etc"},
+             ["err", "invalid argument `path` of command `reveal`: a path may not hold a NUL character"]),
             ("app version for main", "plugin:app|version", {}, ["ok", VERSION]),
             ("window change refused", "plugin:window|set_size", {},
              ["err", "plugin:window|set_size not allowed by ACL"]),
@@ -243,6 +254,15 @@ def scenario_window_and_bridge():
         for name, cmd, args, expected in rows:
             got = s.call(cmd, args)
             check(name, got == expected, got)
+
+        # Arguments that are not JSON at all, posted past the page's bridge.
+        unreadable = s.run_async("const done = arguments[0];"
+                                 "window.webkit.messageHandlers.tavro.postMessage({cmd: 'reveal', args: '{'})"
+                                 ".then((v) => done(['ok', v]), (e) => done(['err', e.message || String(e)]));")
+        check("rejects: arguments that cannot be read",
+              unreadable == ["err", "invalid arguments of command `reveal`: the arguments could not be read "
+                                    "(EOF while parsing an object at line 1 column 1)"], unreadable)
+        check("program still runs after the refused names", s.call("media_base", {}) == ["ok", ""])
 
         confirm = s.run_async("const done = arguments[0];"
                               "const p = window.confirm('sure?');"
@@ -292,17 +312,37 @@ def scenario_manual():
         s.end()
 
 
-def scenario_audio():
-    os.makedirs(DATA, exist_ok=True)
-    path = os.path.join(DATA, "tone.wav")
+def write_tone(path, seconds):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(8000)
-        w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 8.0))) for i in range(8000 * 20)))
+        w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 8.0))) for i in range(8000 * seconds)))
+
+
+def http_status(url):
+    try:
+        with urllib.request.urlopen(url, timeout=10) as answer:
+            answer.read()
+            return answer.status
+    except urllib.error.HTTPError as e:
+        return e.code
+
+
+def scenario_audio():
+    library = os.path.join(WORK, "library")
+    outside = os.path.join(WORK, "outside")
+    # The book's file is the person's own link to a file kept elsewhere.
+    write_tone(os.path.join(outside, "tone.wav"), 20)
+    os.makedirs(os.path.join(library, "Book"), exist_ok=True)
+    path = os.path.join(library, "Book", "tone.wav")
+    os.symlink(os.path.join(outside, "tone.wav"), path)
     s = Session("audio")
     try:
         open_page(s)
+        added = s.call("add_root", {"path": library})
+        check("library folder added", added == ["ok", None], added)
         s.run("window.e2e.audioPath = arguments[0];", path)
         button = s.request("POST", "/session/%s/element" % s.id, {"using": "css selector", "value": "#play"})
         element = list(button.values())[0]
@@ -321,6 +361,27 @@ def scenario_audio():
                                   "a.load();",
                                   url.replace(url.split("/")[3], "0" * 32))
             check("file URL without the token refused", refused == "refused", refused)
+
+        # Only what the page is handed: never the data folder's own files.
+        os.makedirs(os.path.join(DATA, "covers"), exist_ok=True)
+        shutil.copy(os.path.join(outside, "tone.wav"), os.path.join(DATA, "tone.wav"))
+        with open(os.path.join(DATA, "covers", "c.png"), "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+        os.symlink("/proc/self/mem", os.path.join(library, "Book", "cover.png"))
+        os.symlink(os.path.join(DATA, "settings.json"), os.path.join(library, "Book", "settings.mp3"))
+        url_of = lambda p: s.run("return window.__TAVRO__.convertFileSrc(arguments[0]);", p)
+        rows = [
+            ("book file linked into the library", path, 200),
+            ("cover cache", os.path.join(DATA, "covers", "c.png"), 200),
+            ("settings", os.path.join(DATA, "settings.json"), 404),
+            ("library", os.path.join(DATA, "library.json"), 404),
+            ("audio file loose in the data folder", os.path.join(DATA, "tone.wav"), 404),
+            ("cover that links to process memory", os.path.join(library, "Book", "cover.png"), 404),
+            ("book file that links to the settings", os.path.join(library, "Book", "settings.mp3"), 404),
+        ]
+        for name, file_path, status in rows:
+            got = http_status(url_of(file_path))
+            check("file server: " + name, got == status, got)
     finally:
         s.end()
 
@@ -356,13 +417,76 @@ def scenario_close_ignored():
         if not mains:
             check("close ignored: window present", False, x_windows())
             return
+        closed_at = time.monotonic()
         close_window(mains[0][0])
         time.sleep(1)
         check("window stays while the fallback waits", mapped(mains[0][0]) and s.exit_code(0.1) is None)
+        # A second close a second later does not push the end back.
+        close_window(mains[0][0])
+        seen = wait_until(lambda: s.run("return window.e2e.closeSeen;") == 2, 2)
+        check("each close reaches the page", seen, s.run("return window.e2e.closeSeen;"))
         code = s.exit_code(20)
+        waited = time.monotonic() - closed_at
         check("unanswered close ends the program with code 0", code == 0, code)
+        # The fallback's three seconds, plus the time to notice the exit.
+        check("the program ends about 3 s after the first close", 2.9 <= waited <= 4.5, waited)
     finally:
         s.end()
+
+
+def scenario_bridge_goes_idle():
+    """About ten seconds after the page's last call the web view lets its
+    script context go; the program must live through that."""
+    s = Session("idle")
+    try:
+        open_page(s)
+        for _ in range(20):
+            s.call("media_base", {})
+        time.sleep(13)
+        check("program outlives the bridge's idle time", s.exit_code(0.1) is None and
+              s.call("media_base", {}) == ["ok", ""], s.exit_code(0.1))
+    finally:
+        s.end()
+
+
+def scenario_picker_open():
+    """The folder picker never holds the main loop: calls, quit and the close
+    of the window all go on while it is open."""
+    title = "Pick a folder with audiobooks"
+    for ending in ("cancel", "close", "quit"):
+        s = Session("picker-" + ending)
+        try:
+            open_page(s)
+            s.run("window.e2e.pick = null;"
+                  "window.e2e.call('pick_root', {}).then((v) => { window.e2e.pick = v; });")
+            pickers = wait_until(lambda: windows_titled(title), 20)
+            check(ending + ": picker shown", len(pickers) == 1, x_windows())
+            if not pickers:
+                continue
+            check(ending + ": pick not answered while open", s.run("return window.e2e.pick;") is None)
+            check(ending + ": other calls served meanwhile", s.call("media_base", {}) == ["ok", ""])
+            if ending == "cancel":
+                close_window(pickers[0][0])
+                picked = wait_until(lambda: s.run("return window.e2e.pick;"), 10)
+                check("closing the picker answers the pick as cancelled", picked == ["ok", ""], picked)
+                check("program keeps running after the pick", s.exit_code(0.5) is None)
+            elif ending == "close":
+                close_window(windows_titled("TAVRO Books")[0][0])
+                seen = wait_until(lambda: s.run("return window.e2e.closeSeen;"), 10)
+                check("close of main reaches the page while picking", seen == 1, seen)
+                code = s.exit_code(20)
+                check("and the fallback ends the program with code 0", code == 0, code)
+            else:
+                asked_at = time.monotonic()
+                try:
+                    s.run("window.__TAVRO__.invoke('quit');")
+                except RuntimeError:
+                    pass  # the program may end before the script returns
+                code = s.exit_code(20)
+                check("quit while picking ends the program at once with code 0",
+                      code == 0 and time.monotonic() - asked_at < 2.5, [code, time.monotonic() - asked_at])
+        finally:
+            s.end()
 
 
 def scenario_second_start():
@@ -374,6 +498,10 @@ def scenario_second_start():
         second = subprocess.run([PROGRAM, "--some", "/folder"], timeout=60, capture_output=True)
         check("second start exits 0", second.returncode == 0, second.returncode)
         check("first instance keeps running", first.poll() is None)
+        with open("/proc/%d/comm" % first.pid) as f:
+            comm = f.read().strip()
+        # The first thread's name is the process's name in ps and top.
+        check("process keeps its own name", comm == os.path.basename(PROGRAM)[:15], comm)
         check("still one main window", len(windows_titled("TAVRO Books")) == 1, x_windows())
         close_window(windows_titled("TAVRO Books")[0][0])
         code = first.wait(20)
@@ -580,7 +708,8 @@ def scenario_update_and_restart():
 def main():
     os.makedirs(ARTIFACTS, exist_ok=True)
     for scenario in (scenario_window_and_bridge, scenario_manual, scenario_audio, scenario_close_and_quit,
-                     scenario_close_ignored, scenario_second_start, scenario_update_and_restart):
+                     scenario_close_ignored, scenario_bridge_goes_idle, scenario_picker_open,
+                     scenario_second_start, scenario_update_and_restart):
         print("== " + scenario.__name__, flush=True)
         try:
             scenario()

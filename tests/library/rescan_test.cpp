@@ -470,12 +470,32 @@ TEST(AddLibraryRoot, AddsTrimmedFoldersOnceAndAlwaysRescans) {
       {"missing", "@/Nowhere", {}, kFolderNotFound, {}, false},
       {"empty after trimming", " \t ", {}, kFolderNotFound, {}, false},
       {"empty", "", {}, kFolderNotFound, {}, false},
+      {"link to a folder", "@/BooksLink", {}, std::nullopt, {"@/BooksLink"}, true},
+      // Only an absolute, plain path to a folder outside the kernel's trees.
+      {"current folder", ".", {}, kFolderNotFound, {}, false},
+      {"parent folder", "..", {}, kFolderNotFound, {}, false},
+      {"relative folder", "java", {}, kFolderNotFound, {}, false},  // exists beside this test
+      {"NUL inside", std::string("@/Books\0/etc", 12), {}, kFolderNotFound, {}, false},
+      {"dot-dot part", "@/Books/../Books", {}, kFolderNotFound, {}, false},
+      {"dot part", "@/./Books", {}, kFolderNotFound, {}, false},
+      {"the whole file system", "/", {}, kFolderNotFound, {}, false},
+      {"doubled root", "//", {}, kFolderNotFound, {}, false},
+      {"process tree", "/proc", {}, kFolderNotFound, {}, false},
+      {"inside the process tree", "/proc/self", {}, kFolderNotFound, {}, false},
+      {"kernel tree", "/sys", {}, kFolderNotFound, {}, false},
+      {"device tree", "/dev", {}, kFolderNotFound, {}, false},
+      {"inside the device tree", "/dev/shm", {}, kFolderNotFound, {}, false},
+      {"link to the process tree", "@/ProcLink", {}, kFolderNotFound, {}, false},
+      {"link to the root", "@/RootLink", {}, kFolderNotFound, {}, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Library lib;
     fs::create_directories(lib.dir.path() / "Books");
     fixtures::write_file(lib.dir.path() / "file.txt", std::string_view("x"));
+    fs::create_directory_symlink(lib.dir.path() / "Books", lib.dir.path() / "BooksLink");
+    fs::create_directory_symlink("/proc", lib.dir.path() / "ProcLink");
+    fs::create_directory_symlink("/", lib.dir.path() / "RootLink");
     const std::string top = lib.dir.path().string();
     // The temp folder's own name may hold lower-case letters; upper-case only
     // the part this row means to differ.

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,41 @@ TEST(Progress, ReadFromTheDataFolder) {
       EXPECT_EQ(read_text(dir / "progress.json"), "{}");
       EXPECT_EQ(read_text(bad), row.text);
     }
+  }
+}
+
+TEST(RefusedFile, AKeptCopyIsNeverOverwritten) {
+  struct Row {
+    const char* name;
+    std::function<void(const std::filesystem::path& folder)> read;
+    std::string file;
+  };
+  const Row rows[] = {
+      {"settings", [](const std::filesystem::path& d) { read_settings(d); }, "settings.json"},
+      {"progress", [](const std::filesystem::path& d) { read_progress(d); }, "progress.json"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder dir;
+    const std::filesystem::path file = dir / row.file;
+    // Damaged at one start, the person's older copy kept; damaged otherwise
+    // at the next start: both contents stay.
+    write_file(file, "first damage {");
+    row.read(dir.path());
+    write_file(file, "second damage [");
+    row.read(dir.path());
+    EXPECT_EQ(read_text(refused_copy_path(file)), "first damage {");
+    EXPECT_EQ(read_text(refused_copy_path(file, 1)), "second damage [");
+    // Refused again unchanged: no further copy of the same bytes.
+    row.read(dir.path());
+    EXPECT_FALSE(std::filesystem::exists(refused_copy_path(file, 2)));
+    // Every name taken: nothing more is kept, and nothing is overwritten.
+    for (unsigned n = 2; n < kMaxRefusedCopies; ++n) write_file(refused_copy_path(file, n), "kept " + std::to_string(n));
+    write_file(file, "third damage ]");
+    row.read(dir.path());
+    EXPECT_EQ(read_text(refused_copy_path(file)), "first damage {");
+    EXPECT_EQ(read_text(refused_copy_path(file, kMaxRefusedCopies - 1)), "kept 19");
+    EXPECT_FALSE(std::filesystem::exists(refused_copy_path(file, kMaxRefusedCopies)));
   }
 }
 
