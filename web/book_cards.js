@@ -7,7 +7,7 @@ import { count_text } from './count_text.js';
 import { cover_markup } from './covers.js';
 import { html } from './escape_html.js';
 import { state } from './page_state.js';
-import { book_position, is_finished, is_started } from './progress_read.js';
+import { book_position, is_finished, is_started } from './progress.js';
 
 const percent = (share) => `${share.toFixed(1)}%`;
 
@@ -20,12 +20,10 @@ function heard_share(book) {
 }
 
 const is_current = (book) => !!state.current_book && state.current_book.id === book.id;
+const play_state_text = () => (!audio || audio.paused ? 'PAUSED' : 'PLAYING');
 
 function badge(book) {
-  if (is_current(book)) {
-    const paused = !audio || audio.paused;
-    return html`<div class="badge now">${paused ? 'PAUSED' : 'PLAYING'}</div>`;
-  }
+  if (is_current(book)) return html`<div class="badge now">${play_state_text()}</div>`;
   if (is_finished(book)) return html`<div class="badge">FINISHED</div>`;
   return '';
 }
@@ -55,4 +53,12 @@ export function group_card(name, books) {
     : '';
   return html`<div class="card grp" data-grp="${name}"><div class="cv">${cover_markup(shown)}<div class="badge" style="color:var(--acc)">${
     books.length}</div>${done_strip}</div><div class="t">${name}</div><div class="a">${counts}</div></div>`;
+}
+
+// On every play and pause: the current card's badge follows the player
+// without drawing the view again.
+export function show_card_play_state() {
+  for (const badge_element of document.querySelectorAll('.card.cur .badge.now')) {
+    badge_element.textContent = play_state_text();
+  }
 }

@@ -4,7 +4,7 @@
 import { book_matches_query } from './book_search.js';
 import { collator } from './locale.js';
 import { state } from './page_state.js';
-import { progress_at } from './progress_read.js';
+import { progress_at } from './progress.js';
 
 // Authors split at commas, ampersands and a lower-case " and ", each with the
 // white space around it; "AND" does not split.

@@ -5,7 +5,7 @@
 
 import { loose_words_match, text_tokens } from './loose_match.js';
 import { state } from './page_state.js';
-import { is_finished, is_started } from './progress_read.js';
+import { is_finished, is_started } from './progress.js';
 import { fold_search_text, query_words } from './search_fold.js';
 
 const field = (v) => (v == null ? '' : String(v));

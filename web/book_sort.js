@@ -4,7 +4,7 @@
 
 import { collator } from './locale.js';
 import { state } from './page_state.js';
-import { progress_at } from './progress_read.js';
+import { progress_at } from './progress.js';
 
 const text = (v) => (v == null ? '' : String(v));
 const length_of = (book) => (typeof book.dur === 'number' && Number.isFinite(book.dur) ? book.dur : 0);

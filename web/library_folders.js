@@ -5,6 +5,7 @@
 // button shows how they end; failures end in a toast.
 
 import { call_command } from './bridge.js';
+import { progress_copy } from './library_loading.js';
 import { page_parts } from './page_parts.js';
 import { state } from './page_state.js';
 import { redraw_views } from './redraw_views.js';
@@ -84,11 +85,7 @@ export async function pick_up_places_again(close_box) {
   }
   try {
     const progress = await call_command('progress_all');
-    if (is_object(progress)) {
-      const map = Object.create(null);
-      for (const [id, record] of Object.entries(progress)) map[id] = record;
-      state.progress_map = map;
-    }
+    if (is_object(progress)) state.progress_map = progress_copy(progress);
   } catch {
     // the map held before stays
   }

@@ -3,12 +3,10 @@
 // told when a rescan ends: it asks for the scan status every 0.7 s while one
 // runs, and reloads whenever the count of finished rescans moves.
 
-import { audio } from './audio_element.js';
 import { call_background } from './bridge.js';
 import { after } from './clock.js';
 import { count_text } from './count_text.js';
 import { clear_cover_caches } from './covers.js';
-import { find_loaded_file } from './current_book_file.js';
 import { page_parts } from './page_parts.js';
 import { state } from './page_state.js';
 import { redraw_views } from './redraw_views.js';
@@ -18,7 +16,6 @@ import { toast } from './toast.js';
 const POLL_MS = 700;
 
 const is_object = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-const at_of = (record) => (is_object(record) && typeof record.at === 'number' && Number.isFinite(record.at) ? record.at : 0);
 
 async function fetch_or(name, check, fallback) {
   try {
@@ -29,45 +26,12 @@ async function fetch_or(name, check, fallback) {
   }
 }
 
-// A map without a prototype, so a book id such as "__proto__" is a key like
-// any other.
-function progress_copy(reply) {
+// The progress map of a `progress_all` reply: without a prototype, so a book
+// id such as "__proto__" is a key like any other.
+export function progress_copy(reply) {
   const map = Object.create(null);
   for (const [id, record] of Object.entries(reply)) map[id] = record;
   return map;
-}
-
-// The current book's place: the page's own record wins, unless the player is
-// paused and the stored one is newer (it came from the phone through the PC).
-// Gives whether the stored place won.
-function merge_current_place(page_record) {
-  const book = state.current_book;
-  if (!book || page_record === undefined) return false;
-  const stored = state.progress_map[book.id];
-  if (audio && audio.paused && at_of(stored) > at_of(page_record)) return true;
-  state.progress_map[book.id] = page_record;
-  return false;
-}
-
-// Points the player at the fresh record of its book when the book and the
-// loaded file are still there; otherwise the old record stays current and
-// goes on playing.
-function follow_current_book(stored_won) {
-  const old = state.current_book;
-  if (!old) return;
-  const fresh = state.books_by_id.get(old.id);
-  if (!fresh) return;
-  if (stored_won) {
-    // openBook finds the file of the stored place in the fresh record itself.
-    state.current_book = fresh;
-    page_parts.player.openBook(fresh, false);
-    toast('Carried on from your phone: ' + String(fresh.title == null ? '' : fresh.title));
-    return;
-  }
-  const index = find_loaded_file(old, state.file_index, fresh);
-  if (index < 0) return;
-  state.current_book = fresh;
-  state.file_index = index;
 }
 
 export async function reload_library() {
@@ -79,11 +43,10 @@ export async function reload_library() {
   state.library_books = books.filter(is_object);
   state.library_roots = roots;
   state.books_by_id = new Map(state.library_books.map((b) => [b.id, b]));
-  const current = state.current_book;
-  const page_record = current ? state.progress_map[current.id] : undefined;
-  state.progress_map = progress_copy(progress);
-  const stored_won = merge_current_place(page_record);
-  follow_current_book(stored_won);
+  // The player takes the places: its own place of the book it holds wins
+  // unless a newer one came while it was paused, and it moves to the fresh
+  // record of that book only when the file it has loaded is still in it.
+  page_parts.player.adopt_reload(progress_copy(progress));
   if (state.panel_book) state.panel_book = state.books_by_id.get(state.panel_book.id) || null;
   clear_cover_caches();
   redraw_views();

@@ -8,7 +8,7 @@ import { count_text } from './count_text.js';
 import { html } from './escape_html.js';
 import { format_length } from './formatters.js';
 import { state } from './page_state.js';
-import { is_finished, is_started, progress_at } from './progress_read.js';
+import { is_finished, is_started, progress_at } from './progress.js';
 
 const CONTINUE_MAX = 12;
 const LOOSE_BOOKS = 'Books';  // the shelf of books outside any series; never numbered

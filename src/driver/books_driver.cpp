@@ -13,12 +13,20 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/build_context.h"
 #include "app/dispatcher.h"
+#include "app/embedded_files.h"
 #include "app/setup_app.h"
+#include "app/updater_source.h"
+#include "base/no_destructor.h"
 #include "driver/call_line.h"
 #include "driver/headless_shell.h"
 #include "guard/panic.h"
+#include "pcclient/process_client.h"
+#include "shell/automation_mode.h"
+#include "shell/exec_program.h"
 
 namespace tavro::driver {
 namespace {
@@ -29,7 +37,7 @@ struct Output {
 };
 
 Output& output() {
-  static auto* kept = new Output();
+  static NoDestructor<Output> kept;
   return *kept;
 }
 
@@ -73,12 +81,12 @@ class LineSink : public shell::ReplySink {
 
 void serve_line(HeadlessShell& shell, const std::string& line) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;
-  ParsedLine parsed = parse_call_line(line);
-  if (!parsed.call) {
-    write_line(err_line(parsed.error));
+  const Result<CallLine> parsed = parse_call_line(line);
+  if (!parsed.ok()) {
+    write_line(err_line(parsed.error().message));
     return;
   }
-  const CallLine& call = *parsed.call;
+  const CallLine& call = *parsed;
   // As in the player: the dispatcher finds the state that setup registered.
   app::CommandEnv env{&shell, nullptr};
   shell::Reply reply(std::make_unique<LineSink>(shell));
@@ -87,11 +95,17 @@ void serve_line(HeadlessShell& shell, const std::string& line) {
   }
 }
 
-int run() {
+int run(int argc, char** argv) {
   guard::install_terminate_reporter();
-  guard::set_thread_name("main");
+  // Named for panic reports only: a system name here would rename the process.
+  guard::set_report_name("main");
   keep_stdout_for_answers();
-  auto* shell = new HeadlessShell();  // kept: detached workers may still use it at exit
+  const bool automation = shell::automation_mode(argc, argv);
+  app::use_updater_settings(app::build_context(app::embedded_web_files()).updater, kVersion, automation);
+  pcclient::use_automation_mode(automation);
+  // Never destroyed: detached workers may still use it at exit.
+  static NoDestructor<HeadlessShell> kept;
+  HeadlessShell* shell = kept.get();
   app::setup_app(*shell);
 
   // Input is read on its own thread so that work handed to the main thread
@@ -110,6 +124,14 @@ int run() {
     std::lock_guard lock(output().mutex);
     std::fflush(output().file);
   }
+  if (auto program = shell->restart_program()) {
+    // After an update the new driver goes on with the same arguments and the
+    // input still to come (what this one had read ahead is lost), answering
+    // on the same standard output.
+    std::lock_guard lock(output().mutex);
+    ::dup2(::fileno(output().file), STDOUT_FILENO);
+    shell::exec_program(*program, std::vector<std::string>(argv, argv + argc));
+  }
   // Detached threads (stdin, pools, a rescan) must not meet static destructors.
   ::_exit(code);
 }
@@ -117,4 +139,4 @@ int run() {
 }  // namespace
 }  // namespace tavro::driver
 
-int main() { tavro::driver::run(); }
+int main(int argc, char** argv) { tavro::driver::run(argc, argv); }

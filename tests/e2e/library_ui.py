@@ -10,11 +10,9 @@ Shares the WebDriver session and helpers of harness.py.
 
 import os
 import subprocess
-import sys
-import traceback
 
 import harness
-from harness import Session, check, save_screenshot, wait_until
+from harness import Session, check, click, save_screenshot, type_into, wait_until
 
 FOLDER = os.path.join(os.environ["HOME"], "Audiobooks")
 ROAD = "Book 1 - The Lantern Road"
@@ -61,19 +59,6 @@ def make_library():
     tone(os.path.join(FOLDER, "Owl Tales", "01.mp3"), "-i", owl_picture, "-map", "0:a", "-map", "1:v",
          "-c:v", "copy", "-id3v2_version", "3", "-metadata", "artist=Ann Lee")
     tone(os.path.join(FOLDER, "Quiet Harbour", "01.mp3"))
-
-
-def element(s, selector):
-    found = s.request("POST", "/session/%s/element" % s.id, {"using": "css selector", "value": selector})
-    return list(found.values())[0]
-
-
-def click(s, selector):
-    s.request("POST", "/session/%s/element/%s/click" % (s.id, element(s, selector)), {})
-
-
-def type_into(s, selector, text):
-    s.request("POST", "/session/%s/element/%s/value" % (s.id, element(s, selector)), {"text": text})
 
 
 def titles(s):
@@ -148,17 +133,7 @@ def scenario_library():
 
 
 def main():
-    os.makedirs(harness.ARTIFACTS, exist_ok=True)
-    for scenario in (scenario_library,):
-        print("== " + scenario.__name__, flush=True)
-        try:
-            scenario()
-        except Exception:
-            traceback.print_exc()
-            check(scenario.__name__ + " ran to the end", False)
-    failures = harness.failures
-    print("%d failed" % len(failures) if failures else "all passed", flush=True)
-    sys.exit(1 if failures else 0)
+    harness.run_scenarios((scenario_library,))
 
 
 if __name__ == "__main__":

@@ -20,25 +20,6 @@ const plain = (value) => JSON.parse(JSON.stringify(value));
 const SCAN = { running: false, done: 0, total: 0, file: '', rev: 0, imported: 0, books: 0, error: '' };
 const scan = (fields) => ({ ...SCAN, ...fields });
 
-// A stand-in for the player: opening logs, and a save sends the place as the
-// player does: the `rel` of the loaded file of the current book and the
-// element's time.
-const player_parts = (log) => ({ state, call_background }) => ({
-  player: {
-    openBook: (book, play) => {
-      log.push(`openBook ${book.id} ${play}`);
-      state.current_book = book;
-    },
-    record_place_now: () => {
-      const book = state.current_book;
-      if (!book) return;
-      const p = { rel: book.files[state.file_index].rel, t: window_audio_time };
-      call_background('progress_set', { id: book.id, p }).catch(() => {});
-    },
-  },
-});
-const window_audio_time = 42.5;
-
 test('a reload asks for the three at once; each failure gives its empty default', async () => {
   const a = make_book('a');
   const page = await open_library({ books: [a], answers: { library: held(), progress_all: held(), roots: held() } });
@@ -67,73 +48,79 @@ test('a reload asks for the three at once; each failure gives its empty default'
   }
 });
 
-test('whose place wins for the book in the player', async () => {
+// The page with the real player and library, a book reopened at start (the
+// last one played), paused at its place.
+async function with_player(book, place_of_book, answers = {}) {
+  const page = await open_library({
+    books: [book],
+    progress: { [book.id]: place_of_book },
+    storage: { 'books.last': JSON.stringify(book.id) },
+    parts: (m) => ({ player: m.player_part }),
+    answers,
+  });
+  assert.equal(page.modules.state.current_book.id, book.id, 'reopened at start');
+  return page;
+}
+
+test('whose place wins across a reload, with the real player', async () => {
+  const book = make_book('cur', { title: 'The Road', files: [
+    { path: '/lib/cur/1.mp3', rel: '1.mp3', dur: 100, size: 1, start: 0 },
+    { path: '/lib/cur/2.mp3', rel: '2.mp3', dur: 100, size: 1, start: 100 },
+  ], dur: 200 });
   const rows = [
-    // name, element paused, page's record, stored record, expected entry, book opened again
-    ['paused, the stored place is newer', true, { t: 10, at: 100 }, { t: 300, at: 200 }, { t: 300, at: 200 }, true],
-    ['playing, the stored place is newer', false, { t: 10, at: 100 }, { t: 300, at: 200 }, { t: 10, at: 100 }, false],
-    ['paused, the same at', true, { t: 10, at: 100 }, { t: 300, at: 100 }, { t: 10, at: 100 }, false],
-    ['paused, the page\'s is newer', true, { t: 10, at: 300 }, { t: 300, at: 200 }, { t: 10, at: 300 }, false],
-    ['paused, the stored one lacks at', true, { t: 10 }, { t: 300 }, { t: 10 }, false],
-    ['paused, nothing stored', true, { t: 10, at: 100 }, undefined, { t: 10, at: 100 }, false],
-    ['the page had no record', true, undefined, { t: 300, at: 1 }, { t: 300, at: 1 }, false],
+    // name, playing, stored place (newer than the page's), moved
+    ['paused: the newer stored place wins and the player moves there', false, true],
+    ['playing: the page keeps its place', true, false],
   ];
-  for (const [name, paused, mine, stored, expected, reopened] of rows) {
-    const book = make_book('cur', { title: 'The Road' });
-    const log = [];
-    const page = await open_library({ books: [book], parts: player_parts(log) });
+  for (const [name, playing, moved] of rows) {
+    const page = await with_player(book, { rel: '1.mp3', t: 10, speed: 1, fin: false, at: 1000, marks: [] });
     const { state, library_part } = page.modules;
-    state.current_book = state.books_by_id.get(book.id);
-    if (mine) state.progress_map[book.id] = { rel: '01.mp3', ...mine };
-    page.audio.paused = paused;
-    page.bridge.answer('progress_all', stored ? { [book.id]: { rel: '01.mp3', ...stored } } : {});
+    page.audio.loaded({ duration: 100 });
+    if (playing) page.audio.play();
+    page.bridge.answer('progress_all', { [book.id]: { rel: '2.mp3', t: 20, speed: 1, fin: false, at: 2000, marks: [] } });
     await library_part.reload_library();
-    const entry = state.progress_map[book.id];
-    assert.deepEqual(entry && plain({ t: entry.t, ...('at' in entry ? { at: entry.at } : {}) }), expected, name);
-    assert.deepEqual(log, reopened ? ['openBook /lib/cur false'] : [], name);
+    await page.settle();
+    assert.equal(state.file_index, moved ? 1 : 0, name);
+    assert.equal(state.progress_map[book.id].at, moved ? 2000 : 1000, name);
+    assert.equal(page.audio.paused, !playing, `${name}: never starts playing`);
+    assert.equal(page.$('#toast').textContent === 'Carried on from your phone: The Road', moved, name);
     assert.equal(state.current_book, state.books_by_id.get(book.id), `${name}: the fresh record is current`);
-    const toast = page.$('#toast');
-    assert.equal(toast.classList.contains('on') ? toast.textContent : null, reopened ? 'Carried on from your phone: The Road' : null, name);
   }
 });
 
-test('a rescan that changed the files of the book in the player: the place stays on the loaded file', async () => {
-  const file = (name, start, dur = 100, dir = '/lib/cur') => ({ path: `${dir}/${name}`, rel: name, dur, size: 1, start });
+test('a rescan that changed the files of the book in the player: the saved place names the loaded file', async () => {
+  const file = (name, start, dir = '/lib/cur') => ({ path: `${dir}/${name}`, rel: name, dur: 100, size: 1, start });
   const before = [file('01.mp3', 0), file('02.mp3', 100), file('03.mp3', 200)];
   const rows = [
-    // name, files after the rescan, loaded file index after, current record fresh?
+    // name, files after the rescan, loaded file index after, the fresh record current
     ['unchanged', before, 1, true],
     ['a file added in front', [file('00.mp3', 0), file('01.mp3', 100), file('02.mp3', 200), file('03.mp3', 300)], 2, true],
     ['reordered', [file('02.mp3', 0), file('01.mp3', 100), file('03.mp3', 200)], 0, true],
-    ['the folder moved: same rel, another path', [file('01.mp3', 0, 100, '/new'), file('02.mp3', 100, 100, '/new')], 1, true],
+    ['the folder moved: same rel, another path', [file('01.mp3', 0, '/new'), file('02.mp3', 100, '/new')], 1, true],
     ['the loaded file is gone', [file('01.mp3', 0), file('03.mp3', 100)], 1, false],
   ];
   for (const [name, files_after, index_after, fresh] of rows) {
-    const log = [];
-    const book = make_book('cur', { files: before, dur: 300 });
-    const page = await open_library({ books: [book], parts: player_parts(log) });
+    const page = await with_player(make_book('cur', { files: before, dur: 300 }),
+      { rel: '02.mp3', t: 42.5, speed: 1, fin: false, at: 5, marks: [] });
     const { state, library_part } = page.modules;
-    const old = state.books_by_id.get(book.id);
-    state.current_book = old;
-    state.file_index = 1;  // 02.mp3 is loaded
-    state.progress_map[book.id] = { rel: '02.mp3', t: 42.5, at: 5 };
-    page.audio.paused = false;
+    const old = state.current_book;
+    assert.equal(state.file_index, 1);
     page.bridge.answer('library', [make_book('cur', { files: files_after, dur: 100 * files_after.length })]);
     await library_part.reload_library();
     assert.equal(state.file_index, index_after, name);
     assert.equal(state.current_book === old, !fresh, `${name}: ${fresh ? 'the fresh record' : 'the old record'} is current`);
     page.bridge.reset();
-    page.window.dispatchEvent(new page.window.Event('beforeunload'));  // a save of the place
+    page.window.dispatchEvent(new page.window.Event('beforeunload'));  // a save of the place, at once
     const saved = page.bridge.calls.find((c) => c.cmd === 'progress_set');
-    assert.deepEqual(plain(saved.args.p), { rel: '02.mp3', t: 42.5 }, `${name}: the saved place names the loaded file`);
+    assert.deepEqual(plain({ rel: saved.args.p.rel, t: saved.args.p.t }), { rel: '02.mp3', t: 42.5 },
+      `${name}: the saved place names the loaded file`);
   }
 });
 
 test('a book that left the library stays in the player; the panel lets it go', async () => {
   const a = make_book('a');
   const b = make_book('b');
-  const log = [];
-  const page = await open_library({ books: [a, b], parts: player_parts(log) });
+  const page = await open_library({ books: [a, b], parts: (m) => ({ player: m.player_part }) });
   const { state, library_part } = page.modules;
   const old_a = state.books_by_id.get(a.id);
   state.current_book = old_a;

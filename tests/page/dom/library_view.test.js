@@ -250,19 +250,30 @@ test('book cards: badge, progress strip, second line', async () => {
   assert.equal(page.$$('.card.cur').length, 1);
 });
 
-test('the live position of the book in the player fills its strip', async () => {
-  const book = make_book('live', { dur: 1000 });
+test('the live position of the book in the player fills its strip; play and pause switch its badge', async () => {
+  const book = make_book('live', { dur: 1000, files: [{ path: '/lib/live/1.mp3', rel: '1.mp3', dur: 1000, size: 1, start: 0 }] });
   const page = await open_library({
     books: [book],
     progress: { [book.id]: place(book, 100) },
-    parts: () => ({ player: { bookTime: () => 400 } }),
+    storage: { 'books.last': JSON.stringify(book.id) },
+    parts: (m) => ({ player: m.player_part }),
   });
   const width = () => page.$('.card .prog i').style.width;
+  const badge = () => page.$('.card.cur .badge.now').textContent;
   assert.equal(width(), '10.0%');
-  await redraw(page, (s) => {
-    s.current_book = s.books_by_id.get(book.id);
-  });
-  assert.equal(width(), '40.0%');
+  assert.equal(badge(), 'PAUSED');
+  page.audio.loaded({ duration: 1000 });
+  page.audio.currentTime = 400;
+  await redraw(page, () => {});
+  assert.equal(width(), '40.0%', 'the live place, not the saved one');
+  const card = page.$('.card.cur');
+  page.audio.play();
+  await page.settle();
+  assert.equal(badge(), 'PLAYING');
+  assert.equal(page.$('.card.cur'), card, 'switched without drawing again');
+  page.audio.pause();
+  await page.settle();
+  assert.equal(badge(), 'PAUSED');
 });
 
 test('group cards and group pages', async () => {
