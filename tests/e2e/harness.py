@@ -200,8 +200,18 @@ def element(session, selector):
     return list(found.values())[0]
 
 
+def after_frames(session):
+    """Returns once two animation frames have passed: what the page last drew
+    is laid out and on screen. Content far from the window (content-visibility)
+    counts as hidden until then, so WebDriver would refuse a click on it."""
+    session.run_async("const done = arguments[0];"
+                      "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+
+
 def click(session, selector):
-    """A pointer click on the first element matching the selector, as a person's."""
+    """A pointer click on the first element matching the selector, as a person's,
+    once the last drawing is on screen."""
+    after_frames(session)
     session.request("POST", "/session/%s/element/%s/click" % (session.id, element(session, selector)), {})
 
 
@@ -213,8 +223,7 @@ def type_into(session, selector, text):
 def save_screenshot(session, name):
     """Saves what the window shows as an artifact, after two animation frames
     so that the last change is on screen."""
-    session.run_async("const done = arguments[0];"
-                      "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+    after_frames(session)
     png = session.request("GET", "/session/%s/screenshot" % session.id)
     path = os.path.join(ARTIFACTS, name)
     with open(path, "wb") as f:
