@@ -1,5 +1,5 @@
 // The page benchmark's script: the page as it ships (frame, search box,
-// library piece) plus `window.bench`, which times the library in the real
+// library and player) plus `window.bench`, which times the library in the real
 // engine. Every figure is milliseconds of the page's clock; "frame" figures
 // run to the second animation frame after the change, when it is on screen.
 
@@ -10,10 +10,11 @@ import { library_part } from '../../web/library_part.js';
 import { render_library } from '../../web/library_view.js';
 import { state } from '../../web/page_state.js';
 import { with_parts } from '../../web/parts.js';
+import { player_part } from '../../web/player_part.js';
 import { default_shelves } from '../../web/shelves.js';
 import { html } from '../../web/escape_html.js';
 
-boot(with_parts({ library: library_part }));
+boot(with_parts({ library: library_part, player: player_part }));
 
 const now = () => performance.now();
 const frames = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));

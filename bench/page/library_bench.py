@@ -14,12 +14,28 @@ Usage (from the top of the tree, after building tavro-books-page-bench):
 
 import json
 import os
+import re
 import subprocess
 import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
+TOP = os.path.join(HERE, "..", "..")
+sys.path.insert(0, os.path.join(TOP, "tests", "e2e"))
+
+
+def program_identity():
+    """The version and identifier the e2e harness expects from the build,
+    read from the top CMakeLists.txt where the build writes them once."""
+    text = open(os.path.join(TOP, "CMakeLists.txt")).read()
+    version = re.search(r"project\(\S+ VERSION ([0-9.]+)", text).group(1)
+    identifier = re.search(r'set\(TAVRO_IDENTIFIER "([^"]+)"\)', text).group(1)
+    return version, identifier
+
+
+_version, _identifier = program_identity()
+os.environ.setdefault("TAVRO_VERSION", _version)
+os.environ.setdefault("TAVRO_IDENTIFIER", _identifier)
 
 import harness  # noqa: E402
 from harness import Session, wait_until  # noqa: E402
