@@ -65,22 +65,22 @@ std::string unreadable_args_text(std::string_view command, std::string_view reas
          std::string(reason) + ")";
 }
 
-ArgsOrError take_args(std::string_view command, std::span<const ArgSpec> specs, const json::Value& object) {
+Result<Args> take_args(std::string_view command, std::span<const ArgSpec> specs, const json::Value& object) {
   std::vector<ArgValue> values;
   for (const ArgSpec& spec : specs) {
     const json::Value* v = object.find(spec.key);
-    if (!v) return {Args(), arg_error(command, spec.key, "the key is missing")};
+    if (!v) return Error{arg_error(command, spec.key, "the key is missing")};
     ArgValue value;
     if (spec.kind == ArgKind::kPath && v->as_string() && v->as_string()->find('\0') != std::string::npos) {
-      return {Args(), arg_error(command, spec.key, "a path may not hold a NUL character")};
+      return Error{arg_error(command, spec.key, "a path may not hold a NUL character")};
     }
     if (!convert(*v, spec.kind, value)) {
-      return {Args(), arg_error(command, spec.key,
-                                "found " + found_text(*v) + ", expected " + std::string(expected_text(spec.kind)))};
+      return Error{arg_error(command, spec.key,
+                             "found " + found_text(*v) + ", expected " + std::string(expected_text(spec.kind)))};
     }
     values.push_back(std::move(value));
   }
-  return {Args(std::move(values)), ""};
+  return Args(std::move(values));
 }
 
 }  // namespace tavro::app

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/status.h"
 #include "json/value.h"
 
 namespace tavro::app {
@@ -50,13 +51,8 @@ class Args {
   std::vector<ArgValue> values_;
 };
 
-struct ArgsOrError {
-  Args args;
-  std::string error;  // empty when every argument was taken
-};
-
 // `object` is the call's argument object (a non-object counts as empty).
-ArgsOrError take_args(std::string_view command, std::span<const ArgSpec> specs, const json::Value& object);
+Result<Args> take_args(std::string_view command, std::span<const ArgSpec> specs, const json::Value& object);
 
 // The refusal of a call whose argument text is not JSON at all; `reason`
 // is the reader's error.

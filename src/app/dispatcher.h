@@ -49,9 +49,8 @@ struct Outcome {
 };
 
 enum class Runs {
-  kNow,       // before the dispatcher returns, on the main thread
-  kTask,      // in a task on the worker pool
-  kTaskPool,  // in a task whose blocking work goes to the blocking pool
+  kNow,   // before the dispatcher returns, on the main thread
+  kTask,  // in a task on the worker pool; blocking work goes on to the blocking pool
 };
 
 using CommandBody = Outcome (*)(const CommandEnv& env, const Args& args);
@@ -59,7 +58,6 @@ using CommandBody = Outcome (*)(const CommandEnv& env, const Args& args);
 struct Command {
   std::string_view name;
   std::span<const ArgSpec> args;
-  bool needs_app;
   bool needs_state;
   Runs runs;
   CommandBody body;

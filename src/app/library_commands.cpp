@@ -21,7 +21,7 @@ Outcome picked_root(const CommandEnv& env, const std::optional<std::string>& cho
   // The folder's display form: a name that is not UTF-8 must never reach
   // settings.json, which would then be refused at the next start.
   std::string picked = text::to_valid_utf8(*chosen);
-  if (auto refused = library::add_library_root(env.state, picked)) return Outcome::error(std::move(*refused));
+  if (Status added = library::add_library_root(env.state, picked); !added.ok()) return Outcome::error(added.message());
   update_served_folders(env);
   std::string reply;
   json::append_string(reply, picked);
@@ -65,7 +65,9 @@ Outcome progress_all_command(const CommandEnv& env, const Args&) {
 }
 
 Outcome add_root_command(const CommandEnv& env, const Args& args) {
-  if (auto refused = library::add_library_root(env.state, args.text(0))) return Outcome::error(std::move(*refused));
+  if (Status added = library::add_library_root(env.state, args.text(0)); !added.ok()) {
+    return Outcome::error(added.message());
+  }
   update_served_folders(env);
   return Outcome::null();
 }
@@ -76,7 +78,7 @@ Outcome remove_root_command(const CommandEnv& env, const Args& args) {
     std::lock_guard lock(env.state->mutex);
     // Byte for byte and untrimmed: the page sends the stored text back.
     std::erase(env.state->settings.roots, path);
-    library::save_settings(*env.state);
+    library::save_settings(*env.state).ignore();  // the reply stays null
   }
   update_served_folders(env);
   library::start_rescan(env.state);

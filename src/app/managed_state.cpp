@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "base/no_destructor.h"
+
 namespace tavro::app {
 namespace {
 
@@ -12,7 +14,7 @@ struct Registry {
 
 // Never destroyed: worker threads may still ask for it while the process ends.
 Registry& registry() {
-  static Registry* kept = new Registry();
+  static NoDestructor<Registry> kept;
   return *kept;
 }
 

@@ -49,7 +49,7 @@ void set_progress(library::LibraryState& state, const pcclient::PcClient* pc, st
     }
     state.progress[std::string(id)] = place;
   }
-  library::save_progress(state);
+  library::save_progress(state).ignore();  // the reply stays null
 }
 
 Outcome progress_set_command(const CommandEnv& env, const Args& args) {

@@ -6,6 +6,7 @@
 #include "app/setup_app.h"
 #include "app/updater_source.h"
 #include "app/window_events.h"
+#include "base/no_destructor.h"
 #include "guard/panic.h"
 #include "pcclient/process_client.h"
 #include "records/data_folder.h"
@@ -36,7 +37,7 @@ void run(int argc, char** argv) {
     return dispatch_command(env, name, args, std::move(reply));
   };
   // Never destroyed: the shell keeps reading it until the process ends.
-  auto* kept = new shell::AppContext(std::move(context));
+  static NoDestructor<shell::AppContext> kept(std::move(context));
   shell::run_shell(*kept, std::move(handlers), argc, argv);
 }
 

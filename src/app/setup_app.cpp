@@ -6,6 +6,7 @@
 #include "app/embedded_files.h"
 #include "app/served_files.h"
 #include "app/managed_state.h"
+#include "base/failure_log.h"
 #include "library/library_state.h"
 #include "library/rescan.h"
 #include "pcclient/process_client.h"
@@ -22,7 +23,7 @@ void setup_app(shell::Shell& shell) {
   install_crash_log_hook(*crash_log_path());
 
   // A picture that does not decode leaves the windows without an icon.
-  shell.set_window_icons(window_icon_png());
+  log_failure("no window icon", shell.set_window_icons(window_icon_png())).ignore();
 
   // Each file is all or nothing, and nothing is written back here: a damaged
   // file stays as it is until its next save.

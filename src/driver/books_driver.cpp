@@ -20,6 +20,7 @@
 #include "app/embedded_files.h"
 #include "app/setup_app.h"
 #include "app/updater_source.h"
+#include "base/no_destructor.h"
 #include "driver/call_line.h"
 #include "driver/headless_shell.h"
 #include "guard/panic.h"
@@ -36,7 +37,7 @@ struct Output {
 };
 
 Output& output() {
-  static auto* kept = new Output();
+  static NoDestructor<Output> kept;
   return *kept;
 }
 
@@ -80,12 +81,12 @@ class LineSink : public shell::ReplySink {
 
 void serve_line(HeadlessShell& shell, const std::string& line) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;
-  ParsedLine parsed = parse_call_line(line);
-  if (!parsed.call) {
-    write_line(err_line(parsed.error));
+  const Result<CallLine> parsed = parse_call_line(line);
+  if (!parsed.ok()) {
+    write_line(err_line(parsed.error().message));
     return;
   }
-  const CallLine& call = *parsed.call;
+  const CallLine& call = *parsed;
   // As in the player: the dispatcher finds the state that setup registered.
   app::CommandEnv env{&shell, nullptr};
   shell::Reply reply(std::make_unique<LineSink>(shell));
@@ -100,9 +101,11 @@ int run(int argc, char** argv) {
   guard::set_report_name("main");
   keep_stdout_for_answers();
   const bool automation = shell::automation_mode(argc, argv);
-  app::use_updater_settings(app::build_context(app::embedded_web_files()).updater, app::kVersion, automation);
+  app::use_updater_settings(app::build_context(app::embedded_web_files()).updater, kVersion, automation);
   pcclient::use_automation_mode(automation);
-  auto* shell = new HeadlessShell();  // kept: detached workers may still use it at exit
+  // Never destroyed: detached workers may still use it at exit.
+  static NoDestructor<HeadlessShell> kept;
+  HeadlessShell* shell = kept.get();
   app::setup_app(*shell);
 
   // Input is read on its own thread so that work handed to the main thread

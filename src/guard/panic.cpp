@@ -8,6 +8,8 @@
 #include <exception>
 #include <mutex>
 
+#include "base/no_destructor.h"
+
 namespace tavro::guard {
 namespace {
 
@@ -18,7 +20,7 @@ struct HookSlot {
 
 // Never destroyed: detached threads may panic while the process exits.
 HookSlot& slot() {
-  static HookSlot* s = new HookSlot;
+  static NoDestructor<HookSlot> s;
   return *s;
 }
 

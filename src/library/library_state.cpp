@@ -1,7 +1,8 @@
 #include "library/library_state.h"
 
+#include "base/failure_log.h"
 #include "records/data_folder.h"
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace tavro::library {
 
@@ -30,30 +31,43 @@ std::shared_ptr<LibraryState> load_library_state(const std::filesystem::path& da
   auto state = std::make_shared<LibraryState>();
   state->data_folder = data_folder;
   state->settings = records::read_settings(data_folder);
-  if (auto bytes = records::read_file_bytes(data_folder / records::kLibraryFile)) {
+  if (auto bytes = tavro::read_file_bytes(data_folder / records::kLibraryFile)) {
     if (auto books = records::read_books(*bytes)) state->books = std::move(books).value();
   }
-  if (auto bytes = records::read_file_bytes(data_folder / records::kKnownFile)) {
+  if (auto bytes = tavro::read_file_bytes(data_folder / records::kKnownFile)) {
     state->known = records::read_known(*bytes);
   }
   state->progress = records::read_progress(data_folder);
   return state;
 }
 
-void save_settings(const LibraryState& state) {
-  records::save_settings(state.data_folder, state.settings);
+namespace {
+
+// Every failed save reaches standard error with the file it was for.
+Status logged(const std::filesystem::path& file, const Status& status) {
+  return log_failure(file.string() + " not saved", status);
 }
 
-void save_progress(const LibraryState& state) {
-  records::save_progress(state.data_folder, state.progress);
+}  // namespace
+
+Status save_settings(const LibraryState& state) {
+  return logged(state.data_folder / records::kSettingsFile,
+                records::save_settings(state.data_folder, state.settings));
 }
 
-void save_library(const LibraryState& state) {
-  records::save_library(state.data_folder / records::kLibraryFile, state.books);
+Status save_progress(const LibraryState& state) {
+  return logged(state.data_folder / records::kProgressFile,
+                records::save_progress(state.data_folder, state.progress));
 }
 
-void save_known(const LibraryState& state) {
-  records::save_known(state.data_folder / records::kKnownFile, state.known);
+Status save_library(const LibraryState& state) {
+  const std::filesystem::path file = state.data_folder / records::kLibraryFile;
+  return logged(file, records::save_library(file, state.books));
+}
+
+Status save_known(const LibraryState& state) {
+  const std::filesystem::path file = state.data_folder / records::kKnownFile;
+  return logged(file, records::save_known(file, state.known));
 }
 
 }  // namespace tavro::library

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "json/writer.h"
 #include "records/book.h"
 #include "records/known.h"
@@ -55,10 +56,13 @@ struct LibraryState {
 // aside first). The scan counters start at zero.
 std::shared_ptr<LibraryState> load_library_state(const std::filesystem::path& data_folder);
 
-// Saves of the state's own files. REQUIRES: the caller holds state.mutex.
-void save_settings(const LibraryState& state);
-void save_progress(const LibraryState& state);
-void save_library(const LibraryState& state);
-void save_known(const LibraryState& state);
+// Saves of the state's own files. A failed save leaves the old file and the
+// data in memory as they are; its text also goes to standard error, and the
+// caller decides whether anyone else hears of it.
+// REQUIRES: the caller holds state.mutex.
+Status save_settings(const LibraryState& state);
+Status save_progress(const LibraryState& state);
+Status save_library(const LibraryState& state);
+Status save_known(const LibraryState& state);
 
 }  // namespace tavro::library

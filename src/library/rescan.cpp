@@ -12,9 +12,10 @@
 #include "base/system_folder.h"
 #include "guard/panic.h"
 #include "library/import_positions.h"
-#include "media/probe.h"
+#include "scan/known_cache.h"
 #include "text/ascii_case.h"
 #include "text/natural_order.h"
+#include "text/windows_path.h"
 #include "text/words.h"
 
 namespace tavro::library {
@@ -104,9 +105,15 @@ void install(LibraryState& state, scan::ScanResult result) {
 
   state.books = std::move(result.books);
   state.known = std::move(result.known);
+  // The person sees a library that was not saved, since it is rebuilt from
+  // scratch at the next start; the known map is only a cache.
+  if (const Status saved = save_library(state); !saved.ok()) {
+    if (!error.empty()) error += "; ";
+    error += kLibraryNotSaved;
+    error += saved.message();
+  }
   state.scan.error = std::move(error);
-  save_library(state);
-  save_known(state);
+  save_known(state).ignore();
   state.scan.imported = import_positions(state, false);
   state.scan.books = state.books.size();
   state.scan.running = false;
@@ -119,7 +126,7 @@ scan::ScanResult scan_with_probe(const std::vector<std::string>& roots, const re
                                  const scan::OnProgress& on_progress) {
   const scan::FileFacts facts = [&known](const std::filesystem::path& path, std::uint64_t size,
                                          std::uint64_t mtime) {
-    return media::known_or_probe(known, path, size, mtime);
+    return scan::known_or_probe(known, path, size, mtime);
   };
   return scan::scan_library(roots, facts, on_progress);
 }
@@ -180,10 +187,8 @@ void report_scan_progress(LibraryState& state, std::uint64_t done, std::uint64_t
 }
 
 bool lies_under_root(std::string_view path, std::string_view root) {
-  const std::string p = text::slash_path(path);
-  const std::string r = text::slash_path(root);
-  if (r.empty() || !p.starts_with(r)) return false;
-  return p.size() == r.size() || r.back() == '/' || p[r.size()] == '/';
+  // An empty root text names no folder at all.
+  return !root.empty() && text::path_starts_with(path, root);
 }
 
 std::vector<records::Book> books_under_roots(const std::vector<records::Book>& books,
@@ -195,10 +200,9 @@ std::vector<records::Book> books_under_roots(const std::vector<records::Book>& b
   return out;
 }
 
-std::optional<std::string> add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path,
-                                            ScanFunction scan) {
+Status add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path, ScanFunction scan) {
   const std::string trimmed(text::trim(path));
-  if (!is_folder(trimmed)) return std::string(kFolderNotFound);
+  if (!is_folder(trimmed)) return Status::Fail(kFolderNotFound);
   {
     std::lock_guard lock(state->mutex);
     bool listed = false;
@@ -207,11 +211,11 @@ std::optional<std::string> add_library_root(const std::shared_ptr<LibraryState>&
     }
     if (!listed) {
       state->settings.roots.push_back(trimmed);
-      save_settings(*state);
+      save_settings(*state).ignore();  // the folder is listed all the same
     }
   }
   start_rescan(state, std::move(scan));
-  return std::nullopt;
+  return Status::Ok();
 }
 
 }  // namespace tavro::library

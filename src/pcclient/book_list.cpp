@@ -22,7 +22,7 @@ struct ListReply {
 };
 
 std::optional<ListReply> read_list_reply(std::string_view body) {
-  json::Result<json::Value> value = json::parse_value(body);
+  Result<json::Value> value = json::parse_value(body);
   if (!value) return std::nullopt;
   const json::Value* same = value->find("same");
   if (same && same->as_bool() && *same->as_bool()) return std::nullopt;

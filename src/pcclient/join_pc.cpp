@@ -36,7 +36,7 @@ Result<std::string> join_pc(PcClient& client, std::string_view ip, std::uint16_t
   if (status != 200) {
     return Error{std::string(name) + " answered " + std::to_string(status) + " (update TAVRO KEL there)"};
   }
-  json::Result<json::Value> value = json::parse_value(*body);
+  Result<json::Value> value = json::parse_value(*body);
   if (!value) return Error{value.error().message};
   const std::string verdict = string_member(*value, "status");
   if (verdict == "allowed") {

@@ -43,7 +43,8 @@ void PcClient::set_auto(bool on) {
 }
 
 void PcClient::save_cfg() {
-  cfg_saver_.save(data_folder() / kCfgFile, [this] { return write_cfg_json(current_cfg()); }, kCfgFileMode);
+  // A failed save is on standard error; the link in memory stays as it is.
+  cfg_saver_.save(data_folder() / kCfgFile, [this] { return write_cfg_json(current_cfg()); }, kCfgFileMode).ignore();
 }
 
 PcState PcClient::pc_state() const {
@@ -126,7 +127,7 @@ bool PcClient::move_parent(const Parent& seen, const std::string& ip, std::uint1
   return true;
 }
 
-bool PcClient::save_cover(const std::filesystem::path& file, std::string bytes) {
+Status PcClient::save_cover(const std::filesystem::path& file, std::string bytes) {
   return cover_saver_.save(file, [&] { return std::move(bytes); });
 }
 
@@ -146,7 +147,7 @@ void PcClient::save_queue() {
       ids = queue_;
     }
     return json::write_string_array(ids);
-  });
+  }).ignore();  // a failure is on standard error
 }
 
 std::vector<std::string> PcClient::download_queue() const {
@@ -175,7 +176,7 @@ void PcClient::forget_pc() {
     queue_.clear();
   }
   save_queue();
-  list_saver_.save(data_folder() / kBookListRevFile, [] { return std::string(); });
+  list_saver_.save(data_folder() / kBookListRevFile, [] { return std::string(); }).ignore();
   {
     std::lock_guard lock(cancel_mutex_);
     cancel_ = "*";

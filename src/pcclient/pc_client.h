@@ -100,8 +100,9 @@ class PcClient {
   bool move_parent(const Parent& seen, const std::string& ip, std::uint16_t port);
 
   // A picture for the cover cache, replaced whole by a rename, so a
-  // half-written file is never served. True when the file holds `bytes`.
-  bool save_cover(const std::filesystem::path& file, std::string bytes);
+  // half-written file is never served. Ok when the file holds `bytes`; a
+  // failure is also on standard error.
+  Status save_cover(const std::filesystem::path& file, std::string bytes);
 
   // Appends `id` unless queued already, then saves pc-queue.json either way.
   void enqueue_download(const std::string& id);

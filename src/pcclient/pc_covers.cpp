@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/file_kinds.h"
 #include "base/fnv1a.h"
 #include "pcclient/answer_caps.h"
 #include "pcclient/download_folder.h"
@@ -14,7 +15,6 @@ namespace tavro::pcclient {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::string_view kExtensions[] = {"jpg", "png", "gif", "webp"};
 constexpr char kNoCoverMarker[] = "none";
 
 fs::path with_extension(const fs::path& base, std::string_view extension) {
@@ -35,8 +35,9 @@ bool is_file(const fs::path& path) {
 std::string fetch_cover(PcClient& client, std::string_view id) {
   const fs::path folder = client.data_folder() / kPcCoversFolder;
   const fs::path base = folder / fnv1a_64_hex(id);
-  for (std::string_view extension : kExtensions) {
-    const fs::path picture = with_extension(base, extension);
+  for (const FileKind& kind : kFileKinds) {
+    if (!kind.cover_cache) continue;
+    const fs::path picture = with_extension(base, kind.ext);
     if (is_file(picture)) return picture.string();
   }
   if (is_file(with_extension(base, kNoCoverMarker))) return {};
@@ -51,14 +52,15 @@ std::string fetch_cover(PcClient& client, std::string_view id) {
   std::error_code ignored;
   fs::create_directories(folder, ignored);
   if (reply->status() == 404) {
-    client.save_cover(with_extension(base, kNoCoverMarker), std::string());
+    // Without the marker the PC is only asked again next time.
+    client.save_cover(with_extension(base, kNoCoverMarker), std::string()).ignore();
     return {};
   }
   if (reply->status() != 200) return {};
   Result<std::string> body = reply->read_to_end(kCoverAnswerCap);
   if (!body || body->empty()) return {};
   const fs::path picture = with_extension(base, cover_ext(*body));
-  if (!client.save_cover(picture, std::move(body).value())) return {};
+  if (!client.save_cover(picture, std::move(body).value()).ok()) return {};
   return picture.string();
 }
 

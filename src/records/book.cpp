@@ -3,7 +3,7 @@
 #include <array>
 
 #include "json/record_reader.h"
-#include "records/atomic_save.h"
+#include "base/atomic_save.h"
 #include "records/float_field.h"
 
 namespace tavro::records {
@@ -149,7 +149,7 @@ bool read_book(json::Reader& r, Book& b) {
   });
 }
 
-json::Result<std::vector<Book>> read_books(std::string_view text) {
+Result<std::vector<Book>> read_books(std::string_view text) {
   json::Reader r(text);
   std::vector<Book> books;
   if (r.begin_array()) {
@@ -162,8 +162,8 @@ json::Result<std::vector<Book>> read_books(std::string_view text) {
   return books;
 }
 
-void save_library(const std::filesystem::path& file, const std::vector<Book>& books) {
-  atomic_save(file, write_books(books));
+Status save_library(const std::filesystem::path& file, const std::vector<Book>& books) {
+  return atomic_save(file, write_books(books));
 }
 
 }  // namespace tavro::records

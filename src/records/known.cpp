@@ -4,7 +4,7 @@
 
 #include "json/record_reader.h"
 #include "json/writer.h"
-#include "records/atomic_save.h"
+#include "base/atomic_save.h"
 #include "records/float_field.h"
 
 namespace tavro::records {
@@ -102,7 +102,7 @@ std::string write_known(const KnownMap& map) {
   return w.take();
 }
 
-json::Result<KnownMap> parse_known(std::string_view text) {
+Result<KnownMap> parse_known(std::string_view text) {
   json::Reader r(text);
   KnownMap map;
   if (r.begin_object()) {
@@ -125,8 +125,8 @@ KnownMap read_known(std::string_view text) {
   return std::move(parsed).value();
 }
 
-void save_known(const std::filesystem::path& file, const KnownMap& map) {
-  atomic_save(file, write_known(map));
+Status save_known(const std::filesystem::path& file, const KnownMap& map) {
+  return atomic_save(file, write_known(map));
 }
 
 }  // namespace tavro::records

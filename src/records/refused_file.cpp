@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace tavro::records {
 namespace {

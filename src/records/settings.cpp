@@ -4,8 +4,8 @@
 
 #include "json/record_reader.h"
 #include "json/writer.h"
-#include "records/atomic_save.h"
-#include "records/file_bytes.h"
+#include "base/atomic_save.h"
+#include "base/file_bytes.h"
 #include "records/refused_file.h"
 
 namespace tavro::records {
@@ -34,7 +34,7 @@ std::string write_settings(const Settings& settings) {
   return w.take();
 }
 
-json::Result<Settings> parse_settings(std::string_view text) {
+Result<Settings> parse_settings(std::string_view text) {
   json::Reader r(text);
   Settings s;
   json::read_record(r, kSettingsShape, [&](std::size_t i) {
@@ -57,8 +57,8 @@ Settings read_settings(const std::filesystem::path& data_folder) {
   return std::move(parsed).value();
 }
 
-void save_settings(const std::filesystem::path& data_folder, const Settings& settings) {
-  atomic_save(data_folder / kSettingsFile, write_settings(settings));
+Status save_settings(const std::filesystem::path& data_folder, const Settings& settings) {
+  return atomic_save(data_folder / kSettingsFile, write_settings(settings));
 }
 
 }  // namespace tavro::records

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "base/file_kinds.h"
 #include "base/system_folder.h"
 
 namespace tavro::shell {
@@ -15,20 +16,6 @@ namespace tavro::shell {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Kind {
-  std::string_view ext;
-  std::string_view type;
-};
-
-// The audio files a book is made of and the pictures a cover may be.
-constexpr Kind kKinds[] = {
-    {"mp3", "audio/mpeg"},       {"m4a", "audio/mp4"},        {"m4b", "audio/mp4"},  {"mp4", "audio/mp4"},
-    {"aac", "audio/aac"},        {"ogg", "audio/ogg"},        {"oga", "audio/ogg"},  {"opus", "audio/ogg"},
-    {"flac", "audio/flac"},      {"wav", "audio/wav"},        {"wma", "audio/x-ms-wma"},
-    {"mka", "audio/x-matroska"}, {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"}, {"png", "image/png"},
-    {"gif", "image/gif"},        {"webp", "image/webp"},
-};
 
 bool within_any(const fs::path& path, const std::vector<fs::path>& folders) {
   for (const fs::path& folder : folders) {
@@ -70,15 +57,6 @@ std::optional<fs::path> descriptor_path(int fd) {
 
 }  // namespace
 
-bool path_within(const fs::path& path, const fs::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-    if (f->empty()) continue;  // a trailing separator of the folder
-    if (p == path.end() || *p != *f) return false;
-  }
-  return true;
-}
-
 std::optional<std::string_view> served_media_type(const fs::path& name) {
   std::string ext = name.extension().string();
   if (ext.size() < 2) return std::nullopt;
@@ -86,14 +64,9 @@ std::optional<std::string_view> served_media_type(const fs::path& name) {
   for (char& c : ext) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
-  for (const Kind& kind : kKinds) {
-    if (ext == kind.ext) return kind.type;
-  }
-  return std::nullopt;
-}
-
-OpenFile::~OpenFile() {
-  if (fd_ >= 0) ::close(fd_);
+  const FileKind* kind = file_kind(ext);
+  if (kind == nullptr || kind->media_type.empty()) return std::nullopt;
+  return kind->media_type;
 }
 
 void FileScope::set(ServedFolders folders) {
@@ -147,9 +120,9 @@ std::optional<OpenFile> FileScope::open(std::string_view text) const {
 
   // Non-blocking, so a FIFO swapped in meanwhile cannot stall the open; no
   // link is followed at this step, the target was resolved above.
-  const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-  if (fd < 0) return std::nullopt;
-  OpenFile file(fd, 0, *type);
+  UniqueFd opened_fd(::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+  if (!opened_fd.valid()) return std::nullopt;
+  const int fd = opened_fd.get();
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   // The same tests on what was really opened: a folder on the way may have
@@ -165,7 +138,7 @@ std::optional<OpenFile> FileScope::open(std::string_view text) const {
   if (within_any(opened, data) && !within_any(opened, canonical_folders(folders.data_served))) {
     return std::nullopt;
   }
-  return OpenFile(file.release(), static_cast<std::uint64_t>(info.st_size), *type);
+  return OpenFile(std::move(opened_fd), static_cast<std::uint64_t>(info.st_size), *type);
 }
 
 }  // namespace tavro::shell

@@ -25,6 +25,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/path_within.h"
+#include "base/unique_fd.h"
+
 namespace tavro::shell {
 
 // The folders the page is handed files from.
@@ -34,39 +37,27 @@ struct ServedFolders {
   std::vector<std::filesystem::path> data_served;  // ... but what lies in these sub-folders of it
 };
 
-bool path_within(const std::filesystem::path& path, const std::filesystem::path& folder);
-
 // The media type served for a file name by its extension (ASCII case
-// ignored): audio files and pictures only; nothing for any other name.
+// ignored), from the file-kind table: audio files and pictures only; nothing
+// for any other name.
 std::optional<std::string_view> served_media_type(const std::filesystem::path& name);
 
 // One file opened for serving; owns its descriptor.
 class OpenFile {
  public:
-  OpenFile(int fd, std::uint64_t size, std::string_view media_type)
-      : fd_(fd), size_(size), media_type_(media_type) {}
-  OpenFile(OpenFile&& other) noexcept : fd_(other.fd_), size_(other.size_), media_type_(other.media_type_) {
-    other.fd_ = -1;
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  OpenFile& operator=(OpenFile&&) = delete;
-  ~OpenFile();
+  OpenFile(UniqueFd fd, std::uint64_t size, std::string_view media_type)
+      : fd_(std::move(fd)), size_(size), media_type_(media_type) {}
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // Hands the descriptor over; the caller closes it.
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
+  int release() { return fd_.release(); }
   std::uint64_t size() const { return size_; }
   std::string_view media_type() const { return media_type_; }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   std::uint64_t size_;
-  std::string_view media_type_;  // a literal of the kinds table
+  std::string_view media_type_;  // a literal of the file-kind table
 };
 
 class FileScope {

@@ -153,7 +153,7 @@ std::string percent_encode_path(std::string_view path) {
   return out;
 }
 
-std::unique_ptr<FileServer> FileServer::start(std::string& error) {
+Result<std::unique_ptr<FileServer>> FileServer::start() {
   std::unique_ptr<FileServer> server(new FileServer);
   server->token_ = random_token();
   server->impl_ = std::make_unique<Impl>();
@@ -161,7 +161,7 @@ std::unique_ptr<FileServer> FileServer::start(std::string& error) {
   impl->owner = server.get();
   impl->context = g_main_context_new();
 
-  std::promise<std::string> started;  // empty text on success
+  std::promise<Status> started;
   auto started_future = started.get_future();
   std::uint16_t* port = &server->port_;
   std::thread([impl, port, &started] {
@@ -173,18 +173,17 @@ std::unique_ptr<FileServer> FileServer::start(std::string& error) {
     if (!soup_server_listen_local(impl->server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &listen_error)) {
       std::string text = listen_error ? listen_error->message : "the file server could not listen";
       g_clear_error(&listen_error);
-      started.set_value(text);
+      started.set_value(Status::Fail(std::move(text)));
       return;
     }
     GSList* uris = soup_server_get_uris(impl->server);
     *port = uris ? static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data))) : 0;
     g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    started.set_value("");
+    started.set_value(Status::Ok());
     GMainLoop* loop = g_main_loop_new(impl->context, FALSE);
     g_main_loop_run(loop);
   }).detach();
-  error = started_future.get();
-  if (!error.empty()) return nullptr;
+  if (Status listening = started_future.get(); !listening.ok()) return Error{listening.message()};
   return server;
 }
 

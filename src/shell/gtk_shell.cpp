@@ -18,6 +18,8 @@
 #include <optional>
 #include <thread>
 
+#include "base/failure_log.h"
+#include "base/no_destructor.h"
 #include "guard/panic.h"
 #include "shell/asset_request.h"
 #include "shell/automation_mode.h"
@@ -169,13 +171,13 @@ class GtkShell final : public Shell {
     finish_restart();
   }
 
-  std::optional<std::string> show_window_impl(const WindowSpec& spec) override {
+  Status show_window_impl(const WindowSpec& spec) override {
     auto it = windows_.find(spec.label);
     if (it != windows_.end()) {
       gtk_window_deiconify(it->second->window);
       gtk_widget_show(GTK_WIDGET(it->second->window));
       gtk_window_present(it->second->window);
-      return std::nullopt;
+      return Status::Ok();
     }
     return create_window(spec);
   }
@@ -205,7 +207,7 @@ class GtkShell final : public Shell {
 
   void reveal_impl(const RevealRequest& request) override;
 
-  bool set_window_icons_impl(std::span<const std::uint8_t> png) override {
+  Status set_window_icons_impl(std::span<const std::uint8_t> png) override {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     bool ok = gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
               gdk_pixbuf_loader_close(loader, nullptr);
@@ -216,7 +218,7 @@ class GtkShell final : public Shell {
       gdk_pixbuf_loader_close(loader, nullptr);
     }
     g_object_unref(loader);
-    return picture != nullptr;
+    return picture != nullptr ? Status::Ok() : Status::Fail(kIconNotDecoded);
   }
 
   void set_served_folders_impl(ServedFolders folders) override {
@@ -229,7 +231,7 @@ class GtkShell final : public Shell {
 
  private:
   void start();
-  std::optional<std::string> create_window(const WindowSpec& spec);
+  Status create_window(const WindowSpec& spec);
   void serve_scheme(WebKitURISchemeRequest* request);
   void on_message(WindowRecord* record, JSCValue* message, WebKitScriptMessageReply* reply);
   void serve_shell_operation(const std::string& key, Reply reply);
@@ -465,7 +467,7 @@ void GtkShell::on_destroy(GtkWidget* widget, gpointer data) {
   }
 }
 
-std::optional<std::string> GtkShell::create_window(const WindowSpec& spec) {
+Status GtkShell::create_window(const WindowSpec& spec) {
   auto record = std::make_unique<WindowRecord>();
   record->label = spec.label;
   WindowRecord* raw = record.get();
@@ -516,7 +518,7 @@ std::optional<std::string> GtkShell::create_window(const WindowSpec& spec) {
   std::string url = std::string(kOrigin) + spec.url;
   webkit_web_view_load_uri(raw->view, url.c_str());
   gtk_widget_show_all(window);
-  return std::nullopt;
+  return Status::Ok();
 }
 
 void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
@@ -534,9 +536,11 @@ void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession*
 }
 
 void GtkShell::start() {
-  std::string error;
-  files_ = FileServer::start(error);
-  if (!files_) std::fprintf(stderr, "file server: %s\n", error.c_str());
+  if (Result<std::unique_ptr<FileServer>> started = FileServer::start(); started.ok()) {
+    files_ = std::move(*started);
+  } else {
+    log_failure("file server not started", started.status()).ignore();
+  }
 
   std::string data_root = (handlers_.data_folder / "webview").string();
   std::string cache_root = std::string(g_get_user_cache_dir()) + "/" + context_.identifier + "/webview";
@@ -558,7 +562,7 @@ void GtkShell::start() {
     g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
   }
 
-  for (const WindowSpec& spec : context_.windows) create_window(spec);
+  for (const WindowSpec& spec : context_.windows) create_window(spec).ignore();  // cannot fail today
   if (handlers_.setup) handlers_.setup(*this);
 }
 
@@ -620,7 +624,7 @@ int GtkShell::run(int argc, char** argv) {
   bool automation = automation_mode(argc, argv);
   reap_inherited_children();
   // Never destroyed: worker threads may still use it while the process ends.
-  auto* shell = new GtkShell(context, std::move(handlers), automation);
+  static NoDestructor<GtkShell> shell(context, std::move(handlers), automation);
   end_process(shell->run(argc, argv));
 }
 

@@ -27,8 +27,8 @@ void Shell::restart(const std::filesystem::path& program) {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-std::optional<std::string> Shell::show_window(const WindowSpec& spec) {
-  if (spec.label.empty()) return std::string("a window needs a label");
+Status Shell::show_window(const WindowSpec& spec) {
+  if (spec.label.empty()) return Status::Fail("a window needs a label");
   return show_window_impl(spec);
 }
 
@@ -43,8 +43,8 @@ void Shell::reveal(const RevealRequest& request) {
   reveal_impl(request);
 }
 
-bool Shell::set_window_icons(std::span<const std::uint8_t> png) {
-  if (png.empty()) return false;
+Status Shell::set_window_icons(std::span<const std::uint8_t> png) {
+  if (png.empty()) return Status::Fail(kIconNotDecoded);
   return set_window_icons_impl(png);
 }
 

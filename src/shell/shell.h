@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "shell/app_context.h"
 #include "shell/file_scope.h"
 #include "shell/reply.h"
@@ -26,6 +27,8 @@
 namespace tavro::shell {
 
 enum class WindowEvent { kCloseRequested };
+
+inline constexpr char kIconNotDecoded[] = "the window icon is not a PNG picture";
 
 // What `reveal` shows: the file manager's D-Bus ShowItems call with `uri`,
 // else the argv started without a shell and without waiting.
@@ -56,9 +59,9 @@ class Shell {
   // code 0 instead.
   [[noreturn]] void restart(const std::filesystem::path& program);
 
-  // Nothing when the window was shown; else the reason it was not.
-  // An existing window with the label is restored, shown and focused.
-  std::optional<std::string> show_window(const WindowSpec& spec);
+  // Fails with the reason when the window was not shown. An existing window
+  // with the label is restored, shown and focused.
+  Status show_window(const WindowSpec& spec);
   // Restores and focuses the window; false when there is none with that label.
   bool present_window(std::string_view label);
   // Shows the system folder dialog and returns at once, without a nested
@@ -67,8 +70,8 @@ class Shell {
   // is open waits for that dialog's answer.
   void pick_folder(std::string_view title, PickDone done);
   void reveal(const RevealRequest& request);
-  // Sets the PNG as the icon of every open window; false when it does not decode.
-  bool set_window_icons(std::span<const std::uint8_t> png);
+  // Sets the PNG as the icon of every open window; fails when it does not decode.
+  Status set_window_icons(std::span<const std::uint8_t> png);
 
   // The folders whose files the page may load through file URLs.
   void set_served_folders(ServedFolders folders);
@@ -80,11 +83,11 @@ class Shell {
   virtual void run_on_main_impl(std::function<void()> work) = 0;
   virtual void spawn_impl(std::function<void()> task) = 0;
   virtual void restart_impl(const std::filesystem::path&) { request_exit_impl(0); }
-  virtual std::optional<std::string> show_window_impl(const WindowSpec& spec) = 0;
+  virtual Status show_window_impl(const WindowSpec& spec) = 0;
   virtual bool present_window_impl(std::string_view label) = 0;
   virtual void pick_folder_impl(std::string_view title, PickDone done) = 0;
   virtual void reveal_impl(const RevealRequest& request) = 0;
-  virtual bool set_window_icons_impl(std::span<const std::uint8_t> png) = 0;
+  virtual Status set_window_icons_impl(std::span<const std::uint8_t> png) = 0;
   virtual void set_served_folders_impl(ServedFolders folders) = 0;
   virtual std::string file_url_impl(std::string_view absolute_path) = 0;
 };

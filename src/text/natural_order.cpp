@@ -116,10 +116,6 @@ NaturalKey name_natural_key(std::string_view path) {
   return name ? natural_key(*name) : NaturalKey{};
 }
 
-NaturalKey name_natural_key_of(const std::filesystem::path& path) {
-  return name_natural_key(std::string_view(path_text(path)));
-}
-
 bool natural_key_less(const NaturalKey& a, const NaturalKey& b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -127,22 +123,6 @@ bool natural_key_less(const NaturalKey& a, const NaturalKey& b) {
     if (c != 0) return c < 0;
   }
   return a.size() < b.size();
-}
-
-bool natural_less_str(std::string_view a, std::string_view b) {
-  return natural_key_less(natural_key(a), natural_key(b));
-}
-
-bool natural_less_name(std::string_view a, std::string_view b) {
-  return natural_key_less(name_natural_key(a), name_natural_key(b));
-}
-
-bool natural_less_name_of(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return natural_key_less(name_natural_key_of(a), name_natural_key_of(b));
-}
-
-bool natural_less_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return natural_less_name_of(a, b);
 }
 
 std::optional<DiscReading> disc_number(std::string_view name) {
@@ -199,7 +179,7 @@ std::string slash_path_of(const std::filesystem::path& path) {
 
 void stable_sort_by_name(std::vector<std::filesystem::path>& paths) {
   stable_sort_by_natural_key(paths,
-                             [](const std::filesystem::path& p) { return name_natural_key_of(p); });
+                             [](const std::filesystem::path& p) { return name_natural_key(p); });
 }
 
 }  // namespace tavro::text

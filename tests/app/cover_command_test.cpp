@@ -7,7 +7,7 @@
 #include "app/cover_command.h"
 #include "base/fnv1a.h"
 #include "library_fixture.h"
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace tavro::app {
 namespace {
@@ -153,9 +153,9 @@ TEST(CoverCommand, EmbeddedPictureIsExtractedOnceAndServedAfterTheAudioMoves) {
   auto first = f.call("cover", R"({"id":"/m/b"})");
   EXPECT_TRUE(first.ok) << first.text;
   EXPECT_EQ(first.text, json_text(expected.string()));
-  auto written = records::read_file_bytes(expected);
+  auto written = tavro::read_file_bytes(expected);
   ASSERT_TRUE(written);
-  EXPECT_EQ(*written, records::read_file_bytes(png).value_or("<none>"));
+  EXPECT_EQ(*written, tavro::read_file_bytes(png).value_or("<none>"));
   EXPECT_EQ(entries_in(f.data() / "covers"), 1u) << "no temporary file is left behind";
 
   fs::rename(audio, f.path("book/renamed.mp3"));
@@ -176,12 +176,12 @@ TEST(CoverCommand, SimultaneousFirstRequestsAllGetAWholePicture) {
   }
   fs::path expected = f.data() / "covers" / cover_cache_name(audio.string(), "png");
   for (auto& a : answers) {
-    std::unique_lock lock(a->mutex);
-    a->done.wait_for(lock, std::chrono::seconds(60), [&] { return a->count > 0; });
+    a->wait();
+    std::lock_guard lock(a->mutex);
     EXPECT_TRUE(a->ok) << a->text;
     EXPECT_EQ(a->text, json_text(expected.string()));
   }
-  EXPECT_EQ(records::read_file_bytes(expected), records::read_file_bytes(png));
+  EXPECT_EQ(tavro::read_file_bytes(expected), tavro::read_file_bytes(png));
   EXPECT_EQ(entries_in(f.data() / "covers"), 1u);
 }
 

@@ -216,31 +216,28 @@ TEST(LibraryCommands, PickRoot) {
   }
 }
 
-TEST(LibraryCommands, ServedFoldersFollowTheRoots) {
+// The file server serves book files only under the library folders (and the
+// data folder's covers): add_root and remove_root change what it may serve.
+TEST(LibraryCommands, AddAndRemoveRootChangeWhatTheFileServerServes) {
   LibraryFixture f;
-  fs::path lib = f.path("lib");
-  fs::create_directories(lib);
-  {
-    std::lock_guard lock(f.state().mutex);
-    f.state().settings.roots = {"/m/a"};
-  }
-  // Only the caches and downloads of the data folder, never the folder itself.
-  ASSERT_TRUE(f.call("add_root", path_args(lib.string())).ok);
-  shell::ServedFolders served;
-  {
-    std::lock_guard lock(f.shell().mutex);
-    served = f.shell().served;
-  }
-  EXPECT_EQ(served.roots, (std::vector<fs::path>{"/m/a", lib}));
-  EXPECT_EQ(served.data_folder, f.data());
-  EXPECT_EQ(served.data_served,
-            (std::vector<fs::path>{f.data() / "covers", f.data() / "pcbooks", f.data() / "pccovers"}));
-  EXPECT_EQ(f.call("remove_root", path_args("/m/a")).text, "null");
-  {
-    std::lock_guard lock(f.shell().mutex);
-    EXPECT_EQ(f.shell().served.roots, std::vector<fs::path>{lib});
-  }
-  f.wait_for_rev_above(0);
+  const fs::path book = f.path("lib") / "Book" / "01.mp3";
+  const fs::path beside = f.path("libx") / "01.mp3";
+  const fs::path cover = f.data() / "covers" / "0123456789abcdef.jpg";
+  const fs::path data_file = f.data() / "01.mp3";
+  for (const fs::path& file : {book, beside, cover, data_file}) fixtures::write_file(file, "x");
+  const auto served = [&](const fs::path& file) { return f.shell().scope.open(file.string()).has_value(); };
+
+  ASSERT_TRUE(f.call("add_root", path_args(f.path("lib").string())).ok);
+  EXPECT_TRUE(served(book));
+  EXPECT_FALSE(served(beside)) << "a folder whose name only begins the same";
+  EXPECT_TRUE(served(cover));
+  EXPECT_FALSE(served(data_file)) << "only the caches and downloads of the data folder";
+  json::Value scan = f.wait_for_rev_above(0);
+
+  ASSERT_TRUE(f.call("remove_root", path_args(f.path("lib").string())).ok);
+  EXPECT_FALSE(served(book));
+  EXPECT_TRUE(served(cover));
+  f.wait_for_rev_above(rev_of(scan));
 }
 
 TEST(LibraryCommands, NoPathArgumentMayHoldANul) {

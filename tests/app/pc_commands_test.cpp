@@ -40,15 +40,14 @@ TEST(PcCommands, TableRows) {
   };
   const Row rows[] = {
       {"pc_state", 0, Runs::kNow},      {"pc_auto", 1, Runs::kNow},      {"pc_forget", 0, Runs::kNow},
-      {"pc_find", 0, Runs::kTaskPool},  {"pc_join", 3, Runs::kTaskPool}, {"pc_books", 1, Runs::kTaskPool},
-      {"pc_cover", 1, Runs::kTaskPool},
+      {"pc_find", 0, Runs::kTask}, {"pc_join", 3, Runs::kTask}, {"pc_books", 1, Runs::kTask},
+      {"pc_cover", 1, Runs::kTask},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const Command* c = find_command(row.name);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->args.size(), row.args);
-    EXPECT_FALSE(c->needs_app);
     EXPECT_FALSE(c->needs_state);
     EXPECT_EQ(c->runs, row.runs);
   }

@@ -18,8 +18,8 @@ namespace {
 TEST(Context, IdentityAndMainWindow) {
   shell::AppContext c = build_on_context_thread([] { return build_context(embedded_web_files()); });
   EXPECT_EQ(c.product_name, "TAVRO Books");
-  EXPECT_EQ(c.version, "0.1.36");
-  EXPECT_EQ(c.identifier, "com.tavro.books");
+  EXPECT_EQ(c.version, kVersion);
+  EXPECT_EQ(c.identifier, kIdentifier);
   ASSERT_EQ(c.windows.size(), 1u);
   const shell::WindowSpec& main = c.windows[0];
   EXPECT_EQ(main.label, "main");
@@ -28,11 +28,13 @@ TEST(Context, IdentityAndMainWindow) {
   EXPECT_EQ(std::make_pair(main.width, main.height), std::make_pair(1180, 780));
   EXPECT_EQ(std::make_pair(main.min_width, main.min_height), std::make_pair(360, 560));
   EXPECT_EQ(c.background, "#0d0d12");
-  EXPECT_EQ(c.package.version.major, 0);
-  EXPECT_EQ(c.package.version.minor, 1);
-  EXPECT_EQ(c.package.version.patch, 36);
+  EXPECT_EQ(std::to_string(c.package.version.major) + "." + std::to_string(c.package.version.minor) + "." +
+                std::to_string(c.package.version.patch),
+            kVersion);
   EXPECT_EQ(c.package.package_name, "tavro-books");
-  EXPECT_EQ(c.permissions.allowed.size(), 92u);
+  // The page grant is for window "main" only.
+  EXPECT_TRUE(shell::check_permission(c.permissions, "plugin:app|version", "main", true).ok());
+  EXPECT_FALSE(shell::check_permission(c.permissions, "plugin:app|version", "manual", true).ok());
   EXPECT_EQ(c.updater.install_mode, "passive");
   EXPECT_FALSE(c.assets.table.empty());
 }

@@ -23,7 +23,14 @@ import urllib.request
 import wave
 
 PROGRAM, ARTIFACTS, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
-DATA = os.path.join(os.environ["XDG_DATA_HOME"], "com.tavro.books")
+# The program's identity, handed down from the build (CMakeLists.txt).
+VERSION = os.environ["TAVRO_VERSION"]
+IDENTIFIER = os.environ["TAVRO_IDENTIFIER"]
+# The version an update offers: the patch number one up. The update test
+# writes it over the program's own text, so it must be as long.
+_parts = VERSION.split(".")
+NEXT_VERSION = ".".join(_parts[:-1] + [str(int(_parts[-1]) + 1)])
+DATA = os.path.join(os.environ["XDG_DATA_HOME"], IDENTIFIER)
 PAGE = "tavro://localhost/e2e/index.html"
 failures = []
 
@@ -215,7 +222,7 @@ def scenario_window_and_bridge():
         if mains:
             check("window size 1180x780", mains[0][2:] == (1180, 780), mains[0])
             check("minimum size 360x560", min_size_hint(mains[0][0]) == (360, 560), min_size_hint(mains[0][0]))
-        folder = os.path.join(WORK, "data", "com.tavro.books")
+        folder = os.path.join(WORK, "data", IDENTIFIER)
         mode = os.stat(folder).st_mode & 0o777 if os.path.isdir(folder) else None
         check("data folder made for its owner alone", mode == 0o700, oct(mode) if mode is not None else folder)
         inner = s.run("return [window.innerWidth, window.innerHeight];")
@@ -239,7 +246,7 @@ def scenario_window_and_bridge():
              ["err", "Command " + "x" * 64 + "\u2026 not found"]),
             ("rejects: a NUL in a path", "reveal", {"path": "/tmp\u0000/etc"},
              ["err", "invalid argument `path` of command `reveal`: a path may not hold a NUL character"]),
-            ("app version for main", "plugin:app|version", {}, ["ok", "0.1.36"]),
+            ("app version for main", "plugin:app|version", {}, ["ok", VERSION]),
             ("window change refused", "plugin:window|set_size", {},
              ["err", "plugin:window|set_size not allowed by ACL"]),
             ("crash log empty", "crash_native", {}, ["ok", ""]),
@@ -519,7 +526,7 @@ class UpdateServer:
             def do_GET(self):
                 server.seen.append((self.path, self.headers.get("Accept")))
                 if self.path == "/updates/tavro-books.json":
-                    body = json.dumps({"version": "0.1.37", "notes": "Signed test build",
+                    body = json.dumps({"version": NEXT_VERSION, "notes": "Signed test build",
                                        "platforms": {"linux-x86_64": {"url": server.url("/pkg"),
                                                                       "signature": signature}}}).encode()
                 elif self.path == "/pkg":
@@ -609,8 +616,8 @@ def scenario_update_and_restart():
     with open(installed, "wb") as f:
         f.write(program)
     os.chmod(installed, 0o755)
-    # The next version: the same program announcing 0.1.37.
-    package = program.replace(b"0.1.36\x00", b"0.1.37\x00")
+    # The next version: the same program announcing NEXT_VERSION.
+    package = program.replace(VERSION.encode() + b"\x00", NEXT_VERSION.encode() + b"\x00")
     check("next version made", package != program and len(package) == len(program))
     package_file = os.path.join(folder, "package")
     with open(package_file, "wb") as f:
@@ -635,10 +642,10 @@ def scenario_update_and_restart():
     try:
         before = AttachedSession(inspector)
         open_page(before)
-        check("update: runs as 0.1.36", before.call("plugin:app|version") == ["ok", "0.1.36"])
+        check("update: runs as " + VERSION, before.call("plugin:app|version") == ["ok", VERSION])
         offered = before.call("check_update")
-        check("update: 0.1.37 offered",
-              offered == ["ok", {"version": "0.1.37", "notes": "Signed test build"}], offered)
+        check("update: " + NEXT_VERSION + " offered",
+              offered == ["ok", {"version": NEXT_VERSION, "notes": "Signed test build"}], offered)
         before.run("window.__TAVRO__.invoke('install_update'); return true;")
 
         def replaced():
@@ -666,7 +673,7 @@ def scenario_update_and_restart():
         try:
             open_page(after)
             version = after.call("plugin:app|version")
-            check("update: comes back up as 0.1.37", version == ["ok", "0.1.37"], version)
+            check("update: comes back up as " + NEXT_VERSION, version == ["ok", NEXT_VERSION], version)
             again = after.call("check_update")
             check("update: nothing newer for the new version", again == ["ok", None], again)
             time.sleep(1)

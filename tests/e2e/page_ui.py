@@ -88,7 +88,7 @@ def scenario_frame_and_layout():
         version = s.run_async("const done = arguments[0];"
                               "import('/assets/app-Dgz9HyS6.js').then((m) => m.getVersion())"
                               ".then(done, (e) => done('failed: ' + e));")
-        check("app module loads on demand and gives the version", version == "0.1.36", version)
+        check("app module loads on demand and gives the version", version == harness.VERSION, version)
         save_screenshot(s, "page-frame-wide.png")
 
         rows = [(860, True), (861, False), (1180, False), (600, True)]

@@ -81,10 +81,10 @@ TEST_F(LibraryStateTest, SavesWriteEachFileFromTheState) {
   state->progress["b"] = json::Value(json::Value::Object{{"t", json::Value(2.5)}});
   state->books.push_back(records::Book{});
   state->known["/a/1.mp3"] = records::Known{};
-  save_settings(*state);
-  save_progress(*state);
-  save_library(*state);
-  save_known(*state);
+  EXPECT_TRUE(save_settings(*state));
+  EXPECT_TRUE(save_progress(*state));
+  EXPECT_TRUE(save_library(*state));
+  EXPECT_TRUE(save_known(*state));
   EXPECT_EQ(get("settings.json"), R"({"roots":["/a"],"sabp_done":[]})");
   EXPECT_EQ(get("progress.json"), R"({"b":{"t":2.5}})");
   EXPECT_EQ(get("library.json"), records::write_books(state->books));

@@ -152,6 +152,34 @@ TEST(Rescan, MissingRootKeepsItsBooksUntilItIsBack) {
   }
 }
 
+// A library.json that cannot be written: the new list is still installed, and
+// the person hears of it through `error`, after any missing folders; the
+// failed saves also reach standard error.
+TEST(Rescan, FailedLibrarySaveIsShownInTheError) {
+  Library lib;
+  lib.add_root("Audio");
+  lib.add_root("Gone");
+  lib.audio("Audio/Present/01.mp3");
+  lib.state->books = {testing::two_file_book(lib.id("Gone/Kept"))};
+  // A folder in the way stops the rename, for root as well.
+  fixtures::write_file(lib.dir.path() / "data/library.json/keep", "x");
+
+  ::testing::internal::CaptureStderr();
+  const ScanState scan = rescan_and_wait(lib.state);
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  const std::string missing = std::string(kNotFoundRightNow) + lib.root("Gone");
+  EXPECT_TRUE(scan.error.starts_with(missing + "; " + kLibraryNotSaved)) << scan.error;
+  EXPECT_GT(scan.error.size(), missing.size() + 2 + std::string(kLibraryNotSaved).size()) << "the reason is given";
+  EXPECT_EQ(book_ids(*lib.state), (std::vector<std::string>{lib.id("Audio/Present"), lib.id("Gone/Kept")}));
+  EXPECT_EQ(scan.rev, 1u);
+  EXPECT_NE(logged.find("library.json not saved: "), std::string::npos) << logged;
+
+  // Once the way is clear the next rescan saves and the text is gone.
+  fs::remove_all(lib.dir.path() / "data/library.json");
+  EXPECT_EQ(rescan_and_wait(lib.state).error, missing);
+  EXPECT_TRUE(fs::is_regular_file(lib.dir.path() / "data/library.json"));
+}
+
 TEST(Rescan, ErrorNamesEveryMissingRootInRootsOrderOnceABookWasKept) {
   struct Row {
     const char* name;
@@ -478,11 +506,11 @@ TEST(AddLibraryRoot, AddsTrimmedFoldersOnceAndAlwaysRescans) {
     };
     for (const std::string& r : row.before) lib.state->settings.roots.push_back(expand(r));
     std::atomic<int> scans = 0;
-    const auto error = add_library_root(lib.state, expand(row.given), [&](const auto&, const auto&, const auto&) {
+    const Status added = add_library_root(lib.state, expand(row.given), [&](const auto&, const auto&, const auto&) {
       ++scans;
       return scan::ScanResult{};
     });
-    EXPECT_EQ(error, row.error);
+    EXPECT_EQ(added.ok() ? std::nullopt : std::optional<std::string>(added.message()), row.error);
     const ScanState scan = wait_idle(*lib.state);
     std::vector<std::string> want;
     for (const std::string& r : row.after) want.push_back(expand(r));

@@ -63,7 +63,7 @@ TEST(Settings, ReadFromTheDataFolder) {
 TEST(Settings, SaveThenReadBack) {
   TempFolder dir;
   Settings s{{"/m/Audio books", "C:\\x \"q\""}, {"id|a"}};
-  save_settings(dir.path(), s);
+  EXPECT_TRUE(save_settings(dir.path(), s));
   EXPECT_EQ(read_text(dir / "settings.json"), R"({"roots":["/m/Audio books","C:\\x \"q\""],"sabp_done":["id|a"]})");
   EXPECT_EQ(read_settings(dir.path()), s);
   EXPECT_EQ(write_settings({}), R"({"roots":[],"sabp_done":[]})");
@@ -103,7 +103,7 @@ TEST(Progress, ReadFromTheDataFolder) {
     if (row.kept_aside) {
       EXPECT_EQ(read_text(bad), row.text);
       // The next save rewrites the file as an object; the copy keeps the old text.
-      save_progress(dir.path(), map);
+      EXPECT_TRUE(save_progress(dir.path(), map));
       EXPECT_EQ(read_text(dir / "progress.json"), "{}");
       EXPECT_EQ(read_text(bad), row.text);
     }
@@ -149,7 +149,7 @@ TEST(Progress, SaveThenReadBack) {
   TempFolder dir;
   auto parsed = parse_progress(R"({"z":{"heard":12.25,"src":"sabp","speed":1.0},"pc:7":{"at":5}})");
   ASSERT_TRUE(parsed.ok()) << parsed.error().message;
-  save_progress(dir.path(), *parsed);
+  EXPECT_TRUE(save_progress(dir.path(), *parsed));
   EXPECT_EQ(read_text(dir / "progress.json"), R"({"pc:7":{"at":5},"z":{"heard":12.25,"speed":1.0,"src":"sabp"}})");
   EXPECT_EQ(read_progress(dir.path()), *parsed);
 }

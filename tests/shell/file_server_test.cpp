@@ -248,10 +248,10 @@ class FileServerTest : public ::testing::Test {
     fixtures::write_file(root_ / "data" / "settings.json", "secret");
     fs::create_symlink(root_ / "outside" / "linked.mp3", root_ / "Audio" / "link.mp3");
     fs::create_symlink("/proc/self/mem", root_ / "Audio" / "mem.mp3");
-    std::string error;
     // Kept for the whole run: the server thread lives until the process ends.
-    server_ = FileServer::start(error).release();
-    ASSERT_NE(server_, nullptr) << error;
+    auto started = FileServer::start();
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    server_ = started->release();
     server_->scope().set(served({root_ / "Audio"}));
   }
 
