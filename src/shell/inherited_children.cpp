@@ -1,12 +1,12 @@
 #include "shell/inherited_children.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,11 +15,22 @@
 namespace tavro::shell {
 namespace {
 
-// The parent pid from /proc/<pid>/stat; the command name before it is in
+pid_t parent_of(const char* pid) { return parent_pid_in(std::string("/proc/") + pid + "/stat"); }
+
+}  // namespace
+
+// Read with plain calls: a stream buffer throws out of its read when the
+// read fails (ESRCH once the process has ended meanwhile), and that ended
+// the program at start. The command name before the parent is in
 // parentheses and may itself hold blanks or parentheses.
-pid_t parent_of(const char* pid) {
-  std::ifstream in(std::string("/proc/") + pid + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+pid_t parent_pid_in(const std::filesystem::path& stat_file) {
+  const int fd = ::open(stat_file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  char buffer[4096];  // one line of a few hundred bytes, made whole by one read
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (got <= 0) return -1;
+  const std::string stat(buffer, static_cast<std::size_t>(got));
   std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return -1;
   std::istringstream rest(stat.substr(close + 1));
@@ -28,8 +39,6 @@ pid_t parent_of(const char* pid) {
   rest >> state >> parent;
   return parent;
 }
-
-}  // namespace
 
 void reap_inherited_children() {
   std::vector<pid_t> children;

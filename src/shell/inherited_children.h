@@ -7,8 +7,16 @@
 // (GLib's child watches) is disturbed.
 // Thread rules: call once, on the main thread, before any child is started.
 
+#include <sys/types.h>
+
+#include <filesystem>
+
 namespace tavro::shell {
 
 void reap_inherited_children();
+
+// The parent pid in a /proc/<pid>/stat file; -1 when it cannot be read
+// whole (the process may end while it is read) or holds no parent.
+pid_t parent_pid_in(const std::filesystem::path& stat_file);
 
 }  // namespace tavro::shell
