@@ -1,30 +1,28 @@
 #include "library/library_state.h"
 
+#include "json/record_codec.h"
 #include "records/data_folder.h"
 #include "records/file_bytes.h"
 
 namespace tavro::library {
 
-void write_scan_state(json::Writer& w, const ScanState& scan) {
-  w.begin_object();
-  w.key("running");
-  w.boolean(scan.running);
-  w.key("done");
-  w.uint(scan.done);
-  w.key("total");
-  w.uint(scan.total);
-  w.key("file");
-  w.string(scan.file);
-  w.key("rev");
-  w.uint(scan.rev);
-  w.key("imported");
-  w.uint(scan.imported);
-  w.key("books");
-  w.uint(scan.books);
-  w.key("error");
-  w.string(scan.error);
-  w.end_object();
-}
+namespace {
+
+constexpr json::Field<ScanState> kScanStateFields[] = {
+    json::boolean<&ScanState::running>("running"),
+    json::uint<&ScanState::done>("done"),
+    json::uint<&ScanState::total>("total"),
+    json::text<&ScanState::file>("file"),
+    json::uint<&ScanState::rev>("rev"),
+    json::uint<&ScanState::imported>("imported"),
+    json::uint<&ScanState::books>("books"),
+    json::text<&ScanState::error>("error"),
+};
+constexpr json::Codec<ScanState> kScanState{"struct ScanState", kScanStateFields, 0};
+
+}  // namespace
+
+void write_scan_state(json::Writer& w, const ScanState& scan) { json::write_record(w, kScanState, scan); }
 
 std::shared_ptr<LibraryState> load_library_state(const std::filesystem::path& data_folder) {
   auto state = std::make_shared<LibraryState>();
