@@ -6,7 +6,6 @@
 #include "app/library_commands.h"
 #include "app/library_reply.h"
 #include "app/list_dirs_command.h"
-#include "app/managed_state.h"
 #include "app/progress_commands.h"
 #include "app/shell_commands.h"
 #include "json/reader.h"
@@ -86,13 +85,10 @@ Outcome run_command(const Command& command, const CommandEnv& env, std::string_v
   return command.body(env, taken.args);
 }
 
-bool dispatch_command(const CommandEnv& given, std::string_view name, std::string_view args_json,
+bool dispatch_command(const CommandEnv& env, std::string_view name, std::string_view args_json,
                       shell::Reply reply) {
   const Command* command = find_command(name);
   if (!command) return false;
-  // The start-up steps register the state; callers need not carry it.
-  CommandEnv env = given;
-  if (!env.state) env.state = managed_library_state();
   if (command->runs == Runs::kNow) {
     answer(reply, run_command(*command, env, args_json));
     return true;

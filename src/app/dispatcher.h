@@ -25,7 +25,7 @@ namespace tavro::app {
 // What a body receives besides its arguments.
 struct CommandEnv {
   shell::Shell* shell = nullptr;
-  std::shared_ptr<library::LibraryState> state;  // null until registered
+  std::shared_ptr<library::LibraryState> state;  // null before setup_app has made it
 };
 
 // A body's answer: a JSON text to resolve with, or an error text to reject with.

@@ -1,6 +1,5 @@
 #include "app/library_commands.h"
 
-#include <mutex>
 #include <string>
 
 #include "app/suggest_roots.h"
@@ -24,26 +23,21 @@ std::string text_array(const std::vector<std::string>& texts) {
 void update_served_folders(const CommandEnv& env) {
   std::vector<std::filesystem::path> folders;
   {
-    std::lock_guard lock(env.state->mutex);
-    folders = served_folders(*env.state);
+    folders = served_folders(env.state->lock());
   }
   env.shell->set_file_folders(std::move(folders));
 }
 
 }  // namespace
 
-std::vector<std::filesystem::path> served_folders(const library::LibraryState& state) {
-  std::vector<std::filesystem::path> folders{state.data_folder};
-  for (const std::string& root : state.settings.roots) folders.emplace_back(root);
+std::vector<std::filesystem::path> served_folders(const library::LibraryState::Locked& state) {
+  std::vector<std::filesystem::path> folders{state.data_folder()};
+  for (const std::string& root : state->settings.roots) folders.emplace_back(root);
   return folders;
 }
 
 Outcome roots_command(const CommandEnv& env, const Args&) {
-  std::vector<std::string> roots;
-  {
-    std::lock_guard lock(env.state->mutex);
-    roots = env.state->settings.roots;
-  }
+  std::vector<std::string> roots = env.state->lock()->settings.roots;
   return Outcome::value(text_array(roots));
 }
 
@@ -53,22 +47,14 @@ Outcome rescan_command(const CommandEnv& env, const Args&) {
 }
 
 Outcome scan_state_command(const CommandEnv& env, const Args&) {
-  library::ScanState scan;
-  {
-    std::lock_guard lock(env.state->mutex);
-    scan = env.state->scan;
-  }
+  library::ScanState scan = env.state->lock()->scan;
   json::Writer w;
   library::write_scan_state(w, scan);
   return Outcome::value(w.take());
 }
 
 Outcome progress_all_command(const CommandEnv& env, const Args&) {
-  records::ProgressMap progress;
-  {
-    std::lock_guard lock(env.state->mutex);
-    progress = env.state->progress;
-  }
+  records::ProgressMap progress = env.state->lock()->progress;
   return Outcome::value(records::write_progress(progress));
 }
 
@@ -81,10 +67,10 @@ Outcome add_root_command(const CommandEnv& env, const Args& args) {
 Outcome remove_root_command(const CommandEnv& env, const Args& args) {
   const std::string& path = args.text(0);
   {
-    std::lock_guard lock(env.state->mutex);
+    auto locked = env.state->lock();
     // Byte for byte and untrimmed: the page sends the stored text back.
-    std::erase(env.state->settings.roots, path);
-    library::save_settings(*env.state);
+    std::erase(locked->settings.roots, path);
+    library::save_settings(locked);
   }
   update_served_folders(env);
   library::start_rescan(env.state);

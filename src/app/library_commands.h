@@ -15,8 +15,8 @@ namespace tavro::app {
 inline constexpr char kPickRootTitle[] = "Pick a folder with audiobooks";
 
 // The folders the page may load files from: the data folder (covers) and
-// every library folder. REQUIRES: state.mutex held.
-std::vector<std::filesystem::path> served_folders(const library::LibraryState& state);
+// every library folder.
+std::vector<std::filesystem::path> served_folders(const library::LibraryState::Locked& state);
 
 Outcome roots_command(const CommandEnv& env, const Args& args);
 Outcome rescan_command(const CommandEnv& env, const Args& args);

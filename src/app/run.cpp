@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <memory>
+
 #include "app/build_context.h"
 #include "app/dispatcher.h"
 #include "app/embedded_files.h"
@@ -21,9 +23,13 @@ void run(int argc, char** argv) {
   records::create_data_folder(handlers.data_folder);
   handlers.on_second_instance = on_second_instance;
   handlers.on_window_event = on_window_event;
-  handlers.setup = setup_app;
-  handlers.dispatch = [](shell::Shell& shell, std::string_view name, std::string_view args, shell::Reply reply) {
-    CommandEnv env{&shell, nullptr};
+  // Setup and every dispatch run on the main thread, one after another, so
+  // the slot needs no lock; tasks carry their own share of the state.
+  auto state = std::make_shared<std::shared_ptr<library::LibraryState>>();
+  handlers.setup = [state](shell::Shell& shell) { *state = setup_app(shell); };
+  handlers.dispatch = [state](shell::Shell& shell, std::string_view name, std::string_view args,
+                              shell::Reply reply) {
+    CommandEnv env{&shell, *state};
     return dispatch_command(env, name, args, std::move(reply));
   };
   // Never destroyed: the shell keeps reading it until the process ends.

@@ -5,15 +5,13 @@
 #include "app/crash_log.h"
 #include "app/embedded_files.h"
 #include "app/library_commands.h"
-#include "app/managed_state.h"
-#include "library/library_state.h"
 #include "library/rescan.h"
 #include "records/data_folder.h"
 
 namespace tavro::app {
 namespace fs = std::filesystem;
 
-void setup_app(shell::Shell& shell) {
+std::shared_ptr<library::LibraryState> setup_app(shell::Shell& shell) {
   fs::path folder = records::data_folder();
   records::create_data_folder(folder);
 
@@ -26,10 +24,14 @@ void setup_app(shell::Shell& shell) {
   // Each file is all or nothing, and nothing is written back here: a damaged
   // file stays as it is until its next save.
   std::shared_ptr<library::LibraryState> state = library::load_library_state(folder);
-  bool has_roots = !state->settings.roots.empty();
-  shell.set_file_folders(served_folders(*state));
+  bool has_roots = false;
+  {
+    auto locked = state->lock();
+    has_roots = !locked->settings.roots.empty();
+    shell.set_file_folders(served_folders(locked));
+  }
   if (has_roots) library::start_rescan(state);
-  register_library_state(std::move(state));
+  return state;
 }
 
 }  // namespace tavro::app

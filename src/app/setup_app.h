@@ -4,10 +4,15 @@
 // path and hook, the window icon, the library's own steps, and the folders the
 // file server may serve.
 
+#include <memory>
+
+#include "library/library_state.h"
 #include "shell/shell.h"
 
 namespace tavro::app {
 
-void setup_app(shell::Shell& shell);
+// The program's one LibraryState, which the caller hands to every command
+// through CommandEnv.
+std::shared_ptr<library::LibraryState> setup_app(shell::Shell& shell);
 
 }  // namespace tavro::app

@@ -71,7 +71,8 @@ class LineSink : public shell::ReplySink {
   HeadlessShell& shell_;
 };
 
-void serve_line(HeadlessShell& shell, const std::string& line) {
+void serve_line(HeadlessShell& shell, const std::shared_ptr<library::LibraryState>& state,
+                const std::string& line) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;
   ParsedLine parsed = parse_call_line(line);
   if (!parsed.call) {
@@ -79,8 +80,8 @@ void serve_line(HeadlessShell& shell, const std::string& line) {
     return;
   }
   const CallLine& call = *parsed.call;
-  // As in the player: the dispatcher finds the state that setup registered.
-  app::CommandEnv env{&shell, nullptr};
+  // As in the player: every call carries the state that setup made.
+  app::CommandEnv env{&shell, state};
   shell::Reply reply(std::make_unique<LineSink>(shell));
   if (!app::dispatch_command(env, call.cmd, call.args_json, reply)) {
     reply.reject(shell::command_not_found_text(call.cmd));
@@ -92,15 +93,16 @@ int run() {
   guard::set_thread_name("main");
   keep_stdout_for_answers();
   auto* shell = new HeadlessShell();  // kept: detached workers may still use it at exit
-  app::setup_app(*shell);
+  // Read only on the main thread, by the calls below.
+  std::shared_ptr<library::LibraryState> state = app::setup_app(*shell);
 
   // Input is read on its own thread so that work handed to the main thread
   // (and answers of tasks) is served while no line arrives.
-  std::thread([shell] {
+  std::thread([shell, state] {
     guard::set_thread_name("stdin");
     std::string line;
     while (std::getline(std::cin, line)) {
-      shell->post([shell, line] { serve_line(*shell, line); });
+      shell->post([shell, state, line] { serve_line(*shell, state, line); });
     }
     shell->post([shell] { shell->input_ended(); });
   }).detach();

@@ -25,33 +25,32 @@ constexpr json::Codec<ScanState> kScanState{"struct ScanState", kScanStateFields
 void write_scan_state(json::Writer& w, const ScanState& scan) { json::write_record(w, kScanState, scan); }
 
 std::shared_ptr<LibraryState> load_library_state(const std::filesystem::path& data_folder) {
-  auto state = std::make_shared<LibraryState>();
-  state->data_folder = data_folder;
-  state->settings = records::read_settings(data_folder);
+  LibraryData data;
+  data.settings = records::read_settings(data_folder);
   if (auto bytes = records::read_file_bytes(data_folder / records::kLibraryFile)) {
-    if (auto books = records::read_books(*bytes)) state->books = std::move(books).value();
+    if (auto books = records::read_books(*bytes)) data.books = std::move(books).value();
   }
   if (auto bytes = records::read_file_bytes(data_folder / records::kKnownFile)) {
-    state->known = records::read_known(*bytes);
+    data.known = records::read_known(*bytes);
   }
-  state->progress = records::read_progress(data_folder);
-  return state;
+  data.progress = records::read_progress(data_folder);
+  return std::make_shared<LibraryState>(data_folder, std::move(data));
 }
 
-void save_settings(const LibraryState& state) {
-  records::save_settings(state.data_folder, state.settings);
+void save_settings(const LibraryState::Locked& state) {
+  records::save_settings(state.data_folder(), state->settings);
 }
 
-void save_progress(const LibraryState& state) {
-  records::save_progress(state.data_folder, state.progress);
+void save_progress(const LibraryState::Locked& state) {
+  records::save_progress(state.data_folder(), state->progress);
 }
 
-void save_library(const LibraryState& state) {
-  records::save_library(state.data_folder / records::kLibraryFile, state.books);
+void save_library(const LibraryState::Locked& state) {
+  records::save_library(state.data_folder() / records::kLibraryFile, state->books);
 }
 
-void save_known(const LibraryState& state) {
-  records::save_known(state.data_folder / records::kKnownFile, state.known);
+void save_known(const LibraryState::Locked& state) {
+  records::save_known(state.data_folder() / records::kKnownFile, state->known);
 }
 
 }  // namespace tavro::library

@@ -115,8 +115,8 @@ TEST(LibraryCommands, AddRootScanLibraryRemoveRootRescan) {
 TEST(LibraryCommands, RemoveRootRemovesEveryCopy) {
   LibraryFixture f;
   {
-    std::lock_guard lock(f.state().mutex);
-    f.state().settings.roots = {"/m/a", "/m/b", "/m/a", "/m/a/"};
+    auto locked = f.state().lock();
+    locked->settings.roots = {"/m/a", "/m/b", "/m/a", "/m/a/"};
   }
   EXPECT_EQ(f.call("remove_root", path_args("/m/a")).text, "null");
   EXPECT_EQ(f.call("roots").text, R"(["/m/b","/m/a/"])");
@@ -183,9 +183,9 @@ TEST(LibraryCommands, PickRoot) {
 
 TEST(LibraryCommands, ServedFoldersFollowTheRoots) {
   LibraryFixture f;
-  std::lock_guard lock(f.state().mutex);
-  f.state().settings.roots = {"/m/a", "/m/b"};
-  EXPECT_EQ(served_folders(f.state()), (std::vector<fs::path>{f.data(), "/m/a", "/m/b"}));
+  auto locked = f.state().lock();
+  locked->settings.roots = {"/m/a", "/m/b"};
+  EXPECT_EQ(served_folders(locked), (std::vector<fs::path>{f.data(), "/m/a", "/m/b"}));
 }
 
 TEST(SuggestRoots, Candidates) {

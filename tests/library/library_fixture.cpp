@@ -1,7 +1,6 @@
 #include "library_fixture.h"
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -18,8 +17,8 @@ ScanState wait_idle(LibraryState& state) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   while (std::chrono::steady_clock::now() < give_up) {
     {
-      std::lock_guard lock(state.mutex);
-      if (!state.scan.running) return state.scan;
+      auto locked = state.lock();
+      if (!locked->scan.running) return locked->scan;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
