@@ -66,7 +66,7 @@ TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
         place["rel"] = json::Value("11.mp3");
         place["t"] = json::Value(static_cast<double>(++n));
         locked->progress["writer-" + std::to_string(w)] = json::Value(std::move(place));
-        save_progress(*state);
+        save_progress(locked);
         ++writes;
       }
     });
