@@ -5,12 +5,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
-#include "app/pc_client_absent.h"
+#include "app/pc_client_answers.h"
+#include "base/fnv1a.h"
 #include "json/writer.h"
 #include "library/library_state.h"
 #include "media/probe.h"
@@ -53,19 +53,8 @@ std::string errno_text(int err) { return std::error_code(err, std::generic_categ
 
 }  // namespace
 
-std::uint64_t fnv1a_64(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
-
 std::string cover_cache_name(std::string_view cover_file, std::string_view extension) {
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(fnv1a_64(cover_file)));
-  std::string name(digits, 16);
+  std::string name = fnv1a_64_hex(cover_file);
   name += '.';
   name += extension;
   return name;
@@ -122,7 +111,7 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
   }
   data_folder = env.state->data_folder();
   if (!book) {
-    for (records::Book& b : pc_client::library_books()) {
+    for (records::Book& b : pc_client::library_books(env.pc.get())) {
       if (b.id == id) {
         book = CoverFields{std::move(b.cover), std::move(b.cover_file)};
         break;

@@ -9,7 +9,6 @@
 // Thread rules: the command runs as a task; the audio file is read on the
 // blocking pool, and no file is touched under the LibraryState lock.
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,7 +20,6 @@ namespace tavro::app {
 
 inline constexpr char kCoversFolder[] = "covers";
 
-std::uint64_t fnv1a_64(std::string_view bytes);
 // 16 lower-case hex digits of the hash, ".", then `extension`.
 std::string cover_cache_name(std::string_view cover_file, std::string_view extension);
 // "webp", "png" or "gif" for exactly those MIME types; "jpg" for anything else.

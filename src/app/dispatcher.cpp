@@ -6,8 +6,10 @@
 #include "app/library_commands.h"
 #include "app/library_reply.h"
 #include "app/list_dirs_command.h"
+#include "app/pc_commands.h"
 #include "app/progress_commands.h"
 #include "app/shell_commands.h"
+#include "app/update_commands.h"
 #include "json/reader.h"
 #include "guard/panic.h"
 
@@ -18,6 +20,7 @@ constexpr ArgSpec kPathArg[] = {{"path", ArgKind::kText}};
 constexpr ArgSpec kIdArg[] = {{"id", ArgKind::kText}};
 constexpr ArgSpec kSetDurArgs[] = {{"path", ArgKind::kText}, {"dur", ArgKind::kNumber}};
 constexpr ArgSpec kProgressSetArgs[] = {{"id", ArgKind::kText}, {"p", ArgKind::kAny}};
+constexpr ArgSpec kOnArg[] = {{"on", ArgKind::kFlag}};
 
 constexpr Command kCommands[] = {
     {"quit", {}, true, false, Runs::kNow, quit_command},
@@ -40,6 +43,11 @@ constexpr Command kCommands[] = {
     {"import_again", {}, false, true, Runs::kNow, import_again_command},
     {"cover", kIdArg, false, true, Runs::kTaskPool, cover_command},
     {"list_dirs", kPathArg, false, false, Runs::kTask, list_dirs_command},
+    {"pc_state", {}, false, false, Runs::kNow, pc_state_command},
+    {"pc_auto", kOnArg, false, false, Runs::kNow, pc_auto_command},
+    {"pc_forget", {}, false, false, Runs::kNow, pc_forget_command},
+    {"check_update", {}, true, false, Runs::kTaskPool, check_update_command},
+    {"install_update", {}, true, false, Runs::kTaskPool, install_update_command},
 };
 
 constexpr std::size_t name_length(bool longest) {

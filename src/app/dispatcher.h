@@ -17,7 +17,10 @@
 #include "shell/shell.h"
 
 namespace tavro::library {
-struct LibraryState;
+class LibraryState;
+}
+namespace tavro::pcclient {
+class PcClient;
 }
 
 namespace tavro::app {
@@ -26,6 +29,7 @@ namespace tavro::app {
 struct CommandEnv {
   shell::Shell* shell = nullptr;
   std::shared_ptr<library::LibraryState> state;  // null before setup_app has made it
+  std::shared_ptr<pcclient::PcClient> pc;       // null: no PC client (tests without one)
 };
 
 // A body's answer: a JSON text to resolve with, or an error text to reject with.

@@ -11,14 +11,6 @@
 namespace tavro::app {
 namespace {
 
-std::string text_array(const std::vector<std::string>& texts) {
-  json::Writer w;
-  w.begin_array();
-  for (const std::string& t : texts) w.string(t);
-  w.end_array();
-  return w.take();
-}
-
 // Book files under a new library folder must be playable at once.
 void update_served_folders(const CommandEnv& env) {
   std::vector<std::filesystem::path> folders;
@@ -38,7 +30,7 @@ std::vector<std::filesystem::path> served_folders(const library::LibraryState::L
 
 Outcome roots_command(const CommandEnv& env, const Args&) {
   std::vector<std::string> roots = env.state->lock()->settings.roots;
-  return Outcome::value(text_array(roots));
+  return Outcome::value(json::write_string_array(roots));
 }
 
 Outcome rescan_command(const CommandEnv& env, const Args&) {
@@ -90,6 +82,8 @@ Outcome pick_root_command(const CommandEnv& env, const Args&) {
   return Outcome::value(std::move(reply));
 }
 
-Outcome suggest_roots_command(const CommandEnv&, const Args&) { return Outcome::value(text_array(suggested_roots())); }
+Outcome suggest_roots_command(const CommandEnv&, const Args&) {
+  return Outcome::value(json::write_string_array(suggested_roots()));
+}
 
 }  // namespace tavro::app

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/pc_client_absent.h"
+#include "app/pc_client_answers.h"
 #include "library/twins_cache.h"
 #include "text/natural_order.h"
 
@@ -72,18 +72,18 @@ bool set_file_duration(library::LibraryState& state, std::string_view path, doub
   return changed;
 }
 
-std::string library_json(library::LibraryState& state) {
+std::string library_json(library::LibraryState& state, const pcclient::PcClient* pc) {
   // The PC and twins-cache locks are taken after the library lock is
-  // released: the order would allow holding it (library/lock_order.h), but
+  // released: the order would allow holding it (base/lock_order.h), but
   // the copy is all this reply needs of it.
   std::vector<records::Book> books = state.lock()->books;
-  std::vector<pcbooks::PcBook> pc_books = pc_client::book_list();
+  std::vector<pcbooks::PcBook> pc_books = pc_client::book_list(pc);
   if (!pc_books.empty()) borrow_twin_series(books, pc_books, library::twins_cached(books, pc_books));
-  for (records::Book& downloaded : pc_client::library_books()) books.push_back(std::move(downloaded));
+  for (records::Book& downloaded : pc_client::library_books(pc)) books.push_back(std::move(downloaded));
   return records::write_books(books);
 }
 
-Outcome library_command(const CommandEnv& env, const Args&) { return Outcome::value(library_json(*env.state)); }
+Outcome library_command(const CommandEnv& env, const Args&) { return Outcome::value(library_json(*env.state, env.pc.get())); }
 
 Outcome set_dur_command(const CommandEnv& env, const Args& args) {
   set_file_duration(*env.state, args.text(0), args.number(1));

@@ -12,6 +12,7 @@
 #include "app/dispatcher.h"
 #include "library/library_state.h"
 #include "pcbooks/pc_book.h"
+#include "pcclient/pc_client.h"
 #include "records/book.h"
 #include "twins/twins.h"
 
@@ -36,7 +37,7 @@ bool set_file_duration(library::LibraryState& state, std::string_view path, doub
 
 // The library reply: the stored books (series borrowed from twins), then the
 // downloaded PC books, as one JSON array.
-std::string library_json(library::LibraryState& state);
+std::string library_json(library::LibraryState& state, const pcclient::PcClient* pc);
 
 Outcome library_command(const CommandEnv& env, const Args& args);
 Outcome set_dur_command(const CommandEnv& env, const Args& args);

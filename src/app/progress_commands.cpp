@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/pc_client_absent.h"
+#include "app/pc_client_answers.h"
 #include "library/import_positions.h"
 #include "library/timeline.h"
 #include "library/twins_cache.h"
@@ -30,21 +30,22 @@ std::optional<std::pair<std::string, json::Value>> place_for_twin(const std::vec
   return std::make_pair(twin->second, std::move(*moved));
 }
 
-void set_progress(library::LibraryState& state, std::string_view id, const json::Value& place) {
+void set_progress(library::LibraryState& state, const pcclient::PcClient* pc, std::string_view id,
+                  const json::Value& place) {
   // The PC and twins-cache locks are taken one after another under this one
-  // (library/lock_order.h).
+  // (base/lock_order.h).
   auto locked = state.lock();
   if (place.is_null()) {
     locked->progress.erase(std::string(id));
   } else {
     // The prefix test is on bytes: "PC:" names a library book.
     if (id.starts_with(kPcPrefix)) {
-      pc_client::queue_place_push(id.substr(kPcPrefix.size()), place);
-    } else if (pc_client::joined()) {
-      std::vector<pcbooks::PcBook> pc_books = pc_client::book_list();
+      pc_client::queue_place_push(pc, id.substr(kPcPrefix.size()), place);
+    } else if (pc_client::joined(pc)) {
+      std::vector<pcbooks::PcBook> pc_books = pc_client::book_list(pc);
       twins::TwinsMap twins = library::twins_cached(locked->books, pc_books);
       if (auto moved = place_for_twin(locked->books, pc_books, twins, id, place)) {
-        pc_client::queue_place_push(moved->first, moved->second);
+        pc_client::queue_place_push(pc, moved->first, moved->second);
       }
     }
     locked->progress[std::string(id)] = place;
@@ -53,7 +54,7 @@ void set_progress(library::LibraryState& state, std::string_view id, const json:
 }
 
 Outcome progress_set_command(const CommandEnv& env, const Args& args) {
-  set_progress(*env.state, args.text(0), args.any(1));
+  set_progress(*env.state, env.pc.get(), args.text(0), args.any(1));
   return Outcome::null();
 }
 

@@ -16,6 +16,7 @@
 #include "json/value.h"
 #include "library/library_state.h"
 #include "pcbooks/pc_book.h"
+#include "pcclient/pc_client.h"
 #include "records/book.h"
 #include "twins/twins.h"
 
@@ -30,7 +31,8 @@ std::optional<std::pair<std::string, json::Value>> place_for_twin(const std::vec
                                                                   const json::Value& place);
 
 // Stores `place` under `id` (null removes the entry), then saves progress.json.
-void set_progress(library::LibraryState& state, std::string_view id, const json::Value& place);
+void set_progress(library::LibraryState& state, const pcclient::PcClient* pc, std::string_view id,
+                  const json::Value& place);
 
 Outcome progress_set_command(const CommandEnv& env, const Args& args);
 Outcome import_again_command(const CommandEnv& env, const Args& args);

@@ -6,9 +6,11 @@
 #include "app/dispatcher.h"
 #include "app/embedded_files.h"
 #include "app/setup_app.h"
+#include "app/updater_source.h"
 #include "app/window_events.h"
 #include "guard/panic.h"
 #include "records/data_folder.h"
+#include "shell/automation_mode.h"
 
 namespace tavro::app {
 
@@ -16,6 +18,7 @@ void run(int argc, char** argv) {
   guard::install_terminate_reporter();
   guard::set_thread_name("main");
   shell::AppContext context = build_on_context_thread([] { return build_context(embedded_web_files()); });
+  use_updater_settings(context.updater, context.version, shell::automation_mode(argc, argv));
 
   shell::Handlers handlers;
   // Made before the web view's store can create it with looser rights.
@@ -24,12 +27,13 @@ void run(int argc, char** argv) {
   handlers.on_second_instance = on_second_instance;
   handlers.on_window_event = on_window_event;
   // Setup and every dispatch run on the main thread, one after another, so
-  // the slot needs no lock; tasks carry their own share of the state.
-  auto state = std::make_shared<std::shared_ptr<library::LibraryState>>();
-  handlers.setup = [state](shell::Shell& shell) { *state = setup_app(shell); };
-  handlers.dispatch = [state](shell::Shell& shell, std::string_view name, std::string_view args,
-                              shell::Reply reply) {
-    CommandEnv env{&shell, *state};
+  // the slot needs no lock; tasks carry their own copy of what they need.
+  auto started = std::make_shared<CommandEnv>();
+  handlers.setup = [started](shell::Shell& shell) { *started = setup_app(shell); };
+  handlers.dispatch = [started](shell::Shell& shell, std::string_view name, std::string_view args,
+                                shell::Reply reply) {
+    CommandEnv env = *started;
+    env.shell = &shell;
     return dispatch_command(env, name, args, std::move(reply));
   };
   // Never destroyed: the shell keeps reading it until the process ends.

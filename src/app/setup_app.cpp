@@ -6,12 +6,13 @@
 #include "app/embedded_files.h"
 #include "app/library_commands.h"
 #include "library/rescan.h"
+#include "pcclient/process_client.h"
 #include "records/data_folder.h"
 
 namespace tavro::app {
 namespace fs = std::filesystem;
 
-std::shared_ptr<library::LibraryState> setup_app(shell::Shell& shell) {
+CommandEnv setup_app(shell::Shell& shell) {
   fs::path folder = records::data_folder();
   records::create_data_folder(folder);
 
@@ -24,6 +25,9 @@ std::shared_ptr<library::LibraryState> setup_app(shell::Shell& shell) {
   // Each file is all or nothing, and nothing is written back here: a damaged
   // file stays as it is until its next save.
   std::shared_ptr<library::LibraryState> state = library::load_library_state(folder);
+  // The PC client reads its own files; it writes pc.json only when this
+  // device has no id yet, and re-queues unfinished downloads.
+  pcclient::init_pcbooks(folder);
   bool has_roots = false;
   {
     auto locked = state->lock();
@@ -31,7 +35,7 @@ std::shared_ptr<library::LibraryState> setup_app(shell::Shell& shell) {
     shell.set_file_folders(served_folders(locked));
   }
   if (has_roots) library::start_rescan(state);
-  return state;
+  return CommandEnv{&shell, std::move(state), pcclient::running_client()};
 }
 
 }  // namespace tavro::app

@@ -6,11 +6,11 @@
 // rather than as a rare deadlock. Release builds (NDEBUG) keep only the
 // plain mutex.
 //
-// Unranked mutexes are not tracked; the order itself is written down by the
-// modules that own the locks (library/lock_order.h). A thread holds at most
-// kMaxHeld ranked mutexes at once. Meets the Lockable requirements, so
-// std::lock_guard and std::unique_lock work with it; not for
-// std::condition_variable (use condition_variable_any).
+// Unranked mutexes are not tracked; the order itself is written once, in
+// base/lock_order.h. A thread holds at most kMaxHeld ranked mutexes at once.
+// Meets the Lockable requirements, so std::lock_guard and std::unique_lock
+// work with it; not for std::condition_variable (use
+// condition_variable_any).
 #pragma once
 
 #include <cstddef>

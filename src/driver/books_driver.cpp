@@ -13,12 +13,18 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/build_context.h"
 #include "app/dispatcher.h"
+#include "app/embedded_files.h"
 #include "app/setup_app.h"
+#include "app/updater_source.h"
 #include "driver/call_line.h"
 #include "driver/headless_shell.h"
 #include "guard/panic.h"
+#include "shell/automation_mode.h"
+#include "shell/exec_program.h"
 
 namespace tavro::driver {
 namespace {
@@ -71,8 +77,7 @@ class LineSink : public shell::ReplySink {
   HeadlessShell& shell_;
 };
 
-void serve_line(HeadlessShell& shell, const std::shared_ptr<library::LibraryState>& state,
-                const std::string& line) {
+void serve_line(HeadlessShell& shell, const app::CommandEnv& env, const std::string& line) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;
   ParsedLine parsed = parse_call_line(line);
   if (!parsed.call) {
@@ -80,29 +85,30 @@ void serve_line(HeadlessShell& shell, const std::shared_ptr<library::LibraryStat
     return;
   }
   const CallLine& call = *parsed.call;
-  // As in the player: every call carries the state that setup made.
-  app::CommandEnv env{&shell, state};
+  // As in the player: every call carries what setup made.
   shell::Reply reply(std::make_unique<LineSink>(shell));
   if (!app::dispatch_command(env, call.cmd, call.args_json, reply)) {
     reply.reject(shell::command_not_found_text(call.cmd));
   }
 }
 
-int run() {
+int run(int argc, char** argv) {
   guard::install_terminate_reporter();
   guard::set_thread_name("main");
   keep_stdout_for_answers();
+  app::use_updater_settings(app::build_context(app::embedded_web_files()).updater, app::kVersion,
+                            shell::automation_mode(argc, argv));
   auto* shell = new HeadlessShell();  // kept: detached workers may still use it at exit
-  // Read only on the main thread, by the calls below.
-  std::shared_ptr<library::LibraryState> state = app::setup_app(*shell);
+  // Copied into every call; the calls run on the main thread.
+  const app::CommandEnv env = app::setup_app(*shell);
 
   // Input is read on its own thread so that work handed to the main thread
   // (and answers of tasks) is served while no line arrives.
-  std::thread([shell, state] {
+  std::thread([shell, env] {
     guard::set_thread_name("stdin");
     std::string line;
     while (std::getline(std::cin, line)) {
-      shell->post([shell, state, line] { serve_line(*shell, state, line); });
+      shell->post([shell, env, line] { serve_line(*shell, env, line); });
     }
     shell->post([shell] { shell->input_ended(); });
   }).detach();
@@ -112,6 +118,14 @@ int run() {
     std::lock_guard lock(output().mutex);
     std::fflush(output().file);
   }
+  if (auto program = shell->restart_program()) {
+    // After an update the new driver goes on with the same arguments and the
+    // input still to come (what this one had read ahead is lost), answering
+    // on the same standard output.
+    std::lock_guard lock(output().mutex);
+    ::dup2(::fileno(output().file), STDOUT_FILENO);
+    shell::exec_program(*program, std::vector<std::string>(argv, argv + argc));
+  }
   // Detached threads (stdin, pools, a rescan) must not meet static destructors.
   ::_exit(code);
 }
@@ -119,4 +133,4 @@ int run() {
 }  // namespace
 }  // namespace tavro::driver
 
-int main() { tavro::driver::run(); }
+int main(int argc, char** argv) { tavro::driver::run(argc, argv); }

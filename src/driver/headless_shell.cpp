@@ -55,6 +55,18 @@ void HeadlessShell::request_exit_impl(int code) {
   wake_.notify_all();
 }
 
+void HeadlessShell::restart_impl(const std::filesystem::path& program) {
+  std::lock_guard lock(mutex_);
+  if (!restart_) restart_ = program;
+  if (!exit_code_) exit_code_ = 0;
+  wake_.notify_all();
+}
+
+std::optional<std::filesystem::path> HeadlessShell::restart_program() const {
+  std::lock_guard lock(mutex_);
+  return restart_;
+}
+
 void HeadlessShell::run_on_main_impl(std::function<void()> work) { post(std::move(work)); }
 
 void HeadlessShell::spawn_impl(std::function<void()> task) { shell::worker_pool().post(std::move(task)); }

@@ -5,6 +5,8 @@
 // the input has ended and every call is answered, or until an exit is asked
 // for. The folder picker answers with $TAVRO_DRIVER_PICK, or is cancelled when
 // that is unset or empty. There are no windows to show, focus or decorate.
+// A restart ends the loop like an exit request and leaves the new program to
+// the driver's own start-up, which runs it in its place.
 // Thread rules: as for every shell; `run_main_loop` runs on one thread only.
 
 #include <condition_variable>
@@ -35,12 +37,15 @@ class HeadlessShell : public shell::Shell {
   // Runs posted work; returns the exit code asked for, or 0 when the input
   // ended and nothing is left to answer.
   int run_main_loop();
+  // The program a restart asked for, once one did.
+  std::optional<std::filesystem::path> restart_program() const;
 
  protected:
   void emit_impl(std::string_view event, std::string_view payload_json) override;
   void request_exit_impl(int code) override;
   void run_on_main_impl(std::function<void()> work) override;
   void spawn_impl(std::function<void()> task) override;
+  void restart_impl(const std::filesystem::path& program) override;
   std::optional<std::string> show_window_impl(const shell::WindowSpec& spec) override;
   bool present_window_impl(std::string_view label) override;
   std::optional<std::string> pick_folder_impl(std::string_view title) override;
@@ -56,6 +61,7 @@ class HeadlessShell : public shell::Shell {
   bool input_ended_ = false;                          // guarded by mutex_
   std::size_t unanswered_ = 0;                        // guarded by mutex_
   std::optional<int> exit_code_;                      // guarded by mutex_
+  std::optional<std::filesystem::path> restart_;      // guarded by mutex_
 };
 
 }  // namespace tavro::driver

@@ -33,7 +33,14 @@ bool fail_missing(Reader& r, std::string_view field) {
   return r.fail("missing field `" + std::string(field) + "`");
 }
 
-bool read_number(Reader& r, double& out) {
+bool read_u16(Reader& r, std::uint16_t& out) {
+  std::uint64_t wide = 0;
+  if (!r.read_uint(wide, UINT16_MAX, "u16")) return false;
+  out = static_cast<std::uint16_t>(wide);
+  return true;
+}
+
+bool read_number_or_null(Reader& r, double& out) {
   if (r.peek() == Reader::Next::kNull) {
     out = 0.0;
     return r.take_null();

@@ -7,10 +7,12 @@
 //       json::number<&Chapter::t>("t"), json::text<&Chapter::title>("title"), ...};
 //   constexpr json::Codec<Chapter> kChapter{"struct Chapter", kChapterFields, 3};
 //
-// Kinds: text (std::string), texts (vector of std::string), uint (u64, u32
-// or u8 by the member's type, range-checked), boolean, number (double; null
-// reads as 0.0, because the writer turns a non-finite float into null and
-// its file must still read back), list<M, codec> (vector of records).
+// Kinds: text (std::string), texts (vector of std::string), uint (u64, u32,
+// u16 or u8 by the member's type, range-checked), boolean, number (double,
+// any JSON number), number_or_null (double; null reads as 0.0, because the
+// writer turns a non-finite float into null and its file must still read
+// back), list<M, codec> (vector of records), optional_record<M, codec>
+// (std::optional of a record: null or the record).
 //
 // Reading, struct form: an object of the fields by name (unknown names are
 // skipped, though their values must be well-formed; a name met twice is
@@ -93,7 +95,8 @@ bool fail_length(Reader& r, std::size_t found, std::string_view name, std::size_
 bool fail_duplicate(Reader& r, std::string_view field);
 bool fail_missing(Reader& r, std::string_view field);
 
-bool read_number(Reader& r, double& out);
+bool read_number_or_null(Reader& r, double& out);
+bool read_u16(Reader& r, std::uint16_t& out);
 
 }  // namespace detail
 
@@ -215,11 +218,12 @@ constexpr Field<detail::RecordOf<M>> uint(std::string_view name) {
   using R = detail::RecordOf<M>;
   using T = detail::TypeOf<M>;
   static_assert(std::is_same_v<T, std::uint64_t> || std::is_same_v<T, std::uint32_t> ||
-                std::is_same_v<T, std::uint8_t>);
+                std::is_same_v<T, std::uint16_t> || std::is_same_v<T, std::uint8_t>);
   return {name,
           [](Reader& r, R& rec) {
             if constexpr (std::is_same_v<T, std::uint64_t>) return r.read_u64(rec.*M);
             if constexpr (std::is_same_v<T, std::uint32_t>) return r.read_u32(rec.*M);
+            if constexpr (std::is_same_v<T, std::uint16_t>) return detail::read_u16(r, rec.*M);
             if constexpr (std::is_same_v<T, std::uint8_t>) return r.read_u8(rec.*M);
           },
           [](Writer& w, const R& rec) { w.uint(rec.*M); }};
@@ -237,7 +241,15 @@ template <auto M>
 constexpr Field<detail::RecordOf<M>> number(std::string_view name) {
   using R = detail::RecordOf<M>;
   static_assert(std::is_same_v<detail::TypeOf<M>, double>);
-  return {name, [](Reader& r, R& rec) { return detail::read_number(r, rec.*M); },
+  return {name, [](Reader& r, R& rec) { return r.read_f64(rec.*M); },
+          [](Writer& w, const R& rec) { w.number(rec.*M); }};
+}
+
+template <auto M>
+constexpr Field<detail::RecordOf<M>> number_or_null(std::string_view name) {
+  using R = detail::RecordOf<M>;
+  static_assert(std::is_same_v<detail::TypeOf<M>, double>);
+  return {name, [](Reader& r, R& rec) { return detail::read_number_or_null(r, rec.*M); },
           [](Writer& w, const R& rec) { w.number(rec.*M); }};
 }
 
@@ -248,6 +260,32 @@ constexpr Field<detail::RecordOf<M>> list(std::string_view name) {
   using R = detail::RecordOf<M>;
   return {name, [](Reader& r, R& rec) { return read_records(r, C, rec.*M); },
           [](Writer& w, const R& rec) { write_records(w, C, rec.*M); }};
+}
+
+// Null, or one record of the codec `C`; a refused record leaves the member
+// as it was.
+template <auto M, const auto& C>
+constexpr Field<detail::RecordOf<M>> optional_record(std::string_view name) {
+  using R = detail::RecordOf<M>;
+  return {name,
+          [](Reader& r, R& rec) {
+            if (r.take_null()) {
+              (rec.*M).reset();
+              return true;
+            }
+            if (r.failed()) return false;
+            typename detail::TypeOf<M>::value_type one{};
+            if (!read_record(r, C, one)) return false;
+            rec.*M = std::move(one);
+            return true;
+          },
+          [](Writer& w, const R& rec) {
+            if (rec.*M) {
+              write_record(w, C, *(rec.*M));
+            } else {
+              w.null();
+            }
+          }};
 }
 
 }  // namespace tavro::json

@@ -142,4 +142,12 @@ std::string write_json(const Value& v) {
   return w.take();
 }
 
+std::string write_string_array(const std::vector<std::string>& texts) {
+  Writer w;
+  w.begin_array();
+  for (const std::string& t : texts) w.string(t);
+  w.end_array();
+  return w.take();
+}
+
 }  // namespace tavro::json

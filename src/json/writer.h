@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "json/value.h"
 
@@ -54,6 +55,8 @@ class Writer {
 
 // The compact text of one value.
 std::string write_json(const Value& v);
+// The compact array of `texts`, in order.
+std::string write_string_array(const std::vector<std::string>& texts);
 // The float text described above ("3600.0", "1e+16", "null").
 std::string format_float(double d);
 // Appends the float text to `out`.

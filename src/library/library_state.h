@@ -8,7 +8,7 @@
 // lock for as long as it lives; functions that need the lock held take the
 // guard, so holding it is checked by the compiler. Hold it for the whole of
 // an operation, saves included. Its place in the lock order (outermost) is
-// in library/lock_order.h.
+// in base/lock_order.h.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@
 
 #include "base/ranked_mutex.h"
 #include "json/writer.h"
-#include "library/lock_order.h"
+#include "base/lock_order.h"
 #include "records/book.h"
 #include "records/known.h"
 #include "records/progress.h"
@@ -82,7 +82,7 @@ class LibraryState {
   const std::filesystem::path& data_folder() const { return data_folder_; }
 
  private:
-  base::RankedMutex mutex_{kLibraryStateRank, "LibraryState"};
+  base::RankedMutex mutex_{base::kLibraryStateRank, "LibraryState"};
   const std::filesystem::path data_folder_;
   LibraryData data_;  // guarded by mutex_
 };

@@ -12,17 +12,15 @@ constexpr std::string_view kChaptersName = "chapters";
 
 constexpr json::Field<BFile> kFileFields[] = {
     json::text<&BFile::path>("path"),  json::text<&BFile::rel>("rel"),
-    json::number<&BFile::dur>("dur"),  json::uint<&BFile::size>("size"),
-    json::number<&BFile::start>("start"),
+    json::number_or_null<&BFile::dur>("dur"),  json::uint<&BFile::size>("size"),
+    json::number_or_null<&BFile::start>("start"),
 };
 constexpr json::Codec<BFile> kFile{"struct BFile", kFileFields, std::size(kFileFields)};
 
 constexpr json::Field<Chapter> kChapterFields[] = {
-    json::number<&Chapter::t>("t"),     json::text<&Chapter::title>("title"),
+    json::number_or_null<&Chapter::t>("t"),     json::text<&Chapter::title>("title"),
     json::uint<&Chapter::file>("file"), json::boolean<&Chapter::is_auto>("auto"),
 };
-// "auto" may be left out and is then false.
-constexpr json::Codec<Chapter> kChapter{"struct Chapter", kChapterFields, 3};
 
 constexpr json::Field<Book> kBookFields[] = {
     json::text<&Book::id>("id"),
@@ -32,8 +30,8 @@ constexpr json::Field<Book> kBookFields[] = {
     json::text<&Book::order>("order"),
     json::text<&Book::dir>("dir"),
     json::list<&Book::files, kFile>("files"),
-    json::list<&Book::chapters, kChapter>(kChaptersName),
-    json::number<&Book::dur>("dur"),
+    json::list<&Book::chapters, kChapterCodec>(kChaptersName),
+    json::number_or_null<&Book::dur>("dur"),
     json::text<&Book::cover>("cover"),
     json::text<&Book::cover_file>("cover_file"),
     json::uint<&Book::hidden_copies>("hidden_copies"),
@@ -43,9 +41,12 @@ constexpr json::Codec<Book> kBook{"struct Book", kBookFields, std::size(kBookFie
 
 }  // namespace
 
+// "auto" may be left out and is then false.
+constexpr json::Codec<Chapter> kChapterCodec{"struct Chapter", kChapterFields, 3};
+
 void write_chapters(json::Writer& w, const std::vector<Chapter>& chapters) {
   w.key(kChaptersName);
-  json::write_records(w, kChapter, chapters);
+  json::write_records(w, kChapterCodec, chapters);
 }
 
 void write_book(json::Writer& w, const Book& b) { json::write_record(w, kBook, b); }
@@ -58,7 +59,7 @@ std::string write_books(const std::vector<Book>& books) {
 
 bool read_bfile(json::Reader& r, std::vector<BFile>& out) { return json::read_records(r, kFile, out); }
 
-bool read_chapter(json::Reader& r, std::vector<Chapter>& out) { return json::read_records(r, kChapter, out); }
+bool read_chapter(json::Reader& r, std::vector<Chapter>& out) { return json::read_records(r, kChapterCodec, out); }
 
 bool read_book(json::Reader& r, Book& b) { return json::read_record(r, kBook, b); }
 

@@ -9,7 +9,7 @@ namespace tavro::records {
 namespace {
 
 constexpr json::Field<KnownChapter> kPairFields[] = {
-    json::number<&KnownChapter::start>("start"),
+    json::number_or_null<&KnownChapter::start>("start"),
     json::text<&KnownChapter::title>("title"),
 };
 constexpr json::Codec<KnownChapter> kPair{"", kPairFields, std::size(kPairFields), json::Form::kTuple};
@@ -17,7 +17,7 @@ constexpr json::Codec<KnownChapter> kPair{"", kPairFields, std::size(kPairFields
 constexpr json::Field<Known> kKnownFields[] = {
     json::uint<&Known::size>("size"),
     json::uint<&Known::mtime>("mtime"),
-    json::number<&Known::dur>("dur"),
+    json::number_or_null<&Known::dur>("dur"),
     json::text<&Known::title>("title"),
     json::text<&Known::album>("album"),
     json::text<&Known::artist>("artist"),

@@ -14,11 +14,17 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "guard/panic.h"
 #include "shell/asset_request.h"
+#include "shell/automation_mode.h"
+#include "shell/exec_program.h"
 #include "shell/file_server.h"
+#include "shell/inherited_children.h"
+#include "shell/instance_name.h"
 #include "shell/page_scripts.h"
 #include "shell/shell.h"
 #include "shell/task_pool.h"
@@ -135,6 +141,20 @@ class GtkShell final : public Shell {
 
   void spawn_impl(std::function<void()> task) override { worker_pool().post(std::move(task)); }
 
+  void restart_impl(const std::filesystem::path& program) override {
+    {
+      std::lock_guard lock(restart_mutex_);
+      if (restart_program_) return;
+      restart_program_ = program;
+    }
+    if (!loop_running_.load()) finish_restart();
+    invoke_on_main([this] { g_application_quit(G_APPLICATION(app_)); });
+    // Normally the main thread restarts once its loop has ended; when the
+    // loop is held, the restart goes on from here, as an exit request does.
+    std::this_thread::sleep_for(kExitGrace);
+    finish_restart();
+  }
+
   std::optional<std::string> show_window_impl(const WindowSpec& spec) override {
     auto it = windows_.find(spec.label);
     if (it != windows_.end()) {
@@ -201,6 +221,8 @@ class GtkShell final : public Shell {
   void serve_scheme(WebKitURISchemeRequest* request);
   void on_message(WindowRecord* record, JSCValue* message, WebKitScriptMessageReply* reply);
   void serve_shell_operation(const std::string& key, Reply reply);
+  bool restart_requested();
+  void finish_restart();
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
@@ -222,7 +244,29 @@ class GtkShell final : public Shell {
   std::atomic<int> exit_code_{0};
   std::atomic<bool> loop_running_{false};
   std::thread::id main_thread_ = std::this_thread::get_id();
+  std::vector<std::string> args_;  // the process's own, for a restart
+  std::mutex restart_mutex_;
+  std::optional<std::filesystem::path> restart_program_;  // guarded by restart_mutex_
+  std::atomic<bool> restart_claimed_{false};
 };
+
+bool GtkShell::restart_requested() {
+  std::lock_guard lock(restart_mutex_);
+  return restart_program_.has_value();
+}
+
+// Done once, by whichever of the main thread and the restarting worker comes
+// first; the other one only waits for the process to be replaced.
+void GtkShell::finish_restart() {
+  if (restart_claimed_.exchange(true)) return;
+  std::filesystem::path program;
+  {
+    std::lock_guard lock(restart_mutex_);
+    program = *restart_program_;
+  }
+  release_instance_name(G_APPLICATION(app_));
+  exec_program(program, args_);
+}
 
 // Starts the program without a shell and without waiting; failures are dropped.
 void spawn_detached(const std::vector<std::string>& argv) {
@@ -508,6 +552,7 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* line, gpoi
 }
 
 int GtkShell::run(int argc, char** argv) {
+  args_.assign(argv, argv + argc);
   GApplicationFlags flags = G_APPLICATION_HANDLES_COMMAND_LINE;
   if (automation_) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
   app_ = gtk_application_new(context_.identifier.c_str(), flags);
@@ -522,6 +567,10 @@ int GtkShell::run(int argc, char** argv) {
   loop_running_.store(true);
   int status = g_application_run(G_APPLICATION(app_), argc, argv);
   loop_running_.store(false);
+  if (restart_requested()) {
+    finish_restart();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
   // A later start ends here with the running instance's answer; the first one
   // with the code its exit request gave.
   return started_ ? exit_code_.load() : status;
@@ -530,11 +579,8 @@ int GtkShell::run(int argc, char** argv) {
 }  // namespace
 
 [[noreturn]] void run_shell(const AppContext& context, Handlers handlers, int argc, char** argv) {
-  bool automation = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--automation") == 0) automation = true;
-  }
-  if (const char* env = std::getenv("TAVRO_AUTOMATION"); env && std::strcmp(env, "1") == 0) automation = true;
+  bool automation = automation_mode(argc, argv);
+  reap_inherited_children();
   // Never destroyed: worker threads may still use it while the process ends.
   auto* shell = new GtkShell(context, std::move(handlers), automation);
   end_process(shell->run(argc, argv));

@@ -1,5 +1,8 @@
 #include "shell/shell.h"
 
+#include <chrono>
+#include <thread>
+
 namespace tavro::shell {
 
 void Shell::emit(std::string_view event, std::string_view payload_json) {
@@ -15,6 +18,12 @@ void Shell::run_on_main(std::function<void()> work) {
 
 void Shell::spawn(std::function<void()> task) {
   if (task) spawn_impl(std::move(task));
+}
+
+void Shell::restart(const std::filesystem::path& program) {
+  restart_impl(program);
+  // The process is being replaced or ended; this thread has nothing left to do.
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 std::optional<std::string> Shell::show_window(const WindowSpec& spec) {

@@ -5,7 +5,8 @@
 // the checks common to every implementation before they forward to `*_impl`.
 //
 // Thread rules: `emit`, `request_exit`, `run_on_main`, `spawn` and
-// `set_file_folders`/`file_url` may be called from any thread. The window
+// `set_file_folders`/`file_url` may be called from any thread, `restart`
+// from any but the main thread. The window
 // methods, `pick_folder`, `reveal` and `set_window_icons` run on the main
 // (event-loop) thread only; from elsewhere go through `run_on_main`.
 
@@ -43,6 +44,12 @@ class Shell {
   void run_on_main(std::function<void()> work);
   // Runs `task` on the worker pool.
   void spawn(std::function<void()> task);
+  // Ends the event loop, gives up the single-instance name and starts
+  // `program` in this process's place with the same arguments. Call it from
+  // a worker thread, never the main one: that thread waits here for the
+  // process to be replaced. A shell that cannot start a program ends with
+  // code 0 instead.
+  [[noreturn]] void restart(const std::filesystem::path& program);
 
   // Nothing when the window was shown; else the reason it was not.
   // An existing window with the label is restored, shown and focused.
@@ -64,6 +71,7 @@ class Shell {
   virtual void request_exit_impl(int code) = 0;
   virtual void run_on_main_impl(std::function<void()> work) = 0;
   virtual void spawn_impl(std::function<void()> task) = 0;
+  virtual void restart_impl(const std::filesystem::path&) { request_exit_impl(0); }
   virtual std::optional<std::string> show_window_impl(const WindowSpec& spec) = 0;
   virtual bool present_window_impl(std::string_view label) = 0;
   virtual std::optional<std::string> pick_folder_impl(std::string_view title) = 0;

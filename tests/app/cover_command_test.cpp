@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cover_command.h"
+#include "base/fnv1a.h"
 #include "library_fixture.h"
 #include "records/file_bytes.h"
 

@@ -17,6 +17,7 @@ class FakeShell : public shell::Shell {
   std::condition_variable changed;
   std::vector<std::pair<std::string, std::string>> events;
   std::vector<int> exits;
+  std::vector<std::filesystem::path> restarts;
   std::vector<shell::WindowSpec> shown;
   std::vector<std::string> presented;
   std::vector<shell::RevealRequest> revealed;
@@ -42,6 +43,12 @@ class FakeShell : public shell::Shell {
   }
   void run_on_main_impl(std::function<void()> work) override { work(); }
   void spawn_impl(std::function<void()> task) override { std::thread(std::move(task)).detach(); }
+  // The calling task then waits for good, as it would for the new program.
+  void restart_impl(const std::filesystem::path& program) override {
+    std::lock_guard lock(mutex);
+    restarts.push_back(program);
+    changed.notify_all();
+  }
   std::optional<std::string> show_window_impl(const shell::WindowSpec& spec) override {
     std::lock_guard lock(mutex);
     if (show_error) return show_error;

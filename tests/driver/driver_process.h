@@ -18,14 +18,17 @@ namespace tavro::driver::testing {
 
 class DriverProcess {
  public:
-  // `env` is added to a minimal environment (PATH, XDG_DATA_HOME, HOME).
+  // `env` is added to a minimal environment (PATH, XDG_DATA_HOME, HOME);
+  // `program` is the driver build unless a test runs a copy of it.
   DriverProcess(const std::filesystem::path& xdg_data_home, const std::filesystem::path& home,
-                std::map<std::string, std::string> env = {}) {
+                std::map<std::string, std::string> env = {},
+                const std::filesystem::path& program = TAVRO_BOOKS_DRIVER) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
     env["XDG_DATA_HOME"] = xdg_data_home.string();
     env["HOME"] = home.string();
     if (const char* path = std::getenv("PATH")) env["PATH"] = path;
+    std::string program_text = program.string();
     std::vector<std::string> texts;
     for (const auto& [k, v] : env) texts.push_back(k + "=" + v);
     pid_ = ::fork();
@@ -35,7 +38,7 @@ class DriverProcess {
       std::vector<char*> envp;
       for (std::string& t : texts) envp.push_back(t.data());
       envp.push_back(nullptr);
-      char* argv[] = {const_cast<char*>(TAVRO_BOOKS_DRIVER), nullptr};
+      char* argv[] = {program_text.data(), nullptr};
       ::execve(argv[0], argv, envp.data());
       ::_exit(127);
     }
@@ -57,6 +60,7 @@ class DriverProcess {
   DriverProcess& operator=(const DriverProcess&) = delete;
 
   bool started() const { return pid_ > 0 && to_child_ >= 0; }
+  pid_t pid() const { return pid_; }
 
   void send(const std::string& line) {
     std::string data = line + "\n";

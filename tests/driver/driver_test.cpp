@@ -40,6 +40,21 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
   return files;
 }
 
+// A first start writes one file: pc.json with a new device id, not joined,
+// auto on. Checks that form and takes the file out of `files`.
+void take_first_pc_json(std::map<std::string, std::string>& files) {
+  auto pc = files.find("pc.json");
+  ASSERT_NE(pc, files.end());
+  auto cfg = json::parse_value(pc->second);
+  ASSERT_TRUE(cfg.ok()) << pc->second;
+  const std::string* id = cfg->find("my_id") ? cfg->find("my_id")->as_string() : nullptr;
+  ASSERT_NE(id, nullptr) << pc->second;
+  EXPECT_EQ(id->size(), 32u);
+  EXPECT_EQ(id->find_first_not_of("0123456789abcdef"), std::string::npos) << *id;
+  EXPECT_EQ(pc->second, R"({"my_id":")" + *id + R"(","parent":null,"auto":true})");
+  files.erase(pc);
+}
+
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override { std::signal(SIGPIPE, SIG_IGN); }
@@ -100,7 +115,7 @@ TEST_F(DriverTest, EndOfInputWaitsForEveryAnswer) {
                            R"(,"name":"A","audio":0,"dirs":0}]})"}));
 }
 
-TEST_F(DriverTest, StartUpReadsFilesAllOrNothingAndWritesNothing) {
+TEST_F(DriverTest, StartUpReadsFilesAllOrNothingAndWritesOnlyTheDeviceId) {
   records::Book book;
   book.id = "/m/b";
   book.title = "Kept";
@@ -145,10 +160,16 @@ TEST_F(DriverTest, StartUpReadsFilesAllOrNothingAndWritesNothing) {
     // The counters start at zero whatever library.json held.
     EXPECT_EQ(d.call(R"({"cmd":"scan_state"})"),
               R"({"ok":{"running":false,"done":0,"total":0,"file":"","rev":0,"imported":0,"books":0,"error":""}})");
+    // The PC client started with the library.
+    EXPECT_EQ(d.call(R"({"cmd":"pc_state"})"),
+              R"({"ok":{"joined":false,"pc":"","online":false,"msg":"","auto":true,"dl":"","dl_done":0,)"
+              R"("dl_total":0,"queue":[],"rev":0,"books":0}})");
     EXPECT_EQ(d.wait(), 0);
     auto expected = before;
     for (const std::string& name : row.copied_aside) expected[name + ".bad"] = before[name];
-    EXPECT_EQ(snapshot(data), expected);
+    auto after = snapshot(data);
+    take_first_pc_json(after);
+    EXPECT_EQ(after, expected);
   }
 }
 
@@ -157,7 +178,9 @@ TEST_F(DriverTest, DataFolderIsCreatedOnFirstStart) {
   EXPECT_EQ(d.call(R"({"cmd":"roots"})"), R"({"ok":[]})");
   EXPECT_EQ(d.wait(), 0);
   EXPECT_TRUE(fs::is_directory(data()));
-  EXPECT_EQ(snapshot(data()), (std::map<std::string, std::string>{}));
+  auto files = snapshot(data());
+  take_first_pc_json(files);
+  EXPECT_EQ(files, (std::map<std::string, std::string>{}));
 }
 
 TEST_F(DriverTest, CrashLogOfTheDataFolderIsHandedOutOnce) {

@@ -184,6 +184,18 @@ class Session:
         self.driver.wait(10)
 
 
+def save_screenshot(session, name):
+    """Saves what the window shows as an artifact, after two animation frames
+    so that the last change is on screen."""
+    session.run_async("const done = arguments[0];"
+                      "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+    png = session.request("GET", "/session/%s/screenshot" % session.id)
+    path = os.path.join(ARTIFACTS, name)
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(png))
+    check("screenshot " + name, os.path.getsize(path) > 1000, path)
+
+
 def open_page(session):
     session.go(PAGE)
     wait_until(lambda: session.run("return !!(window.e2e && window.e2e.listening);"), 20)
@@ -243,14 +255,7 @@ def scenario_window_and_bridge():
         where = s.run("return location.href;")
         check("a local file does not replace the page", where == PAGE, where)
 
-        # Two animation frames, so the last change is on screen.
-        s.run_async("const done = arguments[0];"
-                    "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
-        png = s.request("GET", "/session/%s/screenshot" % s.id)
-        path = os.path.join(ARTIFACTS, "main-window.png")
-        with open(path, "wb") as f:
-            f.write(base64.b64decode(png))
-        check("screenshot saved", os.path.getsize(path) > 1000, path)
+        save_screenshot(s, "main-window.png")
     finally:
         s.end()
 
@@ -371,10 +376,204 @@ def scenario_second_start():
             first.kill()
 
 
+# ---- update: a signed copy of the program replaces the running one ----
+
+class UpdateServer:
+    """The update server's two answers on 127.0.0.1, with the Accept headers seen."""
+
+    def __init__(self, package, signature):
+        import http.server
+        import threading
+        self.seen = []
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                server.seen.append((self.path, self.headers.get("Accept")))
+                if self.path == "/updates/tavro-books.json":
+                    body = json.dumps({"version": "0.1.37", "notes": "Signed test build",
+                                       "platforms": {"linux-x86_64": {"url": server.url("/pkg"),
+                                                                      "signature": signature}}}).encode()
+                elif self.path == "/pkg":
+                    body = package
+                else:
+                    self.send_error(404)
+                    return
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def url(self, path):
+        return "http://127.0.0.1:%d%s" % (self.httpd.server_address[1], path)
+
+    def stop(self):
+        self.httpd.shutdown()
+
+
+class AttachedSession(Session):
+    """A WebDriver session on a program that already runs with this inspector port."""
+
+    def __init__(self, inspector_port):
+        self.exit_file = None
+        self.port = free_port()
+        self.driver = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port,
+                                        "--target=127.0.0.1:%d" % inspector_port],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: self._up(), 10)
+        self.id = self.request("POST", "/session", {"capabilities": {}})["sessionId"]
+
+
+def port_open(port):
+    try:
+        with socket.create_connection(("127.0.0.1", port), 0.2):
+            return True
+    except OSError:
+        return False
+
+
+def processes_running(path):
+    """Process ids whose program image is the file at `path`."""
+    target = os.stat(path)
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            st = os.stat("/proc/%s/exe" % pid)
+        except OSError:
+            continue
+        if (st.st_dev, st.st_ino) == (target.st_dev, target.st_ino):
+            found.append(int(pid))
+    return found
+
+
+def children_of(pid):
+    """(pid, state, name) of each child process of `pid`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name, rest = stat.split("(", 1)[1].rsplit(")", 1)
+        fields = rest.split()
+        if int(fields[1]) == pid:
+            found.append((int(entry), fields[0], name))
+    return found
+
+
+def scenario_update_and_restart():
+    folder = os.path.join(WORK, "update")
+    os.makedirs(os.path.join(folder, "bin"))
+    installed = os.path.join(folder, "bin", "tavro-books")
+    with open(PROGRAM, "rb") as f:
+        program = f.read()
+    with open(installed, "wb") as f:
+        f.write(program)
+    os.chmod(installed, 0o755)
+    # The next version: the same program announcing 0.1.37.
+    package = program.replace(b"0.1.36\x00", b"0.1.37\x00")
+    check("next version made", package != program and len(package) == len(program))
+    package_file = os.path.join(folder, "package")
+    with open(package_file, "wb") as f:
+        f.write(package)
+    keys = os.path.join(folder, "keys")
+    subprocess.run(["minisign", "-G", "-W", "-p", keys + ".pub", "-s", keys + ".key"], check=True,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    subprocess.run(["minisign", "-S", "-s", keys + ".key", "-m", package_file, "-x", package_file + ".minisig"],
+                   check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    with open(keys + ".pub", "rb") as f:
+        public_key = base64.b64encode(f.read()).decode()
+    with open(package_file + ".minisig", "rb") as f:
+        signature = base64.b64encode(f.read()).decode()
+
+    server = UpdateServer(package, signature)
+    inspector = free_port()
+    env = dict(os.environ, TAVRO_UPDATE_ENDPOINT=server.url("/updates/tavro-books.json"),
+               TAVRO_UPDATE_PUBKEY=public_key, WEBKIT_INSPECTOR_SERVER="127.0.0.1:%d" % inspector)
+    running = subprocess.Popen([installed, "--automation"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    before = None
+    try:
+        before = AttachedSession(inspector)
+        open_page(before)
+        check("update: runs as 0.1.36", before.call("plugin:app|version") == ["ok", "0.1.36"])
+        offered = before.call("check_update")
+        check("update: 0.1.37 offered",
+              offered == ["ok", {"version": "0.1.37", "notes": "Signed test build"}], offered)
+        before.run("window.__TAVRO__.invoke('install_update'); return true;")
+
+        def replaced():
+            try:
+                with open(installed, "rb") as f:
+                    if f.read() != package:
+                        return False
+                # The running image is the new file once the program started it.
+                return processes_running(installed) == [running.pid]
+            except OSError:
+                return False
+        check("update: the new file is installed and started in place", wait_until(replaced, 60))
+        try:
+            before.end()
+        except Exception:
+            pass
+        before = None
+        mode = os.stat(installed).st_mode & 0o777
+        check("update: the new file is 0755", mode == 0o755, oct(mode))
+        check("update: the package was asked for as a binary",
+              ("/pkg", "application/octet-stream") in server.seen, server.seen)
+
+        wait_until(lambda: port_open(inspector), 30)
+        after = AttachedSession(inspector)
+        try:
+            open_page(after)
+            version = after.call("plugin:app|version")
+            check("update: comes back up as 0.1.37", version == ["ok", "0.1.37"], version)
+            again = after.call("check_update")
+            check("update: nothing newer for the new version", again == ["ok", None], again)
+            time.sleep(1)
+            check("update: one process left running",
+                  running.poll() is None and processes_running(installed) == [running.pid],
+                  processes_running(installed))
+            check("update: one main window", len(windows_titled("TAVRO Books")) == 1, x_windows())
+
+            def helpers_settled():
+                kids = children_of(running.pid)
+                networks = [k for k in kids if k[2].startswith("WebKitNetwork")]
+                return kids if all(k[1] != "Z" for k in kids) and len(networks) == 1 else None
+            check("update: the old program's web helpers are gone", wait_until(helpers_settled, 15),
+                  children_of(running.pid))
+            try:
+                after.run("window.__TAVRO__.invoke('quit');")
+            except RuntimeError:
+                pass
+            code = running.wait(20)
+            check("update: the new program quits with 0", code == 0, code)
+        finally:
+            after.end()
+    finally:
+        if before is not None:
+            before.end()
+        if running.poll() is None:
+            running.kill()
+            running.wait(10)
+        server.stop()
+
+
 def main():
     os.makedirs(ARTIFACTS, exist_ok=True)
     for scenario in (scenario_window_and_bridge, scenario_manual, scenario_audio, scenario_close_and_quit,
-                     scenario_close_ignored, scenario_second_start):
+                     scenario_close_ignored, scenario_second_start, scenario_update_and_restart):
         print("== " + scenario.__name__, flush=True)
         try:
             scenario()
@@ -385,4 +584,5 @@ def main():
     sys.exit(1 if failures else 0)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs the end-to-end suite: inside a network namespace that has only loopback
 # (when this machine allows one), under a private session bus and a virtual
-# display.   run_e2e.sh <program> <artifacts folder>
+# display.   run_e2e.sh <program> <artifacts folder> [suite script, default harness.py]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
 artifacts=$2
+suite=${3:-harness.py}
 mkdir -p "$artifacts"
 
 if [ "${TAVRO_E2E_INSIDE:-}" != 1 ]; then
@@ -37,4 +38,4 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GTK_A11Y=none
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
-  python3 "$here/harness.py" "$program" "$artifacts" "$work"
+  python3 "$here/$suite" "$program" "$artifacts" "$work"

@@ -80,7 +80,7 @@ struct Mark {
   std::string note;
 };
 
-constexpr Field<Mark> kMarkFields[] = {number<&Mark::at>("at"), text<&Mark::note>("note")};
+constexpr Field<Mark> kMarkFields[] = {number_or_null<&Mark::at>("at"), text<&Mark::note>("note")};
 constexpr Codec<Mark> kMark{"", kMarkFields, 2, Form::kTuple};
 
 TEST(RecordCodec, TupleFormReadsOnlyArrays) {

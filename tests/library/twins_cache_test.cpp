@@ -80,7 +80,7 @@ TEST(TwinsCache, ProcessWideCacheHandsOutCopiesOfRealPairings) {
   EXPECT_EQ(twins_cached(books, pcs), (twins::TwinsMap{{"/lib/Emma", "/lib/Emma"}}));
 }
 
-// The order of library/lock_order.h holds for the real locks: the library
+// The order of base/lock_order.h holds for the real locks: the library
 // lock may be held around the cache, never taken inside it.
 TEST(TwinsCacheDeathTest, LibraryLockTakenInsideTheCacheAborts) {
   if (!base::kLockRankChecks) GTEST_SKIP() << "the check is compiled out of release builds";

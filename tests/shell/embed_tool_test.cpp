@@ -2,7 +2,6 @@
 // output names every file once, gives each page script its hash expression,
 // and lets a later folder replace an earlier one's file.
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <string_view>
 
 #include "fixtures/temp_folder.h"
+#include "shell/sha256_source.h"
 
 namespace {
 
@@ -18,19 +18,7 @@ namespace fs = std::filesystem;
 namespace fixtures = tavro::fixtures;
 
 using fixtures::write_file;
-
-std::string expected_hash(std::string_view bytes) {
-  guint8 digest[32];
-  gsize size = sizeof digest;
-  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(sum, reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
-  g_checksum_get_digest(sum, digest, &size);
-  g_checksum_free(sum);
-  gchar* encoded = g_base64_encode(digest, size);
-  std::string text = std::string("'sha256-") + encoded + "'";
-  g_free(encoded);
-  return text;
-}
+using tavro::shell_test::script_hash;
 
 TEST(EmbedTool, WritesTableAndScriptHashes) {
   fixtures::TempFolder folder;
@@ -49,9 +37,9 @@ TEST(EmbedTool, WritesTableAndScriptHashes) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::string source = fixtures::read_text(out).value_or("");
 
-  std::string hashes = "{\"" + expected_hash(app_module) + "\", \"" + expected_hash(page_script) + "\"}";
+  std::string hashes = "{\"" + script_hash(app_module) + "\", \"" + script_hash(page_script) + "\"}";
   EXPECT_NE(source.find(hashes), std::string::npos) << hashes;
-  EXPECT_EQ(expected_hash(app_module).size(), 53u);
+  EXPECT_EQ(script_hash(app_module).size(), 53u);
   for (const char* key : {"\"/index.html\"", "\"/assets/app-Dgz9HyS6.js\"", "\"/assets/index-UcqZvciH.js\""}) {
     SCOPED_TRACE(key);
     std::size_t first = source.find(key);

@@ -1,0 +1,81 @@
+#include "app/updater_source.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "updater/executable_install.h"
+
+namespace tavro::app {
+namespace {
+
+struct Source {
+  std::mutex mutex;
+  UpdaterMaker maker;  // guarded by mutex
+  std::shared_ptr<std::atomic<bool>> installing = std::make_shared<std::atomic<bool>>(false);  // guarded by mutex
+};
+
+// Never destroyed: a command task may still ask for it while the process ends.
+Source& source() {
+  static auto* kept = new Source();
+  return *kept;
+}
+
+std::string env_text(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+}  // namespace
+
+updater::UpdaterConfig updater_config(const shell::UpdaterSettings& settings, std::string running_version,
+                                      bool automation, std::filesystem::path executable) {
+  updater::UpdaterConfig config;
+  if (!settings.endpoints.empty()) config.endpoint = settings.endpoints.front();
+  config.public_key = settings.public_key;
+  config.running_version = std::move(running_version);
+  config.executable = std::move(executable);
+  if (automation) {
+    if (std::string endpoint = env_text(kEndpointEnv); !endpoint.empty()) config.endpoint = endpoint;
+    if (std::string key = env_text(kPublicKeyEnv); !key.empty()) config.public_key = key;
+    config.allow_loopback_http = true;
+  }
+  return config;
+}
+
+void use_updater_settings(const shell::UpdaterSettings& settings, std::string running_version, bool automation) {
+  auto own = updater::read_own_executable();
+  // Without its own path the program can still check; installing then fails.
+  updater::UpdaterConfig config =
+      updater_config(settings, std::move(running_version), automation, own ? own.value() : std::filesystem::path());
+  set_updater_maker([config] { return updater::make_updater(config); });
+}
+
+void set_updater_maker(UpdaterMaker maker) {
+  std::lock_guard lock(source().mutex);
+  source().maker = std::move(maker);
+  source().installing = std::make_shared<std::atomic<bool>>(false);
+}
+
+tavro::Result<std::unique_ptr<updater::Updater>> obtain_updater() {
+  UpdaterMaker maker;
+  {
+    std::lock_guard lock(source().mutex);
+    maker = source().maker;
+  }
+  if (!maker) return tavro::Error{"the updater is not set up"};
+  return maker();
+}
+
+InstallClaim::InstallClaim() {
+  {
+    std::lock_guard lock(source().mutex);
+    slot_ = source().installing;
+  }
+  held_ = !slot_->exchange(true);
+}
+
+InstallClaim::~InstallClaim() {
+  if (held_) slot_->store(false);
+}
+
+}  // namespace tavro::app

@@ -1,0 +1,24 @@
+// The program's one PC client: made once by init_pcbooks during start-up,
+// before any command is served, and never replaced or destroyed (detached
+// threads may still reach it while the process ends).
+// Thread rules: init_pcbooks is safe to call from several threads (the
+// first call makes the client, later ones do nothing); running_client may be
+// called from any thread and takes no lock.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "pcclient/pc_client.h"
+
+namespace tavro::pcclient {
+
+// What a use of the client before start-up made it ends with.
+inline constexpr char kNotStarted[] = "pcbooks not started";
+
+void init_pcbooks(const std::filesystem::path& data_folder);
+
+// Null before init_pcbooks.
+std::shared_ptr<PcClient> running_client();
+
+}  // namespace tavro::pcclient

@@ -1,0 +1,13 @@
+#pragma once
+// Automation mode: the program runs for a test or a WebDriver session. It is
+// on when an argument is exactly "--automation" or TAVRO_AUTOMATION is "1".
+// In this mode the shell lets WebDriver drive the window and runs without the
+// single instance, and the updater takes its endpoint and key from the
+// environment.
+// Thread rules: reads the environment; call before threads change it.
+
+namespace tavro::shell {
+
+bool automation_mode(int argc, char** argv);
+
+}  // namespace tavro::shell

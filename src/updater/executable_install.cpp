@@ -1,0 +1,80 @@
+#include "updater/executable_install.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace tavro::updater {
+namespace {
+
+std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+std::string folder_of(const std::filesystem::path& target) {
+  std::filesystem::path folder = target.parent_path();
+  return folder.empty() ? std::string(".") : folder.string();
+}
+
+tavro::Status refused_folder(const std::filesystem::path& target, int err) {
+  return tavro::Status::Fail("The update can't be installed: the program's folder " + folder_of(target) +
+                             " can't be written to (" + errno_text(err) + ")");
+}
+
+// 0 when every byte went out; else the error number.
+int write_all(int fd, std::span<const std::uint8_t> bytes) {
+  const std::uint8_t* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+tavro::Result<std::filesystem::path> read_own_executable() {
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || path.empty()) return tavro::Error{"the program's own file could not be found (" + ec.message() + ")"};
+  return path;
+}
+
+tavro::Status check_install_folder(const std::filesystem::path& target) {
+  if (::access(folder_of(target).c_str(), W_OK | X_OK) != 0) return refused_folder(target, errno);
+  return tavro::Status::Ok();
+}
+
+tavro::Status install_executable(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+  if (auto folder = check_install_folder(target); !folder) return folder;
+  std::string temp = (std::filesystem::path(folder_of(target)) / ("." + target.filename().string() + ".update-XXXXXX"))
+                         .string();
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return refused_folder(target, errno);
+  int err = write_all(fd, bytes);
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (!err && ::fchmod(fd, 0755) != 0) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  // Only a whole, synced file is ever renamed over the program.
+  if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err) {
+    ::unlink(temp.c_str());
+    return tavro::Status::Fail("The update can't be installed: writing " + target.string() + " failed (" +
+                               errno_text(err) + ")");
+  }
+  int folder_fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) {
+    // The rename is done; a failed folder sync cannot undo it, so it is only tried.
+    ::fsync(folder_fd);
+    ::close(folder_fd);
+  }
+  return tavro::Status::Ok();
+}
+
+}  // namespace tavro::updater

@@ -1,0 +1,30 @@
+// Putting a new program file in place of the running one.
+//
+// The running program's path is read from /proc/self/exe once, at start:
+// after the replace that link names a deleted file. The new file is written
+// to a temporary file of its own beside the target (a unique name per
+// install, so two installs never share one), synced, made 0755 and renamed
+// over the target; the folder is synced after. A folder the program may not
+// write to (an install under /usr for a normal user) is refused before
+// anything is written, with a text that names it; any later failure removes
+// the temporary file and leaves the old program as it was.
+//
+// Thread rules: blocking file work; safe from any thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "base/status.h"
+
+namespace tavro::updater {
+
+tavro::Result<std::filesystem::path> read_own_executable();
+
+// Ok when a new file can be made beside `target`; the refusal text otherwise.
+tavro::Status check_install_folder(const std::filesystem::path& target);
+
+tavro::Status install_executable(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+}  // namespace tavro::updater

@@ -1,0 +1,136 @@
+// The PC client's dispatcher commands against a client of the test's own,
+// and the library reply reading that client's PC book list.
+
+#include <gtest/gtest.h>
+
+#include "app/pc_commands.h"
+#include "guard/panic.h"
+#include "library_fixture.h"
+#include "pcclient/client_files.h"
+#include "pcclient/process_client.h"
+
+namespace tavro::app {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LibraryFixture;
+
+std::shared_ptr<pcclient::PcClient> client_in(const fs::path& data) {
+  pcclient::ClientConfig config;
+  config.data_folder = data;
+  config.discovery_targets = {{"127.0.0.1", pcclient::kDiscoveryPort}};
+  config.route_lookup = false;
+  return pcclient::open_client(config);
+}
+
+struct PcFixture : LibraryFixture {
+  std::shared_ptr<pcclient::PcClient> client = client_in(data());
+  testing::Result pc_call(std::string_view name, std::string_view args = "{}") {
+    CommandEnv e = env();
+    e.pc = client;
+    return testing::call_with(e, name, args);
+  }
+};
+
+TEST(PcCommands, TableRows) {
+  struct Row {
+    const char* name;
+    std::size_t args;
+  };
+  for (const Row& row : {Row{"pc_state", 0}, Row{"pc_auto", 1}, Row{"pc_forget", 0}}) {
+    SCOPED_TRACE(row.name);
+    const Command* c = find_command(row.name);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->args.size(), row.args);
+    EXPECT_FALSE(c->needs_app);
+    EXPECT_FALSE(c->needs_state);
+    EXPECT_EQ(c->runs, Runs::kNow);
+  }
+}
+
+TEST(PcCommands, StateAutoAndForget) {
+  PcFixture f;
+  const std::string fresh =
+      R"({"joined":false,"pc":"","online":false,"msg":"","auto":true,"dl":"","dl_done":0,"dl_total":0,)"
+      R"("queue":[],"rev":0,"books":0})";
+  auto r = f.pc_call("pc_state");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.text, fresh);
+
+  struct Row {
+    const char* name;
+    const char* args;
+    bool ok;
+    std::string text;
+    bool is_auto;  // afterwards
+  };
+  const Row rows[] = {
+      {"off", R"({"on":false})", true, "null", false},
+      {"missing", R"({})", false, "invalid argument `on` of command `pc_auto`: the key is missing", false},
+      {"a number", R"({"on":1})", false,
+       "invalid argument `on` of command `pc_auto`: found integer 1, expected a boolean", false},
+      {"on again", R"({"on":true,"x":0})", true, "null", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto a = f.pc_call("pc_auto", row.args);
+    EXPECT_EQ(a.ok, row.ok);
+    EXPECT_EQ(a.text, row.text);
+    EXPECT_EQ(f.client->pc_state().is_auto, row.is_auto);
+    EXPECT_NE(fixtures::read_text(f.data() / pcclient::kCfgFile)->find(row.is_auto ? "\"auto\":true" : "\"auto\":false"),
+              std::string::npos);
+  }
+  EXPECT_EQ(f.client->pc_state().rev, 0u) << "auto reloads nothing";
+
+  f.client->set_parent(pcclient::Parent{"10.0.0.2", 47822, "Den", "t"});
+  f.client->enqueue_download("b7");
+  EXPECT_EQ(f.pc_call("pc_forget").text, "null");
+  EXPECT_EQ(f.pc_call("pc_state").text,
+            R"({"joined":false,"pc":"","online":false,"msg":"","auto":true,"dl":"","dl_done":0,"dl_total":0,)"
+            R"("queue":[],"rev":1,"books":0})");
+}
+
+TEST(PcCommands, WithoutAClientTheyPanic) {
+  LibraryFixture f;
+  ASSERT_EQ(pcclient::running_client(), nullptr);
+  for (const char* name : {"pc_state", "pc_auto", "pc_forget"}) {
+    SCOPED_TRACE(name);
+    auto answer = std::make_shared<Answer>();
+    try {
+      dispatch_command(f.env(), name, R"({"on":true})", shell::Reply(std::make_unique<AnswerSink>(answer)));
+      ADD_FAILURE() << "no panic";
+    } catch (const guard::Panic& p) {
+      EXPECT_STREQ(p.what(), "pcbooks not started");
+    }
+    // The call is still answered once, by its unanswered reply.
+    EXPECT_EQ(answer->count, 1);
+    EXPECT_FALSE(answer->ok);
+  }
+  // The library commands answer as with no PC.
+  EXPECT_EQ(f.call("library").text, "[]");
+}
+
+TEST(PcCommands, LibraryBorrowsSeriesFromTheClientsList) {
+  PcFixture f;
+  fixtures::write_file(f.data() / pcclient::kBookListFile,
+                       R"([{"id":"/m/b","title":"Dune","series":"Saga","order":"Saga 001","dur":100}])");
+  f.client = client_in(f.data());
+  records::Book book;
+  book.id = "/m/b";
+  book.title = "Dune";
+  book.dur = 100;
+  {
+    auto locked = f.state().lock();
+    locked->books = {book};
+  }
+  auto r = f.pc_call("library");
+  ASSERT_TRUE(r.ok);
+  auto books = records::read_books(r.text);
+  ASSERT_TRUE(books);
+  ASSERT_EQ(books->size(), 1u);
+  EXPECT_EQ((*books)[0].series, "Saga");
+  EXPECT_EQ((*books)[0].order, "Saga 001");
+}
+
+}  // namespace
+}  // namespace tavro::app

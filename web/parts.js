@@ -1,0 +1,61 @@
+// What the page's larger pieces plug into the start-up, the keys and the
+// scripting interface. Each group is filled by the piece that owns it; until
+// then the group stands absent, with a safe default for every member. A piece
+// joins by giving its members to `with_parts` in main.js; nothing else changes.
+//
+// No member may throw or reject on purpose: start-up logs a failure and goes
+// on. Members that send commands use `call_command` for what a person started
+// and `call_background` for polls, cover requests and timed saves.
+
+export function absent_parts() {
+  return {
+    library: {
+      install() {},                    // at script load: the click listener on #app
+      reload_library: async () => {},  // at start, first; the start waits for it
+      poll_scan() {},                  // at start, after the reopen; not waited for
+      render_library() {},             // after every change of the search
+    },
+    player: {
+      install(audio) {},               // at script load: the element's listeners and the 1 s tick
+      install_media_session() {},      // at script load, after the panel's listeners
+      reopen_at_start() {},            // at start, once the library is in: the last book, paused
+      has_book: () => false,           // whether a book is current (the keys need one)
+      record_place_now() {},           // on close, unload and hide: send the place at once
+      openBook(book, play) {},
+      seekBook(seconds) {},
+      bookTime: () => 0,
+      skip(seconds) {},
+      setSpeed(speed) {},
+      chapterJump(step) {},
+      toggle_play() {},
+    },
+    panel: {
+      install() {},                    // at script load: the document's input, change and click listeners
+      render_panel() {},               // on every window resize
+      showBook(book) {},
+      close_panel() {},                // Escape while the body has "side-open"
+      bookmark_box() {},               // the B key
+    },
+    pc: {
+      poll_pc: async () => {},         // at start after the scan poll (waited for), then every 3 s
+      joined: () => false,             // asked once, after that first poll
+      start_joined() {},               // when joined then: the PC's book list and a places sync
+      auto_connect() {},               // when the timers start, then every 60 s
+    },
+    updates: {
+      poll_updates() {},               // 15 s after the timers start, and every 6 h
+    },
+    settings: {
+      open_settings_box() {},          // the gear button
+    },
+  };
+}
+
+// `absent_parts()` with the given members put over their groups' defaults.
+export function with_parts(given) {
+  const parts = absent_parts();
+  for (const [group, members] of Object.entries(given || {})) {
+    parts[group] = { ...(parts[group] || {}), ...members };
+  }
+  return parts;
+}
