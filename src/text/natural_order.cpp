@@ -90,6 +90,19 @@ struct TokenBytes {
 // looked at.
 template <class Sink>
 void push_text_run(std::string_view run, Sink& key) {
+  // Every prefix ends in a blank, so a run where no blank is followed by a
+  // numeral can have no part number, whichever prefix would come first.
+  bool numeral_after_blank = false;
+  for (std::size_t blank = run.find(' '); blank != std::string_view::npos && !numeral_after_blank;
+       blank = run.find(' ', blank + 1)) {
+    std::size_t end = blank + 1;
+    while (end < run.size() && is_letter_byte(run[end])) ++end;
+    numeral_after_blank = roman_value(run.substr(blank + 1, end - blank - 1)) != 0;
+  }
+  if (!numeral_after_blank) {
+    key.text(run);
+    return;
+  }
   for (std::string_view prefix : kPartPrefixes) {
     const std::size_t at = run.find(prefix);
     if (at == std::string_view::npos) continue;

@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -63,6 +64,24 @@ void build(MapFn fn, std::string_view source, std::string& text,
 
 // Most names and tags are plain ASCII; for those the Unicode rules give
 // exactly the ASCII answers, without a call into ICU.
+
+// The first byte at or after `i` that is 0x80 or above, or s.size(): eight
+// bytes at a time while they are all ASCII.
+std::size_t skip_ascii(std::string_view s, std::size_t i) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  for (std::uint64_t word = 0; i + sizeof word <= s.size(); i += sizeof word) {
+    std::memcpy(&word, s.data() + i, sizeof word);
+    if (const std::uint64_t high = word & kHighBits) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return i + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+      }
+      break;
+    }
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
 void ascii_map(std::string_view s, std::string& out, bool lower) {
   out.assign(s);
   const char from = lower ? 'A' : 'a';
@@ -106,21 +125,8 @@ void append_utf8(std::string& out, char32_t cp) {
 }
 
 bool is_valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    // Eight ASCII bytes at a time, the common case in names and tags.
-    std::uint64_t word = 0;
-    if (i + sizeof word <= s.size()) {
-      std::memcpy(&word, s.data() + i, sizeof word);
-      if ((word & 0x8080808080808080u) == 0) {
-        i += sizeof word;
-        continue;
-      }
-    }
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const Utf8Char c = decode_utf8(s, i);
+  for (std::size_t i = skip_ascii(s, 0); i < s.size(); i = skip_ascii(s, i)) {
+    const Utf8Char c = decode_utf8_multibyte(s, i);
     if (!c.valid) return false;
     i += c.len;
   }
@@ -143,17 +149,7 @@ std::string to_valid_utf8(std::string_view s) {
   return out;
 }
 
-bool is_ascii(std::string_view s) {
-  std::size_t i = 0;
-  for (std::uint64_t word = 0; i + sizeof word <= s.size(); i += sizeof word) {
-    std::memcpy(&word, s.data() + i, sizeof word);
-    if (word & 0x8080808080808080u) return false;
-  }
-  for (; i < s.size(); ++i) {
-    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
-  }
-  return true;
-}
+bool is_ascii(std::string_view s) { return skip_ascii(s, 0) == s.size(); }
 
 bool is_char_boundary(std::string_view s, std::size_t pos) {
   if (pos == 0 || pos == s.size()) return true;
@@ -188,12 +184,7 @@ namespace {
 // special case, U+0130, changes under both), and the final-sigma rule only
 // rewrites the capital sigma, which changes anyway.
 bool lowers_like_ascii(std::string_view s) {
-  if (is_ascii(s)) return true;
-  for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
+  for (std::size_t i = skip_ascii(s, 0); i < s.size(); i = skip_ascii(s, i)) {
     const Utf8Char c = decode_utf8_multibyte(s, i);
     if (!c.valid || u_tolower(static_cast<UChar32>(c.cp)) != static_cast<UChar32>(c.cp)) return false;
     i += c.len;
