@@ -40,6 +40,8 @@ bool read_u16(Reader& r, std::uint16_t& out) {
   return true;
 }
 
+bool read_number(Reader& r, double& out) { return r.read_f64(out); }
+
 bool read_number_or_null(Reader& r, double& out) {
   if (r.peek() == Reader::Next::kNull) {
     out = 0.0;

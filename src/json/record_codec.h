@@ -95,6 +95,7 @@ bool fail_length(Reader& r, std::size_t found, std::string_view name, std::size_
 bool fail_duplicate(Reader& r, std::string_view field);
 bool fail_missing(Reader& r, std::string_view field);
 
+bool read_number(Reader& r, double& out);
 bool read_number_or_null(Reader& r, double& out);
 bool read_u16(Reader& r, std::uint16_t& out);
 
@@ -237,20 +238,24 @@ constexpr Field<detail::RecordOf<M>> boolean(std::string_view name) {
           [](Writer& w, const R& rec) { w.boolean(rec.*M); }};
 }
 
+namespace detail {
+template <auto M, bool (*Read)(Reader&, double&)>
+constexpr Field<RecordOf<M>> float_field(std::string_view name) {
+  using R = RecordOf<M>;
+  static_assert(std::is_same_v<TypeOf<M>, double>);
+  return {name, [](Reader& r, R& rec) { return Read(r, rec.*M); },
+          [](Writer& w, const R& rec) { w.number(rec.*M); }};
+}
+}  // namespace detail
+
 template <auto M>
 constexpr Field<detail::RecordOf<M>> number(std::string_view name) {
-  using R = detail::RecordOf<M>;
-  static_assert(std::is_same_v<detail::TypeOf<M>, double>);
-  return {name, [](Reader& r, R& rec) { return r.read_f64(rec.*M); },
-          [](Writer& w, const R& rec) { w.number(rec.*M); }};
+  return detail::float_field<M, detail::read_number>(name);
 }
 
 template <auto M>
 constexpr Field<detail::RecordOf<M>> number_or_null(std::string_view name) {
-  using R = detail::RecordOf<M>;
-  static_assert(std::is_same_v<detail::TypeOf<M>, double>);
-  return {name, [](Reader& r, R& rec) { return detail::read_number_or_null(r, rec.*M); },
-          [](Writer& w, const R& rec) { w.number(rec.*M); }};
+  return detail::float_field<M, detail::read_number_or_null>(name);
 }
 
 // A list of records of the codec `C` (which must be a constant with static

@@ -2,6 +2,7 @@
 // aborts with both names, and the record of held locks is per thread.
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -39,38 +40,37 @@ TEST_F(RankedMutexTest, RisingRanksRunInAnyReleaseOrder) {
 }
 
 TEST_F(RankedMutexTest, EveryInversionAborts) {
-  EXPECT_DEATH(
-      {
-        std::lock_guard a(inner_);
-        std::lock_guard b(outer_);
-      },
-      "taking \"outer\" \\(rank 10\\) while holding \"inner\" \\(rank 30\\)");
-  EXPECT_DEATH(
-      {
-        std::lock_guard a(outer_);
-        std::lock_guard b(inner_);
-        std::lock_guard c(middle_);
-      },
-      "taking \"middle\" \\(rank 20\\) while holding \"inner\" \\(rank 30\\)");
-  EXPECT_DEATH(
-      {
-        std::lock_guard a(inner_);
-        std::lock_guard b(inner_twin_);
-      },
-      "taking \"inner twin\" \\(rank 30\\) while holding \"inner\"");
-  // A second lock of the same mutex would deadlock; it aborts instead.
-  EXPECT_DEATH(
-      {
-        std::lock_guard a(middle_);
-        std::lock_guard b(middle_);
-      },
-      "taking \"middle\" \\(rank 20\\) while holding \"middle\"");
-  EXPECT_DEATH(
-      {
-        std::lock_guard a(inner_);
-        (void)outer_.try_lock();
-      },
-      "taking \"outer\"");
+  struct Row {
+    const char* name;
+    std::vector<RankedMutex*> taken;  // in this order, none released
+    bool last_by_try_lock;
+    const char* message;              // a regular expression
+  };
+  const Row rows[] = {
+      {"lower after higher", {&inner_, &outer_}, false,
+       "taking \"outer\" \\(rank 10\\) while holding \"inner\" \\(rank 30\\)"},
+      {"the middle under the inner", {&outer_, &inner_, &middle_}, false,
+       "taking \"middle\" \\(rank 20\\) while holding \"inner\" \\(rank 30\\)"},
+      {"two of one rank", {&inner_, &inner_twin_}, false,
+       "taking \"inner twin\" \\(rank 30\\) while holding \"inner\""},
+      // A second lock of the same mutex would deadlock; it aborts instead.
+      {"the same mutex twice", {&middle_, &middle_}, false,
+       "taking \"middle\" \\(rank 20\\) while holding \"middle\""},
+      {"try_lock is checked too", {&inner_, &outer_}, true, "taking \"outer\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_DEATH(
+        {
+          for (std::size_t i = 0; i + 1 < row.taken.size(); ++i) row.taken[i]->lock();
+          if (row.last_by_try_lock) {
+            (void)row.taken.back()->try_lock();
+          } else {
+            row.taken.back()->lock();
+          }
+        },
+        row.message);
+  }
 }
 
 TEST_F(RankedMutexTest, HeldLocksArePerThread) {
