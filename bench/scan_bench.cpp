@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "media/probe.h"
+#include "scan/known_cache.h"
 #include "scan/scan_library.h"
 
 extern char** environ;
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     return scan::scan_library(
         {root},
         [&old](const std::filesystem::path& p, std::uint64_t size, std::uint64_t mtime) {
-          return tavro::media::known_or_probe(old, p, size, mtime);
+          return tavro::scan::known_or_probe(old, p, size, mtime);
         },
         [](std::uint64_t, std::uint64_t, std::string_view) {});
   };

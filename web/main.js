@@ -3,5 +3,6 @@
 
 import { boot } from './boot.js';
 import { with_parts } from './parts.js';
+import { player_part } from './player_part.js';
 
-boot(with_parts({}));
+boot(with_parts({ player: player_part }));

@@ -7,6 +7,8 @@
 // on. Members that send commands use `call_command` for what a person started
 // and `call_background` for polls, cover requests and timed saves.
 
+import { state } from './page_state.js';
+
 export function absent_parts() {
   return {
     library: {
@@ -21,6 +23,9 @@ export function absent_parts() {
       reopen_at_start() {},            // at start, once the library is in: the last book, paused
       has_book: () => false,           // whether a book is current (the keys need one)
       record_place_now() {},           // on close, unload and hide: send the place at once
+      adopt_reload(progress) {         // by reload_library once its replies are in: the
+        state.progress_map = progress; //   places, keeping the current book's own place
+      },
       openBook(book, play) {},
       seekBook(seconds) {},
       bookTime: () => 0,

@@ -1,5 +1,5 @@
 #pragma once
-// The application context: identity, window "main", the embedded web files,
+// The application context: identity (base/product.h), window "main", the embedded web files,
 // the page grant, the updater settings and the packaging icons. Built once at
 // start on a thread of its own with an 8 MiB stack.
 // Thread rules: the result is read-only and may be shared freely.
@@ -8,13 +8,11 @@
 #include <optional>
 #include <string_view>
 
+#include "base/product.h"
 #include "shell/app_context.h"
 
 namespace tavro::app {
 
-inline constexpr char kProductName[] = "TAVRO Books";
-inline constexpr char kVersion[] = "0.1.36";
-inline constexpr char kIdentifier[] = "com.tavro.books";
 inline constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 // Base64 of the minisign public-key file (comment line and key line) that
 // update packages must be signed with.

@@ -20,6 +20,7 @@ std::string found_text(const json::Value& v) {
 std::string_view expected_text(ArgKind kind) {
   switch (kind) {
     case ArgKind::kText: return "a string";
+    case ArgKind::kPath: return "a string";
     case ArgKind::kNumber: return "a number";
     case ArgKind::kU16: return "an integer from 0 to 65535";
     case ArgKind::kFlag: return "a boolean";
@@ -31,6 +32,7 @@ std::string_view expected_text(ArgKind kind) {
 bool convert(const json::Value& v, ArgKind kind, ArgValue& out) {
   switch (kind) {
     case ArgKind::kText:
+    case ArgKind::kPath:  // a NUL inside is refused before
       if (const std::string* s = v.as_string()) return out = *s, true;
       return false;
     case ArgKind::kNumber:
@@ -58,19 +60,27 @@ std::string arg_error(std::string_view command, std::string_view key, std::strin
 
 }  // namespace
 
-ArgsOrError take_args(std::string_view command, std::span<const ArgSpec> specs, const json::Value& object) {
+std::string unreadable_args_text(std::string_view command, std::string_view reason) {
+  return "invalid arguments of command `" + std::string(command) + "`: the arguments could not be read (" +
+         std::string(reason) + ")";
+}
+
+Result<Args> take_args(std::string_view command, std::span<const ArgSpec> specs, const json::Value& object) {
   std::vector<ArgValue> values;
   for (const ArgSpec& spec : specs) {
     const json::Value* v = object.find(spec.key);
-    if (!v) return {Args(), arg_error(command, spec.key, "the key is missing")};
+    if (!v) return Error{arg_error(command, spec.key, "the key is missing")};
     ArgValue value;
+    if (spec.kind == ArgKind::kPath && v->as_string() && v->as_string()->find('\0') != std::string::npos) {
+      return Error{arg_error(command, spec.key, "a path may not hold a NUL character")};
+    }
     if (!convert(*v, spec.kind, value)) {
-      return {Args(), arg_error(command, spec.key,
-                                "found " + found_text(*v) + ", expected " + std::string(expected_text(spec.kind)))};
+      return Error{arg_error(command, spec.key,
+                             "found " + found_text(*v) + ", expected " + std::string(expected_text(spec.kind)))};
     }
     values.push_back(std::move(value));
   }
-  return {Args(std::move(values)), ""};
+  return Args(std::move(values));
 }
 
 }  // namespace tavro::app

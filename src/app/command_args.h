@@ -12,12 +12,15 @@
 #include <variant>
 #include <vector>
 
+#include "base/status.h"
 #include "json/value.h"
 
 namespace tavro::app {
 
 enum class ArgKind {
   kText,    // a JSON string
+  kPath,    // a JSON string without a NUL character: a NUL would cut the
+            // path short in every system call while the whole text is kept
   kNumber,  // any JSON number, read as a 64-bit float
   kU16,     // a JSON integer from 0 to 65535
   kFlag,    // a JSON boolean
@@ -48,12 +51,11 @@ class Args {
   std::vector<ArgValue> values_;
 };
 
-struct ArgsOrError {
-  Args args;
-  std::string error;  // empty when every argument was taken
-};
-
 // `object` is the call's argument object (a non-object counts as empty).
-ArgsOrError take_args(std::string_view command, std::span<const ArgSpec> specs, const json::Value& object);
+Result<Args> take_args(std::string_view command, std::span<const ArgSpec> specs, const json::Value& object);
+
+// The refusal of a call whose argument text is not JSON at all; `reason`
+// is the reader's error.
+std::string unreadable_args_text(std::string_view command, std::string_view reason);
 
 }  // namespace tavro::app

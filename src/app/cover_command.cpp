@@ -1,16 +1,15 @@
 #include "app/cover_command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <mutex>
 #include <optional>
 #include <system_error>
 
 #include "app/pc_client_answers.h"
+#include "base/atomic_save.h"
+#include "base/failure_log.h"
+#include "base/file_kinds.h"
 #include "base/fnv1a.h"
+#include "base/system_folder.h"
 #include "json/writer.h"
 #include "library/library_state.h"
 #include "media/probe.h"
@@ -20,8 +19,6 @@
 namespace tavro::app {
 namespace fs = std::filesystem;
 namespace {
-
-constexpr std::string_view kCacheExtensions[] = {"jpg", "png", "gif", "webp"};
 
 struct CoverFields {
   std::string cover;
@@ -34,22 +31,20 @@ bool entry_exists(const fs::path& path) {
   return fs::exists(fs::status(path, ec));
 }
 
+// A folder picture the file server will hand out: a regular file once links
+// are followed, outside the kernel's trees (a cover.png may well be a link
+// to /proc/self/mem). Any other counts as no folder picture.
+bool servable_picture(const fs::path& path) {
+  std::error_code ec;
+  const fs::path target = fs::canonical(path, ec);
+  return !ec && !in_system_folder(target) && fs::is_regular_file(target, ec);
+}
+
 Outcome path_reply(const std::string& path) {
   std::string out;
   json::append_string(out, text::to_valid_utf8(path));
   return Outcome::value(std::move(out));
 }
-
-// Unique per process and call, so two requests writing the same picture at
-// once never share a temporary file.
-fs::path temp_name_for(const fs::path& target) {
-  static std::atomic<std::uint64_t> counter{0};
-  fs::path temp = target;
-  temp += "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
-  return temp;
-}
-
-std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 }  // namespace
 
@@ -61,38 +56,10 @@ std::string cover_cache_name(std::string_view cover_file, std::string_view exten
 }
 
 std::string_view picture_extension(std::string_view mime) {
-  if (mime == "image/webp") return "webp";
-  if (mime == "image/png") return "png";
-  if (mime == "image/gif") return "gif";
+  for (const FileKind& kind : kFileKinds) {
+    if (kind.cover_cache && kind.media_type == mime) return kind.ext;
+  }
   return "jpg";
-}
-
-std::string write_picture(const fs::path& target, const media::Picture& picture) {
-  fs::path temp = temp_name_for(target);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return errno_text(errno);
-  const auto* data = reinterpret_cast<const char*>(picture.data.data());
-  std::size_t left = picture.data.size();
-  int err = 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-  if (err) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return errno_text(err);
-  }
-  return "";
 }
 
 Outcome cover_command(const CommandEnv& env, const Args& args) {
@@ -119,12 +86,13 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
     }
   }
   if (!book) return Outcome::value("\"\"");
-  if (!book->cover.empty() && entry_exists(book->cover)) return path_reply(book->cover);
+  if (!book->cover.empty() && servable_picture(book->cover)) return path_reply(book->cover);
   if (book->cover_file.empty()) return Outcome::value("\"\"");
 
   fs::path cache = data_folder / kCoversFolder;
-  for (std::string_view extension : kCacheExtensions) {
-    fs::path cached = cache / cover_cache_name(book->cover_file, extension);
+  for (const FileKind& kind : kFileKinds) {
+    if (!kind.cover_cache) continue;
+    fs::path cached = cache / cover_cache_name(book->cover_file, kind.ext);
     if (entry_exists(cached)) return path_reply(cached.string());
   }
 
@@ -137,8 +105,10 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
   std::error_code ignored;
   fs::create_directories(cache, ignored);
   fs::path target = cache / cover_cache_name(book->cover_file, picture_extension(picture.mime));
-  std::string failure = write_picture(target, picture);
-  if (!failure.empty()) return Outcome::error(std::move(failure));
+  // A unique temporary name: two requests for one picture may write at once.
+  const std::string_view bytes(reinterpret_cast<const char*>(picture.data.data()), picture.data.size());
+  const Status written = log_failure(target.string() + " not saved", atomic_save(target, bytes, 0644, TempName::kUnique));
+  if (!written.ok()) return Outcome::error(written.message());
   return path_reply(target.string());
 }
 

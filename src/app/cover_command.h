@@ -4,8 +4,8 @@
 // earlier from the book's cover audio file into the data folder's "covers"
 // cache, else one extracted now. Each cached picture is named by the FNV-1a
 // 64-bit hash of the audio file's path text, so it is found again without an
-// index. A picture is written under a private temporary name and renamed into
-// place, so a half-written picture is never served.
+// index. A picture is saved atomically under a unique temporary name, so a
+// half-written picture is never served and two requests never share a file.
 // Thread rules: the command runs as a task; the audio file is read on the
 // blocking pool, and no file is touched under the LibraryState lock.
 
@@ -24,10 +24,6 @@ inline constexpr char kCoversFolder[] = "covers";
 std::string cover_cache_name(std::string_view cover_file, std::string_view extension);
 // "webp", "png" or "gif" for exactly those MIME types; "jpg" for anything else.
 std::string_view picture_extension(std::string_view mime);
-
-// Writes the picture as `target` (through a temporary file in the same
-// folder); the system's error text on failure, "" on success.
-std::string write_picture(const std::filesystem::path& target, const media::Picture& picture);
 
 Outcome cover_command(const CommandEnv& env, const Args& args);
 

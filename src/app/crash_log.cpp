@@ -4,7 +4,8 @@
 #include <mutex>
 
 #include "app/utf8_text.h"
-#include "records/file_bytes.h"
+#include "base/no_destructor.h"
+#include "base/file_bytes.h"
 #include "text/unicode.h"
 
 namespace tavro::app {
@@ -18,7 +19,7 @@ struct PathSlot {
 
 // Never destroyed: a detached thread may panic while the process ends.
 PathSlot& slot() {
-  static PathSlot* s = new PathSlot;
+  static NoDestructor<PathSlot> s;
   return *s;
 }
 
@@ -58,7 +59,7 @@ void install_crash_log_hook(const fs::path& path) {
 
 std::string take_crash_log(const std::optional<fs::path>& path) {
   if (!path) return "";
-  std::optional<std::string> text = records::read_file_bytes(*path);
+  std::optional<std::string> text = tavro::read_file_bytes(*path);
   if (!text || !text::is_valid_utf8(*text)) return "";
   std::error_code ec;
   if (!text->empty()) fs::remove(*path, ec);

@@ -16,38 +16,44 @@
 namespace tavro::app {
 namespace {
 
-constexpr ArgSpec kPathArg[] = {{"path", ArgKind::kText}};
+constexpr ArgSpec kPathArg[] = {{"path", ArgKind::kPath}};
 constexpr ArgSpec kIdArg[] = {{"id", ArgKind::kText}};
-constexpr ArgSpec kSetDurArgs[] = {{"path", ArgKind::kText}, {"dur", ArgKind::kNumber}};
+constexpr ArgSpec kSetDurArgs[] = {{"path", ArgKind::kPath}, {"dur", ArgKind::kNumber}};
 constexpr ArgSpec kProgressSetArgs[] = {{"id", ArgKind::kText}, {"p", ArgKind::kAny}};
 constexpr ArgSpec kOnArg[] = {{"on", ArgKind::kFlag}};
+constexpr ArgSpec kJoinArgs[] = {{"ip", ArgKind::kText}, {"port", ArgKind::kU16}, {"name", ArgKind::kText}};
+constexpr ArgSpec kRefreshArg[] = {{"refresh", ArgKind::kFlag}};
 
 constexpr Command kCommands[] = {
-    {"quit", {}, true, false, Runs::kNow, quit_command},
-    {"reveal", kPathArg, false, false, Runs::kNow, reveal_command},
-    {"storage_places", {}, false, false, Runs::kNow, storage_places_command},
-    {"media_base", {}, false, false, Runs::kNow, media_base_command},
-    {"manual_open", {}, true, false, Runs::kTask, manual_open_command},
-    {"crash_native", {}, false, false, Runs::kNow, crash_native_command},
-    {"roots", {}, false, true, Runs::kNow, roots_command},
-    {"rescan", {}, false, true, Runs::kNow, rescan_command},
-    {"library", {}, false, true, Runs::kNow, library_command},
-    {"scan_state", {}, false, true, Runs::kNow, scan_state_command},
-    {"progress_all", {}, false, true, Runs::kNow, progress_all_command},
-    {"progress_set", kProgressSetArgs, false, true, Runs::kNow, progress_set_command},
-    {"set_dur", kSetDurArgs, false, true, Runs::kNow, set_dur_command},
-    {"add_root", kPathArg, false, true, Runs::kNow, add_root_command},
-    {"remove_root", kPathArg, false, true, Runs::kNow, remove_root_command},
-    {"pick_root", {}, true, true, Runs::kNow, pick_root_command},
-    {"suggest_roots", {}, false, false, Runs::kNow, suggest_roots_command},
-    {"import_again", {}, false, true, Runs::kNow, import_again_command},
-    {"cover", kIdArg, false, true, Runs::kTaskPool, cover_command},
-    {"list_dirs", kPathArg, false, false, Runs::kTask, list_dirs_command},
-    {"pc_state", {}, false, false, Runs::kNow, pc_state_command},
-    {"pc_auto", kOnArg, false, false, Runs::kNow, pc_auto_command},
-    {"pc_forget", {}, false, false, Runs::kNow, pc_forget_command},
-    {"check_update", {}, true, false, Runs::kTaskPool, check_update_command},
-    {"install_update", {}, true, false, Runs::kTaskPool, install_update_command},
+    {"quit", {}, false, Runs::kNow, quit_command},
+    {"reveal", kPathArg, false, Runs::kNow, reveal_command},
+    {"storage_places", {}, false, Runs::kNow, storage_places_command},
+    {"media_base", {}, false, Runs::kNow, media_base_command},
+    {"manual_open", {}, false, Runs::kTask, manual_open_command},
+    {"crash_native", {}, false, Runs::kNow, crash_native_command},
+    {"roots", {}, true, Runs::kNow, roots_command},
+    {"rescan", {}, true, Runs::kNow, rescan_command},
+    {"library", {}, true, Runs::kNow, library_command},
+    {"scan_state", {}, true, Runs::kNow, scan_state_command},
+    {"progress_all", {}, true, Runs::kNow, progress_all_command},
+    {"progress_set", kProgressSetArgs, true, Runs::kNow, progress_set_command},
+    {"set_dur", kSetDurArgs, true, Runs::kNow, set_dur_command},
+    {"add_root", kPathArg, true, Runs::kNow, add_root_command},
+    {"remove_root", kPathArg, true, Runs::kNow, remove_root_command},
+    {"pick_root", {}, true, Runs::kNow, pick_root_command},
+    {"suggest_roots", {}, false, Runs::kNow, suggest_roots_command},
+    {"import_again", {}, true, Runs::kNow, import_again_command},
+    {"cover", kIdArg, true, Runs::kTask, cover_command},
+    {"list_dirs", kPathArg, false, Runs::kTask, list_dirs_command},
+    {"pc_state", {}, false, Runs::kNow, pc_state_command},
+    {"pc_auto", kOnArg, false, Runs::kNow, pc_auto_command},
+    {"pc_forget", {}, false, Runs::kNow, pc_forget_command},
+    {"pc_find", {}, false, Runs::kTask, pc_find_command},
+    {"pc_join", kJoinArgs, false, Runs::kTask, pc_join_command},
+    {"pc_books", kRefreshArg, false, Runs::kTask, pc_books_command},
+    {"pc_cover", kIdArg, false, Runs::kTask, pc_cover_command},
+    {"check_update", {}, false, Runs::kTask, check_update_command},
+    {"install_update", {}, false, Runs::kTask, install_update_command},
 };
 
 constexpr std::size_t name_length(bool longest) {
@@ -63,6 +69,7 @@ constexpr std::size_t kShortestName = name_length(false);
 constexpr std::size_t kLongestName = name_length(true);
 
 void answer(shell::Reply& reply, Outcome outcome) {
+  if (outcome.later) return;
   if (outcome.ok) {
     reply.resolve(std::move(outcome.text));
   } else {
@@ -87,17 +94,21 @@ Outcome run_command(const Command& command, const CommandEnv& env, std::string_v
     return Outcome::error("state not managed for command `" + name + "`");
   }
   auto parsed = json::parse_value(args_json);
+  // A command with nothing to take never looks at its arguments.
+  if (!parsed && !command.args.empty()) return Outcome::error(unreadable_args_text(name, parsed.error().message));
   json::Value object = parsed ? std::move(parsed.value()) : json::Value(json::Value::Object{});
-  ArgsOrError taken = take_args(name, command.args, object);
-  if (!taken.error.empty()) return Outcome::error(std::move(taken.error));
-  return command.body(env, taken.args);
+  Result<Args> taken = take_args(name, command.args, object);
+  if (!taken.ok()) return Outcome::error(taken.error().message);
+  return command.body(env, *taken);
 }
 
-bool dispatch_command(const CommandEnv& env, std::string_view name, std::string_view args_json,
+bool dispatch_command(const CommandEnv& given, std::string_view name, std::string_view args_json,
                       shell::Reply reply) {
   const Command* command = find_command(name);
   if (!command) return false;
+  CommandEnv env = given;  // the call's own copy, which may carry its reply
   if (command->runs == Runs::kNow) {
+    env.reply = reply;
     answer(reply, run_command(*command, env, args_json));
     return true;
   }

@@ -8,6 +8,7 @@
 // worker threads and hand blocking work to the blocking pool.
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,21 +31,26 @@ struct CommandEnv {
   shell::Shell* shell = nullptr;
   std::shared_ptr<library::LibraryState> state;  // null before setup_app has made it
   std::shared_ptr<pcclient::PcClient> pc;       // null: no PC client (tests without one)
+  // The call's reply channel, for a body that runs now but answers later
+  // (see Outcome::later); set by dispatch_command for those bodies.
+  std::optional<shell::Reply> reply;
 };
 
-// A body's answer: a JSON text to resolve with, or an error text to reject with.
+// A body's answer: a JSON text to resolve with, or an error text to reject
+// with, or `later`: the body keeps env.reply and answers through it itself.
 struct Outcome {
   bool ok = true;
   std::string text;
+  bool later = false;
   static Outcome value(std::string json) { return {true, std::move(json)}; }
   static Outcome null() { return {true, "null"}; }
   static Outcome error(std::string message) { return {false, std::move(message)}; }
+  static Outcome answered_later() { return {true, "", true}; }
 };
 
 enum class Runs {
-  kNow,       // before the dispatcher returns, on the main thread
-  kTask,      // in a task on the worker pool
-  kTaskPool,  // in a task whose blocking work goes to the blocking pool
+  kNow,   // before the dispatcher returns, on the main thread
+  kTask,  // in a task on the worker pool; blocking work goes on to the blocking pool
 };
 
 using CommandBody = Outcome (*)(const CommandEnv& env, const Args& args);
@@ -52,7 +58,6 @@ using CommandBody = Outcome (*)(const CommandEnv& env, const Args& args);
 struct Command {
   std::string_view name;
   std::span<const ArgSpec> args;
-  bool needs_app;
   bool needs_state;
   Runs runs;
   CommandBody body;

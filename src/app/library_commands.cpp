@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/served_files.h"
 #include "app/suggest_roots.h"
 #include "json/writer.h"
 #include "library/rescan.h"
@@ -11,22 +12,22 @@
 namespace tavro::app {
 namespace {
 
-// Book files under a new library folder must be playable at once.
-void update_served_folders(const CommandEnv& env) {
-  std::vector<std::filesystem::path> folders;
-  {
-    folders = served_folders(env.state->lock());
-  }
-  env.shell->set_file_folders(std::move(folders));
+void update_served_folders(const CommandEnv& env) { update_served_files(*env.shell, *env.state); }
+
+// What pick_root answers once the person has responded.
+Outcome picked_root(const CommandEnv& env, const std::optional<std::string>& chosen) {
+  if (!chosen) return Outcome::value("\"\"");
+  // The folder's display form: a name that is not UTF-8 must never reach
+  // settings.json, which would then be refused at the next start.
+  std::string picked = text::to_valid_utf8(*chosen);
+  if (Status added = library::add_library_root(env.state, picked); !added.ok()) return Outcome::error(added.message());
+  update_served_folders(env);
+  std::string reply;
+  json::append_string(reply, picked);
+  return Outcome::value(std::move(reply));
 }
 
 }  // namespace
-
-std::vector<std::filesystem::path> served_folders(const library::LibraryState::Locked& state) {
-  std::vector<std::filesystem::path> folders{state.data_folder()};
-  for (const std::string& root : state->settings.roots) folders.emplace_back(root);
-  return folders;
-}
 
 Outcome roots_command(const CommandEnv& env, const Args&) {
   std::vector<std::string> roots = env.state->lock()->settings.roots;
@@ -51,7 +52,9 @@ Outcome progress_all_command(const CommandEnv& env, const Args&) {
 }
 
 Outcome add_root_command(const CommandEnv& env, const Args& args) {
-  if (auto refused = library::add_library_root(env.state, args.text(0))) return Outcome::error(std::move(*refused));
+  if (Status added = library::add_library_root(env.state, args.text(0)); !added.ok()) {
+    return Outcome::error(added.message());
+  }
   update_served_folders(env);
   return Outcome::null();
 }
@@ -62,7 +65,7 @@ Outcome remove_root_command(const CommandEnv& env, const Args& args) {
     auto locked = env.state->lock();
     // Byte for byte and untrimmed: the page sends the stored text back.
     std::erase(locked->settings.roots, path);
-    library::save_settings(locked);
+    library::save_settings(locked).ignore();  // the reply stays null
   }
   update_served_folders(env);
   library::start_rescan(env.state);
@@ -70,16 +73,20 @@ Outcome remove_root_command(const CommandEnv& env, const Args& args) {
 }
 
 Outcome pick_root_command(const CommandEnv& env, const Args&) {
-  std::optional<std::string> chosen = env.shell->pick_folder(kPickRootTitle);
-  if (!chosen) return Outcome::value("\"\"");
-  // The folder's display form: a name that is not UTF-8 must never reach
-  // settings.json, which would then be refused at the next start.
-  std::string picked = text::to_valid_utf8(*chosen);
-  if (auto refused = library::add_library_root(env.state, picked)) return Outcome::error(std::move(*refused));
-  update_served_folders(env);
-  std::string reply;
-  json::append_string(reply, picked);
-  return Outcome::value(std::move(reply));
+  // The dialog is shown without holding the main thread: the call is
+  // answered when the person responds, while a close of the window, quit
+  // and every other call go on meanwhile.
+  CommandEnv kept{env.shell, env.state, env.pc, std::nullopt};
+  shell::Reply reply = env.reply.value();
+  env.shell->pick_folder(kPickRootTitle, [kept, reply](std::optional<std::string> chosen) mutable {
+    Outcome outcome = picked_root(kept, chosen);
+    if (outcome.ok) {
+      reply.resolve(std::move(outcome.text));
+    } else {
+      reply.reject(std::move(outcome.text));
+    }
+  });
+  return Outcome::answered_later();
 }
 
 Outcome suggest_roots_command(const CommandEnv&, const Args&) {

@@ -3,9 +3,8 @@
 // suggest), starting a rescan, the rescan status and all saved places.
 // Thread rules: all run on the main thread; each takes the LibraryState lock
 // only to copy or change data, and starts a rescan after releasing it.
-
-#include <filesystem>
-#include <vector>
+// pick_root returns with the folder dialog open and answers its call when
+// the person responds (still on the main thread); it needs env.reply.
 
 #include "app/dispatcher.h"
 #include "library/library_state.h"
@@ -13,10 +12,6 @@
 namespace tavro::app {
 
 inline constexpr char kPickRootTitle[] = "Pick a folder with audiobooks";
-
-// The folders the page may load files from: the data folder (covers) and
-// every library folder.
-std::vector<std::filesystem::path> served_folders(const library::LibraryState::Locked& state);
 
 Outcome roots_command(const CommandEnv& env, const Args& args);
 Outcome rescan_command(const CommandEnv& env, const Args& args);

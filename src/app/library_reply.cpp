@@ -6,15 +6,10 @@
 
 #include "app/pc_client_answers.h"
 #include "library/twins_cache.h"
+#include "records/end_to_end.h"
 #include "text/natural_order.h"
 
 namespace tavro::app {
-namespace {
-
-double counted(double dur) { return std::isnan(dur) || dur < 0 ? 0.0 : dur; }
-
-}  // namespace
-
 void borrow_twin_series(std::vector<records::Book>& books, const std::vector<pcbooks::PcBook>& pc_books,
                         const twins::TwinsMap& twins) {
   if (twins.empty()) return;
@@ -34,13 +29,8 @@ void borrow_twin_series(std::vector<records::Book>& books, const std::vector<pcb
 void lay_out_files(records::Book& book) {
   std::vector<double> old_starts;
   old_starts.reserve(book.files.size());
-  double sum = 0;
-  for (records::BFile& file : book.files) {
-    old_starts.push_back(file.start);
-    file.start = sum;
-    sum += counted(file.dur);
-  }
-  book.dur = sum;
+  for (const records::BFile& file : book.files) old_starts.push_back(file.start);
+  book.dur = records::lay_end_to_end(book.files);
   for (records::Chapter& chapter : book.chapters) {
     if (chapter.is_auto || chapter.file >= book.files.size()) continue;
     chapter.t += book.files[chapter.file].start - old_starts[chapter.file];
@@ -66,8 +56,9 @@ bool set_file_duration(library::LibraryState& state, std::string_view path, doub
     }
   }
   if (changed) {
-    library::save_library(locked);
-    library::save_known(locked);
+    // Failures are on standard error; the command still replies null.
+    library::save_library(locked).ignore();
+    library::save_known(locked).ignore();
   }
   return changed;
 }

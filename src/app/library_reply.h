@@ -23,8 +23,8 @@ namespace tavro::app {
 void borrow_twin_series(std::vector<records::Book>& books, const std::vector<pcbooks::PcBook>& pc_books,
                         const twins::TwinsMap& twins);
 
-// Lays the files out end to end from their durations (a negative or NaN
-// duration counts as 0), sets the book's total, and moves each user chapter
+// Lays the files out end to end from their durations (records/end_to_end.h),
+// sets the book's total, and moves each user chapter
 // by as much as its file's start moved. Generated chapters keep their time.
 void lay_out_files(records::Book& book);
 

@@ -44,15 +44,12 @@ void count_contents(const fs::path& folder, FolderEntry& entry) {
 
 }  // namespace
 
-FolderListing list_dirs(std::string_view path) {
-  FolderListing out;
+Result<std::vector<FolderEntry>> list_dirs(std::string_view path) {
+  std::vector<FolderEntry> out;
   fs::path folder{std::string(path)};
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
-  if (ec) {
-    out.error = ec.message();
-    return out;
-  }
+  if (ec) return Error{ec.message()};
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string name = it->path().filename().string();
     if (name.starts_with('.') || name == "Android") continue;
@@ -62,9 +59,9 @@ FolderListing list_dirs(std::string_view path) {
     entry.path = text::path_text(sub);
     entry.name = text::to_valid_utf8(name);
     count_contents(sub, entry);
-    out.entries.push_back(std::move(entry));
+    out.push_back(std::move(entry));
   }
-  text::stable_sort_natural(out.entries, [](const FolderEntry& e) -> const std::string& { return e.name; });
+  text::stable_sort_natural(out, [](const FolderEntry& e) -> const std::string& { return e.name; });
   return out;
 }
 
@@ -75,9 +72,9 @@ std::string write_folder_entries(const std::vector<FolderEntry>& entries) {
 }
 
 Outcome list_dirs_command(const CommandEnv&, const Args& args) {
-  FolderListing listing = list_dirs(args.text(0));
-  if (!listing.error.empty()) return Outcome::error(std::move(listing.error));
-  return Outcome::value(write_folder_entries(listing.entries));
+  Result<std::vector<FolderEntry>> listing = list_dirs(args.text(0));
+  if (!listing.ok()) return Outcome::error(listing.error().message);
+  return Outcome::value(write_folder_entries(*listing));
 }
 
 }  // namespace tavro::app

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/dispatcher.h"
+#include "base/status.h"
 
 namespace tavro::app {
 
@@ -26,13 +27,9 @@ struct FolderEntry {
   bool operator==(const FolderEntry&) const = default;
 };
 
-struct FolderListing {
-  std::vector<FolderEntry> entries;
-  std::string error;  // the system's text when `path` itself cannot be listed
-};
-
-// `path` is used exactly as given.
-FolderListing list_dirs(std::string_view path);
+// `path` is used exactly as given; fails with the system's text when `path`
+// itself cannot be listed.
+Result<std::vector<FolderEntry>> list_dirs(std::string_view path);
 std::string write_folder_entries(const std::vector<FolderEntry>& entries);
 
 Outcome list_dirs_command(const CommandEnv& env, const Args& args);

@@ -1,10 +1,14 @@
 #pragma once
-// The PC client's commands that run to completion in the dispatcher:
-// `pc_state` (the status the page polls), `pc_auto` (stores the auto
-// setting) and `pc_forget` (unpairs from the PC).
-// Thread rules: run on the main thread; the client takes its own locks.
-// Used before the client exists (never after start-up), they panic with
-// "pcbooks not started".
+// The PC client's commands. Run to completion in the dispatcher, on the
+// main thread: `pc_state` (the status the page polls), `pc_auto` (stores
+// the auto setting) and `pc_forget` (unpairs from the PC). Run as tasks
+// whose network work goes to the blocking pool: `pc_find` (discovery),
+// `pc_join` (asks a PC to let this device in), `pc_books` (the PC's book
+// list, fetched first when `refresh` is true) and `pc_cover` (the cached
+// cover of a PC book, always a JSON string, "" for none).
+// Thread rules: the client takes its own locks; the task commands never
+// block a worker thread on the network themselves. Used before the client
+// exists (never after start-up), they panic with "pcbooks not started".
 
 #include "app/dispatcher.h"
 
@@ -13,5 +17,10 @@ namespace tavro::app {
 Outcome pc_state_command(const CommandEnv& env, const Args& args);
 Outcome pc_auto_command(const CommandEnv& env, const Args& args);
 Outcome pc_forget_command(const CommandEnv& env, const Args& args);
+
+Outcome pc_find_command(const CommandEnv& env, const Args& args);
+Outcome pc_join_command(const CommandEnv& env, const Args& args);
+Outcome pc_books_command(const CommandEnv& env, const Args& args);
+Outcome pc_cover_command(const CommandEnv& env, const Args& args);
 
 }  // namespace tavro::app

@@ -50,7 +50,7 @@ void set_progress(library::LibraryState& state, const pcclient::PcClient* pc, st
     }
     locked->progress[std::string(id)] = place;
   }
-  library::save_progress(locked);
+  library::save_progress(locked).ignore();  // the reply stays null
 }
 
 Outcome progress_set_command(const CommandEnv& env, const Args& args) {

@@ -8,7 +8,9 @@
 #include "app/setup_app.h"
 #include "app/updater_source.h"
 #include "app/window_events.h"
+#include "base/no_destructor.h"
 #include "guard/panic.h"
+#include "pcclient/process_client.h"
 #include "records/data_folder.h"
 #include "shell/automation_mode.h"
 
@@ -16,16 +18,21 @@ namespace tavro::app {
 
 void run(int argc, char** argv) {
   guard::install_terminate_reporter();
-  guard::set_thread_name("main");
+  // Named for panic reports only: a system name here would rename the process.
+  guard::set_report_name("main");
   shell::AppContext context = build_on_context_thread([] { return build_context(embedded_web_files()); });
-  use_updater_settings(context.updater, context.version, shell::automation_mode(argc, argv));
+  const bool automation = shell::automation_mode(argc, argv);
+  use_updater_settings(context.updater, context.version, automation);
+  pcclient::use_automation_mode(automation);
 
   shell::Handlers handlers;
   // Made before the web view's store can create it with looser rights.
   handlers.data_folder = records::data_folder();
   records::create_data_folder(handlers.data_folder);
   handlers.on_second_instance = on_second_instance;
-  handlers.on_window_event = on_window_event;
+  handlers.on_window_event = [](shell::Shell& shell, std::string_view label, shell::WindowEvent event) {
+    return on_window_event(shell, label, event);
+  };
   // Setup and every dispatch run on the main thread, one after another, so
   // the slot needs no lock; tasks carry their own copy of what they need.
   auto started = std::make_shared<CommandEnv>();
@@ -37,7 +44,7 @@ void run(int argc, char** argv) {
     return dispatch_command(env, name, args, std::move(reply));
   };
   // Never destroyed: the shell keeps reading it until the process ends.
-  auto* kept = new shell::AppContext(std::move(context));
+  static NoDestructor<shell::AppContext> kept(std::move(context));
   shell::run_shell(*kept, std::move(handlers), argc, argv);
 }
 

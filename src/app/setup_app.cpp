@@ -4,7 +4,8 @@
 
 #include "app/crash_log.h"
 #include "app/embedded_files.h"
-#include "app/library_commands.h"
+#include "app/served_files.h"
+#include "base/failure_log.h"
 #include "library/rescan.h"
 #include "pcclient/process_client.h"
 #include "records/data_folder.h"
@@ -20,7 +21,7 @@ CommandEnv setup_app(shell::Shell& shell) {
   install_crash_log_hook(*crash_log_path());
 
   // A picture that does not decode leaves the windows without an icon.
-  shell.set_window_icons(window_icon_png());
+  log_failure("no window icon", shell.set_window_icons(window_icon_png())).ignore();
 
   // Each file is all or nothing, and nothing is written back here: a damaged
   // file stays as it is until its next save.
@@ -28,12 +29,8 @@ CommandEnv setup_app(shell::Shell& shell) {
   // The PC client reads its own files; it writes pc.json only when this
   // device has no id yet, and re-queues unfinished downloads.
   pcclient::init_pcbooks(folder);
-  bool has_roots = false;
-  {
-    auto locked = state->lock();
-    has_roots = !locked->settings.roots.empty();
-    shell.set_file_folders(served_folders(locked));
-  }
+  const bool has_roots = !state->lock()->settings.roots.empty();
+  update_served_files(shell, *state);
   if (has_roots) library::start_rescan(state);
   return CommandEnv{&shell, std::move(state), pcclient::running_client()};
 }

@@ -31,12 +31,12 @@ Outcome media_base_command(const CommandEnv&, const Args&) { return Outcome::val
 
 Outcome manual_open_command(const CommandEnv& env, const Args&) {
   // Window work belongs to the main thread; this task waits for its answer.
-  auto done = std::make_shared<std::promise<std::optional<std::string>>>();
+  auto done = std::make_shared<std::promise<Status>>();
   auto result = done->get_future();
   shell::Shell* shell = env.shell;
   shell->run_on_main([shell, done] { done->set_value(shell->show_window(manual_window_spec())); });
-  std::optional<std::string> refused = result.get();
-  if (refused) return Outcome::error(*refused);
+  const Status shown = result.get();
+  if (!shown.ok()) return Outcome::error(shown.message());
   return Outcome::null();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/no_destructor.h"
 #include "updater/executable_install.h"
 
 namespace tavro::app {
@@ -16,7 +17,7 @@ struct Source {
 
 // Never destroyed: a command task may still ask for it while the process ends.
 Source& source() {
-  static auto* kept = new Source();
+  static NoDestructor<Source> kept;
   return *kept;
 }
 

@@ -6,15 +6,17 @@
 
 namespace tavro::app {
 
-bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowEvent event) {
+void sleep_before_exit(std::chrono::milliseconds delay) { std::this_thread::sleep_for(delay); }
+
+bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowEvent event, ExitWait wait) {
   if (label != "main" || event != shell::WindowEvent::kCloseRequested) return false;
   shell.emit("books-close", "null");
   // Every close request gets its own fallback; the first one to fire wins.
   shell::Shell* target = &shell;
   bool started = guard::run_guarded([&] {
-    std::thread([target] {
+    std::thread([target, wait = std::move(wait)] {
       guard::set_thread_name("exit-after-close");
-      guard::run_guarded([&] { exit_after_close(*target); });
+      guard::run_guarded([&] { exit_after_close(*target, wait); });
     }).detach();
   });
   // Without its fallback the window could stay open for good; the failure is
@@ -23,8 +25,8 @@ bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowE
   return true;
 }
 
-void exit_after_close(shell::Shell& shell) {
-  std::this_thread::sleep_for(kExitAfterClose);
+void exit_after_close(shell::Shell& shell, const ExitWait& wait) {
+  wait(kExitAfterClose);
   shell.request_exit(0);
 }
 

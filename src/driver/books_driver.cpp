@@ -20,9 +20,11 @@
 #include "app/embedded_files.h"
 #include "app/setup_app.h"
 #include "app/updater_source.h"
+#include "base/no_destructor.h"
 #include "driver/call_line.h"
 #include "driver/headless_shell.h"
 #include "guard/panic.h"
+#include "pcclient/process_client.h"
 #include "shell/automation_mode.h"
 #include "shell/exec_program.h"
 
@@ -35,7 +37,7 @@ struct Output {
 };
 
 Output& output() {
-  static auto* kept = new Output();
+  static NoDestructor<Output> kept;
   return *kept;
 }
 
@@ -79,12 +81,12 @@ class LineSink : public shell::ReplySink {
 
 void serve_line(HeadlessShell& shell, const app::CommandEnv& env, const std::string& line) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;
-  ParsedLine parsed = parse_call_line(line);
-  if (!parsed.call) {
-    write_line(err_line(parsed.error));
+  const Result<CallLine> parsed = parse_call_line(line);
+  if (!parsed.ok()) {
+    write_line(err_line(parsed.error().message));
     return;
   }
-  const CallLine& call = *parsed.call;
+  const CallLine& call = *parsed;
   // As in the player: every call carries what setup made.
   shell::Reply reply(std::make_unique<LineSink>(shell));
   if (!app::dispatch_command(env, call.cmd, call.args_json, reply)) {
@@ -94,11 +96,15 @@ void serve_line(HeadlessShell& shell, const app::CommandEnv& env, const std::str
 
 int run(int argc, char** argv) {
   guard::install_terminate_reporter();
-  guard::set_thread_name("main");
+  // Named for panic reports only: a system name here would rename the process.
+  guard::set_report_name("main");
   keep_stdout_for_answers();
-  app::use_updater_settings(app::build_context(app::embedded_web_files()).updater, app::kVersion,
-                            shell::automation_mode(argc, argv));
-  auto* shell = new HeadlessShell();  // kept: detached workers may still use it at exit
+  const bool automation = shell::automation_mode(argc, argv);
+  app::use_updater_settings(app::build_context(app::embedded_web_files()).updater, kVersion, automation);
+  pcclient::use_automation_mode(automation);
+  // Never destroyed: detached workers may still use it at exit.
+  static NoDestructor<HeadlessShell> kept;
+  HeadlessShell* shell = kept.get();
   // Copied into every call; the calls run on the main thread.
   const app::CommandEnv env = app::setup_app(*shell);
 

@@ -5,23 +5,15 @@
 
 namespace tavro::driver {
 
-ParsedLine parse_call_line(std::string_view line) {
-  ParsedLine out;
+Result<CallLine> parse_call_line(std::string_view line) {
   auto parsed = json::parse_value(line);
-  if (!parsed) {
-    out.error = "not a JSON call: " + parsed.error().message;
-    return out;
-  }
+  if (!parsed) return Error{"not a JSON call: " + parsed.error().message};
   const json::Value* cmd = parsed->find("cmd");
-  if (!cmd || !cmd->as_string()) {
-    out.error = "a call needs \"cmd\" as a string";
-    return out;
-  }
+  if (!cmd || !cmd->as_string()) return Error{"a call needs \"cmd\" as a string"};
   const json::Value* args = parsed->find("args");
   // Left out, the arguments are an empty object; anything else goes to the
   // dispatcher as it is, which treats a non-object as empty.
-  out.call = CallLine{*cmd->as_string(), args ? json::write_json(*args) : "{}"};
-  return out;
+  return CallLine{*cmd->as_string(), args ? json::write_json(*args) : "{}"};
 }
 
 std::string ok_line(std::string_view value_json) {

@@ -4,9 +4,10 @@
 // output line, {"ok":<value>} or {"err":"<text>"}.
 // Pure functions; safe from any thread.
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/status.h"
 
 namespace tavro::driver {
 
@@ -15,12 +16,8 @@ struct CallLine {
   std::string args_json;  // the argument object as compact JSON text
 };
 
-struct ParsedLine {
-  std::optional<CallLine> call;
-  std::string error;  // why the line is not a call, when `call` is empty
-};
-
-ParsedLine parse_call_line(std::string_view line);
+// The call of one line, or why the line is not one.
+Result<CallLine> parse_call_line(std::string_view line);
 
 // `value_json` is a complete JSON text.
 std::string ok_line(std::string_view value_json);

@@ -71,25 +71,23 @@ void HeadlessShell::run_on_main_impl(std::function<void()> work) { post(std::mov
 
 void HeadlessShell::spawn_impl(std::function<void()> task) { shell::worker_pool().post(std::move(task)); }
 
-std::optional<std::string> HeadlessShell::show_window_impl(const shell::WindowSpec&) {
-  return std::string(kNoWindows);
-}
+Status HeadlessShell::show_window_impl(const shell::WindowSpec&) { return Status::Fail(kNoWindows); }
 
 bool HeadlessShell::present_window_impl(std::string_view) { return false; }
 
-std::optional<std::string> HeadlessShell::pick_folder_impl(std::string_view) {
+void HeadlessShell::pick_folder_impl(std::string_view, shell::PickDone done) {
   const char* picked = std::getenv(kPickEnv);
-  if (!picked || !*picked) return std::nullopt;
-  return std::string(picked);
+  if (!picked || !*picked) return done(std::nullopt);
+  done(std::string(picked));
 }
 
 // Starting a file manager from a test run would only get in the way.
 void HeadlessShell::reveal_impl(const shell::RevealRequest&) {}
 
-bool HeadlessShell::set_window_icons_impl(std::span<const std::uint8_t>) { return true; }
+Status HeadlessShell::set_window_icons_impl(std::span<const std::uint8_t>) { return Status::Ok(); }
 
 // Nothing is served without a page.
-void HeadlessShell::set_file_folders_impl(std::vector<std::filesystem::path>) {}
+void HeadlessShell::set_served_folders_impl(shell::ServedFolders) {}
 
 std::string HeadlessShell::file_url_impl(std::string_view absolute_path) {
   return "file://" + std::string(absolute_path);

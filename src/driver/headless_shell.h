@@ -46,12 +46,12 @@ class HeadlessShell : public shell::Shell {
   void run_on_main_impl(std::function<void()> work) override;
   void spawn_impl(std::function<void()> task) override;
   void restart_impl(const std::filesystem::path& program) override;
-  std::optional<std::string> show_window_impl(const shell::WindowSpec& spec) override;
+  Status show_window_impl(const shell::WindowSpec& spec) override;
   bool present_window_impl(std::string_view label) override;
-  std::optional<std::string> pick_folder_impl(std::string_view title) override;
+  void pick_folder_impl(std::string_view title, shell::PickDone done) override;
   void reveal_impl(const shell::RevealRequest& request) override;
-  bool set_window_icons_impl(std::span<const std::uint8_t> png) override;
-  void set_file_folders_impl(std::vector<std::filesystem::path> folders) override;
+  Status set_window_icons_impl(std::span<const std::uint8_t> png) override;
+  void set_served_folders_impl(shell::ServedFolders folders) override;
   std::string file_url_impl(std::string_view absolute_path) override;
 
  private:

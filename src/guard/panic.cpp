@@ -8,6 +8,8 @@
 #include <exception>
 #include <mutex>
 
+#include "base/no_destructor.h"
+
 namespace tavro::guard {
 namespace {
 
@@ -18,7 +20,7 @@ struct HookSlot {
 
 // Never destroyed: detached threads may panic while the process exits.
 HookSlot& slot() {
-  static HookSlot* s = new HookSlot;
+  static NoDestructor<HookSlot> s;
   return *s;
 }
 
@@ -52,6 +54,8 @@ void set_thread_name(const std::string& name) {
   tls_thread_name = name;
   ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
 }
+
+void set_report_name(const std::string& name) { tls_thread_name = name; }
 
 std::string thread_name() { return tls_thread_name.empty() ? "<unnamed>" : tls_thread_name; }
 

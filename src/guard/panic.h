@@ -45,7 +45,11 @@ void report_panic(const PanicInfo& info);
 std::string capture_backtrace();
 std::string format_location(const std::source_location& where);
 // Names the calling thread for panic reports (and for the system, cut to 15 bytes).
+// Never on the process's first thread: its system name is the process's
+// name in ps, top and every system monitor.
 void set_thread_name(const std::string& name);
+// Names the calling thread for panic reports only; the system's name stays.
+void set_report_name(const std::string& name);
 std::string thread_name();
 
 // Makes std::terminate report a panic before the process aborts.

@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/result.h"
+#include "base/status.h"
 #include "json/value.h"
 
 namespace tavro::json {

@@ -29,7 +29,7 @@ bool may_replace(const json::Value& entry) {
 
 }  // namespace
 
-json::Value imported_place(const records::Book& book, const sabp::SabpPlace& place, std::int64_t now) {
+json::Value imported_place(const records::Book& book, const SabpPlace& place, std::int64_t now) {
   json::Value::Object v;
   v["rel"] = json::Value(book.files[place.file].rel);
   v["t"] = finite_or_null(place.t);
@@ -53,7 +53,7 @@ std::uint64_t import_positions(LibraryState::Locked& state, bool force) {
     } else if (!force || !may_replace(entry->second)) {
       continue;
     }
-    const std::optional<sabp::SabpPlace> place = sabp::sabp_position_for_book(book);
+    const std::optional<SabpPlace> place = sabp_position_for_book(book);
     if (!place || place->file >= book.files.size()) continue;
 
     state->progress[book.id] = imported_place(book, *place, now_ms());
@@ -61,8 +61,10 @@ std::uint64_t import_positions(LibraryState::Locked& state, bool force) {
     ++count;
   }
   if (count > 0) {
-    save_progress(state);
-    save_settings(state);
+    // A failed save is on standard error; the places stay in memory and go
+    // out with the next save.
+    save_progress(state).ignore();
+    save_settings(state).ignore();
   }
   return count;
 }

@@ -16,7 +16,7 @@
 #include "json/value.h"
 #include "library/library_state.h"
 #include "records/book.h"
-#include "sabp/sabp_place.h"
+#include "library/sabp_place.h"
 
 namespace tavro::library {
 
@@ -27,6 +27,6 @@ std::uint64_t import_positions(LibraryState::Locked& state, bool force);
 // The stored value for one place in `book` (members in key order: at, fin,
 // marks, rel, speed, src, t). `now_ms` stands in for a place with no
 // last-played time. REQUIRES: place.file < book.files.size().
-json::Value imported_place(const records::Book& book, const sabp::SabpPlace& place, std::int64_t now_ms);
+json::Value imported_place(const records::Book& book, const SabpPlace& place, std::int64_t now_ms);
 
 }  // namespace tavro::library

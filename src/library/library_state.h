@@ -7,21 +7,22 @@
 // Lock: the data is reachable only through lock(), whose guard holds the
 // lock for as long as it lives; functions that need the lock held take the
 // guard, so holding it is checked by the compiler. Hold it for the whole of
-// an operation, saves included. Its place in the lock order (outermost) is
-// in base/lock_order.h.
+// an operation, saves included. Its place in the lock order is in
+// base/lock_order.h.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "base/ranked_mutex.h"
-#include "json/writer.h"
 #include "base/lock_order.h"
+#include "base/ranked_mutex.h"
+#include "base/status.h"
+#include "json/writer.h"
 #include "records/book.h"
 #include "records/known.h"
 #include "records/progress.h"
@@ -92,10 +93,13 @@ class LibraryState {
 // aside first). The scan counters start at zero.
 std::shared_ptr<LibraryState> load_library_state(const std::filesystem::path& data_folder);
 
-// Saves of the state's own files, under the lock the guard holds.
-void save_settings(const LibraryState::Locked& state);
-void save_progress(const LibraryState::Locked& state);
-void save_library(const LibraryState::Locked& state);
-void save_known(const LibraryState::Locked& state);
+// Saves of the state's own files, under the lock the guard holds. A failed
+// save leaves the old file and the data in memory as they are; its text
+// also goes to standard error, and the caller decides whether anyone else
+// hears of it.
+Status save_settings(const LibraryState::Locked& state);
+Status save_progress(const LibraryState::Locked& state);
+Status save_library(const LibraryState::Locked& state);
+Status save_known(const LibraryState::Locked& state);
 
 }  // namespace tavro::library

@@ -8,21 +8,38 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/system_folder.h"
 #include "guard/panic.h"
 #include "library/import_positions.h"
-#include "media/probe.h"
+#include "scan/known_cache.h"
 #include "text/ascii_case.h"
 #include "text/natural_order.h"
+#include "text/windows_path.h"
 #include "text/words.h"
 
 namespace tavro::library {
 namespace {
 
-// A link that leads to a folder counts as one.
+namespace fs = std::filesystem;
+
+// What may be a library folder: an absolute path, free of NUL and of "." and
+// ".." parts, naming an existing folder (a link that leads to one counts)
+// that is neither the whole file system nor in the kernel's trees, before
+// and after links are resolved. A relative folder would change meaning with
+// the working folder; a NUL cuts the path short in every system call while
+// the whole text would be stored; the file server refuses ".." parts, so the
+// books under such a folder could never play.
 bool is_folder(const std::string& path) {
-  if (path.empty()) return false;
+  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  const fs::path folder(path);
+  if (!folder.is_absolute() || in_system_folder(folder)) return false;
+  for (const fs::path& part : folder) {
+    if (part == "." || part == "..") return false;
+  }
   std::error_code ec;
-  return std::filesystem::is_directory(std::filesystem::path(path), ec);
+  const fs::path real = fs::canonical(folder, ec);
+  if (ec || real == real.root_path() || in_system_folder(real)) return false;
+  return fs::is_directory(real, ec);
 }
 
 bool under_any_root(std::string_view path, const std::vector<std::string>& roots) {
@@ -87,9 +104,15 @@ void install(LibraryState::Locked& state, scan::ScanResult result) {
 
   state->books = std::move(result.books);
   state->known = std::move(result.known);
+  // The person sees a library that was not saved, since it is rebuilt from
+  // scratch at the next start; the known map is only a cache.
+  if (const Status saved = save_library(state); !saved.ok()) {
+    if (!error.empty()) error += "; ";
+    error += kLibraryNotSaved;
+    error += saved.message();
+  }
   state->scan.error = std::move(error);
-  save_library(state);
-  save_known(state);
+  save_known(state).ignore();
   state->scan.imported = import_positions(state, false);
   state->scan.books = state->books.size();
   state->scan.running = false;
@@ -102,7 +125,7 @@ scan::ScanResult scan_with_probe(const std::vector<std::string>& roots, const re
                                  const scan::OnProgress& on_progress) {
   const scan::FileFacts facts = [&known](const std::filesystem::path& path, std::uint64_t size,
                                          std::uint64_t mtime) {
-    return media::known_or_probe(known, path, size, mtime);
+    return scan::known_or_probe(known, path, size, mtime);
   };
   return scan::scan_library(roots, facts, on_progress);
 }
@@ -163,10 +186,8 @@ void report_scan_progress(LibraryState& state, std::uint64_t done, std::uint64_t
 }
 
 bool lies_under_root(std::string_view path, std::string_view root) {
-  const std::string p = text::slash_path(path);
-  const std::string r = text::slash_path(root);
-  if (r.empty() || !p.starts_with(r)) return false;
-  return p.size() == r.size() || r.back() == '/' || p[r.size()] == '/';
+  // An empty root text names no folder at all.
+  return !root.empty() && text::path_starts_with(path, root);
 }
 
 std::vector<records::Book> books_under_roots(const std::vector<records::Book>& books,
@@ -178,10 +199,9 @@ std::vector<records::Book> books_under_roots(const std::vector<records::Book>& b
   return out;
 }
 
-std::optional<std::string> add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path,
-                                            ScanFunction scan) {
+Status add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path, ScanFunction scan) {
   const std::string trimmed(text::trim(path));
-  if (!is_folder(trimmed)) return std::string(kFolderNotFound);
+  if (!is_folder(trimmed)) return Status::Fail(kFolderNotFound);
   {
     auto locked = state->lock();
     bool listed = false;
@@ -190,11 +210,11 @@ std::optional<std::string> add_library_root(const std::shared_ptr<LibraryState>&
     }
     if (!listed) {
       locked->settings.roots.push_back(trimmed);
-      save_settings(locked);
+      save_settings(locked).ignore();  // the folder is listed all the same
     }
   }
   start_rescan(state, std::move(scan));
-  return std::nullopt;
+  return Status::Ok();
 }
 
 }  // namespace tavro::library

@@ -32,6 +32,8 @@ namespace tavro::library {
 inline constexpr char kFolderNotFound[] = "That folder wasn't found";
 inline constexpr char kNotFoundRightNow[] = "Not found right now: ";
 inline constexpr char kRescanFailed[] = "Rescan failed";
+// Followed by the reason; after the missing folders' text, and "; ", if any.
+inline constexpr char kLibraryNotSaved[] = "The library could not be saved: ";
 
 // The scan a rescan runs: the present roots and the copied known map in,
 // the sorted book list and the new known map out. Runs on the rescan thread
@@ -62,9 +64,9 @@ void rescan_thread(RescanJob job);
 // Sets done, total and file under the lock.
 void report_scan_progress(LibraryState& state, std::uint64_t done, std::uint64_t total, std::string_view file_name);
 
-// True when `path` is the folder `root` or lies inside it: both in '/' form,
-// compared byte for byte, and the root must end at a separator of the path,
-// so D:\Audio does not cover D:\Audiobooks.
+// True when `path` is the folder `root` or lies inside it, by the rule for
+// path texts (text::path_starts_with): component by component, so
+// D:\Audio does not cover D:\Audiobooks. An empty root covers nothing.
 bool lies_under_root(std::string_view path, std::string_view root);
 
 // Copies of the books whose folder lies under one of `roots`, in list order.
@@ -73,10 +75,11 @@ std::vector<records::Book> books_under_roots(const std::vector<records::Book>& b
 
 // Adds a library folder (white space trimmed; an entry equal to it in ASCII
 // letter case counts as already there and is kept as it was), saves
-// settings.json when it was added, and starts a rescan either way. Returns
-// kFolderNotFound, and changes nothing, when the trimmed text is not an
-// existing folder; nullopt on success.
-std::optional<std::string> add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path,
-                                            ScanFunction scan = {});
+// settings.json when it was added, and starts a rescan either way. Fails
+// with kFolderNotFound, and changes nothing, when the trimmed text is not a
+// library folder: an absolute path without NUL or "." and ".." parts that
+// names an existing folder, neither "/" nor in /proc, /sys or /dev (links
+// resolved). Roots that fail the same test at a rescan count as missing.
+Status add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path, ScanFunction scan = {});
 
 }  // namespace tavro::library

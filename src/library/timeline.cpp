@@ -2,22 +2,22 @@
 
 #include <cmath>
 
+#include "records/end_to_end.h"
+
 namespace tavro::library {
 
 FileTimeline normalize_timeline(const std::vector<TimedFile>& files) {
+  // The first file's own start never decides: a lone file stored at 5 s
+  // still begins the book.
   bool stored = false;
   for (std::size_t i = 1; i < files.size(); ++i) {
     if (files[i].start > 0) stored = true;
   }
+  std::vector<TimedFile> laid = files;
+  if (!stored) records::lay_end_to_end(laid);
   FileTimeline out;
-  out.reserve(files.size());
-  // The first file's own start never decides: a lone file stored at 5 s
-  // still begins the book.
-  double next = 0.0;
-  for (const TimedFile& f : files) {
-    out.push_back({f.rel, stored ? f.start : next});
-    if (f.dur > 0) next += f.dur;
-  }
+  out.reserve(laid.size());
+  for (TimedFile& f : laid) out.push_back({std::move(f.rel), f.start});
   return out;
 }
 

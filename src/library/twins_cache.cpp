@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/no_destructor.h"
+
 namespace tavro::library {
 
 TwinsCache::TwinsCache(Finder find) : find_(std::move(find)) {
@@ -24,8 +26,8 @@ twins::TwinsMap TwinsCache::get(const std::vector<records::Book>& books,
 
 twins::TwinsMap twins_cached(const std::vector<records::Book>& books,
                              const std::vector<pcbooks::PcBook>& pc_books) {
-  // Leaked on purpose: detached threads may still look it up during exit.
-  static TwinsCache* const cache = new TwinsCache();
+  // Never destroyed: detached threads may still look it up during exit.
+  static NoDestructor<TwinsCache> cache;
   return cache->get(books, pc_books);
 }
 

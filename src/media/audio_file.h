@@ -13,7 +13,7 @@ namespace tavro::media {
 // valid UTF-8 (the rest of the name may be any bytes).
 std::string lower_extension(const std::filesystem::path& path);
 
-// True for the eleven extensions the library takes as audio ("mp4" is not one).
+// True for the extensions the file-kind table marks as audio ("mp4" is not one).
 bool is_audio_file(const std::filesystem::path& path);
 // The same test on an extension lower_extension already gave.
 bool is_audio_extension(std::string_view lower_ext);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "media/byte_cursor.h"
+#include "base/byte_cursor.h"
 #include "media/id3_frames.h"
 #include "media/id3_text.h"
 

@@ -1,15 +1,15 @@
 #include "media/id3_frames.h"
 
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <string>
 
-#include "media/byte_cursor.h"
+#include "base/byte_cursor.h"
 #include "media/id3_chapter.h"
 #include "media/id3_picture.h"
 #include "media/id3_tag.h"
 #include "media/id3_text.h"
+#include "media/series_tags.h"
 #include "media/text_decode.h"
 
 namespace tavro::media {
@@ -23,21 +23,6 @@ constexpr std::uint8_t kV4Encrypted = 0x04;
 constexpr std::uint8_t kV4DataLength = 0x01;
 
 std::string_view before_slash(std::string_view text) { return text.substr(0, text.find('/')); }
-
-enum class UserField { kNone, kSeries, kPart };
-
-UserField user_text_field(const std::string& key) {
-  static constexpr std::array<std::string_view, 3> kSeries = {"MVNM", "SERIES", "SERIES NAME"};
-  static constexpr std::array<std::string_view, 6> kPart = {"MVIN",        "PART",        "SERIESPART",
-                                                            "SERIES-PART", "SERIES PART", "SERIES NUMBER"};
-  for (auto k : kSeries) {
-    if (key == k) return UserField::kSeries;
-  }
-  for (auto k : kPart) {
-    if (key == k) return UserField::kPart;
-  }
-  return UserField::kNone;
-}
 
 // A field made of the encoding byte and part of a frame's data.
 std::string decode_with_encoding(std::byte encoding, std::span<const std::byte> text) {
@@ -54,10 +39,10 @@ void take_user_text(std::span<const std::byte> data, Probed& probed) {
   const auto encoding = std::to_integer<std::uint8_t>(data[0]);
   const std::size_t split = std::min(text_end(data, 1, encoding), data.size());
   const std::string key = unicode_upper(decode_with_encoding(data[0], data.subspan(1, split - 1)));
-  const UserField field = user_text_field(key);
-  if (field == UserField::kNone) return;
+  const SeriesField field = series_field(key, TagFamily::kId3);
+  if (field == SeriesField::kNone) return;
   std::string value = decode_with_encoding(data[0], data.subspan(split));
-  (field == UserField::kSeries ? probed.series : probed.spart) = std::move(value);
+  (field == SeriesField::kSeries ? probed.series : probed.spart) = std::move(value);
 }
 
 class FrameTaker {
@@ -88,6 +73,7 @@ class FrameTaker {
       p.has_cover = true;
       if (want_picture_ && !out_.picture) out_.picture = read_picture_frame(data, id == "PIC");
     } else if (id == "CHAP") {
+      if (p.chapters.size() >= kMaxFileChapters) return;
       if (auto chapter = read_chapter_frame(data, version_)) p.chapters.push_back(std::move(*chapter));
     }
   }

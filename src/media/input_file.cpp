@@ -11,32 +11,11 @@ namespace tavro::media {
 std::optional<InputFile> InputFile::open_regular(const std::filesystem::path& path) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type
   // check below then turns it away.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) return std::nullopt;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  return InputFile(fd, static_cast<std::uint64_t>(st.st_size));
-}
-
-InputFile::InputFile(InputFile&& other) noexcept : fd_(other.fd_), length_(other.length_) {
-  other.fd_ = -1;
-}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    length_ = other.length_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
+  return InputFile(std::move(fd), static_cast<std::uint64_t>(st.st_size));
 }
 
 std::optional<std::size_t> InputFile::read_some(std::uint64_t offset, std::span<std::byte> out) const {
@@ -45,7 +24,7 @@ std::optional<std::size_t> InputFile::read_some(std::uint64_t offset, std::span<
   while (done < out.size()) {
     const std::uint64_t at = offset + done;
     if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-    const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(at));
+    const ssize_t got = ::pread(fd_.get(), out.data() + done, out.size() - done, static_cast<off_t>(at));
     if (got < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;

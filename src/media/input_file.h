@@ -14,18 +14,14 @@
 #include <optional>
 #include <span>
 
+#include "base/unique_fd.h"
+
 namespace tavro::media {
 
 class InputFile {
  public:
   // Nothing when the path cannot be opened for reading or is not a regular file.
   static std::optional<InputFile> open_regular(const std::filesystem::path& path);
-
-  InputFile(InputFile&& other) noexcept;
-  InputFile& operator=(InputFile&& other) noexcept;
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  ~InputFile();
 
   std::uint64_t length() const { return length_; }
 
@@ -37,9 +33,9 @@ class InputFile {
   std::optional<std::size_t> read_some(std::uint64_t offset, std::span<std::byte> out) const;
 
  private:
-  InputFile(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
+  InputFile(UniqueFd fd, std::uint64_t length) : fd_(std::move(fd)), length_(length) {}
 
-  int fd_ = -1;
+  UniqueFd fd_;
   std::uint64_t length_ = 0;
 };
 

@@ -10,7 +10,7 @@
 #include "media/mpeg_frame.h"
 #include "media/mpeg_vbr_header.h"
 #include "media/sparse_fetch.h"
-#include "media/zeroed_buffer.h"
+#include "media/scratch_image.h"
 
 namespace tavro::media {
 namespace {
@@ -23,8 +23,10 @@ constexpr std::size_t kTagReadAhead = 4 * 1024;
 
 // Fetches the tag body frame by frame, leaving the data of picture frames
 // unread: with no picture wanted, the parse only notes that one is there.
-// The frame walk is the parse's own, so both see the same frames.
-bool load_body_without_pictures(const InputFile& file, const Id3Header& header, std::span<std::byte> body) {
+// The frame walk is the parse's own, so both see the same frames. `written`
+// receives the ranges filled.
+bool load_body_without_pictures(const InputFile& file, const Id3Header& header, std::span<std::byte> body,
+                                ByteRanges& written) {
   SparseFetch fetch(file, kId3HeaderBytes, body, kTagReadAhead);
   const auto load = [&](std::size_t from, std::size_t to) { return fetch.need(from, to); };
   // The extended header's length sits in its first four bytes.
@@ -38,7 +40,10 @@ bool load_body_without_pictures(const InputFile& file, const Id3Header& header, 
   while (true) {
     if (!load(base + p, base + p + header_bytes)) return false;
     const auto frame = id3_frame_at(area, p, header.major);
-    if (!frame) return true;
+    if (!frame) {
+      written = fetch.loaded();
+      return true;
+    }
     if (frame->id != "APIC" && frame->id != "PIC" && !load(base + p + header_bytes, base + frame->next)) return false;
     p = frame->next;
   }
@@ -55,15 +60,23 @@ std::uint64_t read_tag(const InputFile& file, bool want_picture, ReadPlan how, P
   if (header->size > file.length() - kId3HeaderBytes) return 0;
   const bool known_version = header->major >= 2 && header->major <= 4;
   if (!known_version) return header->tag_end();
-  ZeroedBuffer body(header->size);
+  ScratchImage body(header->size);
   if (!body.valid()) return 0;
   // Unsynchronisation before 2.4 covers the whole body: frame borders are
   // only known once all of it is read.
   const bool whole_body_unsynchronised = header->major < 4 && (header->flags & Id3Header::kUnsynchronisation);
-  const bool loaded = how == ReadPlan::kWhole || want_picture || whole_body_unsynchronised
-                          ? file.read_exact(kId3HeaderBytes, body.bytes())
-                          : load_body_without_pictures(file, *header, body.bytes());
+  ByteRanges written;
+  bool loaded = false;
+  if (how == ReadPlan::kWhole || want_picture || whole_body_unsynchronised) {
+    loaded = file.read_exact(kId3HeaderBytes, body.bytes());
+    written = {{0, header->size}};
+  } else {
+    loaded = load_body_without_pictures(file, *header, body.bytes(), written);
+  }
+  // A failed read leaves the written ranges unknown, so the image is released
+  // rather than cleared.
   if (!loaded) return 0;
+  body.set_written(std::move(written));
   std::vector<std::byte> storage;
   const auto frames = id3_frames_area(*header, body.bytes(), storage);
   out = read_id3_frames(frames, header->major, want_picture);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "media/byte_cursor.h"
+#include "base/byte_cursor.h"
 #include "media/text_decode.h"
 
 namespace tavro::media {
@@ -56,6 +56,18 @@ std::optional<BoxRange> stbl_of(std::span<const std::byte> moov, BoxRange mdia) 
   const auto minf = find_box(moov, mdia, fourcc("minf"));
   if (!minf) return std::nullopt;
   return find_box(moov, *minf, fourcc("stbl"));
+}
+
+// The samples of one track never share bytes, so sizes that add up to more
+// than the whole file mean a damaged table (a fixed sample size of 4 GiB in
+// an 11 KB file, say); no chapter is taken from it.
+bool samples_fit_in(const std::vector<TableSample>& samples, std::uint64_t file_length) {
+  std::uint64_t total = 0;
+  for (const TableSample& s : samples) {
+    total += s.size;  // at most 100,000 sizes of 32 bits: never wraps
+    if (total > file_length) return false;
+  }
+  return true;
 }
 
 bool readable_title(const TableSample& s) {
@@ -115,7 +127,9 @@ std::vector<ProbedChapter> track_chapters(std::span<const std::byte> moov, BoxRa
   if (!stbl) return {};
   const auto boxes = sample_table_boxes(moov, *stbl);
   if (!boxes) return {};
-  const std::vector<TableSample> samples = lay_out_samples(moov, *boxes);
+  std::vector<TableSample> samples = lay_out_samples(moov, *boxes);
+  if (!samples_fit_in(samples, file.length())) return {};
+  if (samples.size() > kMaxFileChapters) samples.resize(kMaxFileChapters);
   std::vector<std::string> titles = read_titles(file, samples);
   std::vector<ProbedChapter> chapters;
   chapters.reserve(samples.size());

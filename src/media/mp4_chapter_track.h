@@ -19,8 +19,10 @@
 
 namespace tavro::media {
 
-// The chapters of the first referenced text track that yields any; empty
-// when no track is referenced or none yields a chapter.
+// The chapters of the first referenced text track that yields any, at most
+// kMaxFileChapters; empty when no track is referenced or none yields a
+// chapter. A track whose sample sizes add up to more than the file is
+// damaged and yields none.
 std::vector<ProbedChapter> read_chapter_track(std::span<const std::byte> moov, const InputFile& file);
 
 // The "stbl" payloads of every track that a "chap" reference names, in file

@@ -1,10 +1,10 @@
 #include "media/mp4_item_list.h"
 
-#include <array>
 #include <string_view>
 
-#include "media/byte_cursor.h"
+#include "base/byte_cursor.h"
 #include "media/picture_mime.h"
+#include "media/series_tags.h"
 #include "media/text_decode.h"
 
 namespace tavro::media {
@@ -30,21 +30,6 @@ std::optional<ItemValue> item_value(std::span<const std::byte> moov, BoxRange it
   const auto payload = slice(moov, *data);
   if (payload.size() < 8) return std::nullopt;
   return ItemValue{ByteCursor(payload).u24_at(1), payload.subspan(8)};
-}
-
-enum class FreeformField { kNone, kSeries, kPart };
-
-FreeformField freeform_field(const std::string& key) {
-  static constexpr std::array<std::string_view, 3> kSeries = {"SERIES", "SERIESNAME", "SERIES NAME"};
-  static constexpr std::array<std::string_view, 6> kPart = {"PART",        "VOLUME",      "SERIESPART",
-                                                            "SERIES-PART", "SERIES PART", "SERIES NUMBER"};
-  for (auto k : kSeries) {
-    if (key == k) return FreeformField::kSeries;
-  }
-  for (auto k : kPart) {
-    if (key == k) return FreeformField::kPart;
-  }
-  return FreeformField::kNone;
 }
 
 // A movement index stored as a big-endian integer of any width; only its low
@@ -108,10 +93,10 @@ void apply_item_list(std::span<const std::byte> moov, BoxRange ilst, bool want_p
       case fourcc("----"): {
         const auto name = find_box(moov, range, fourcc("name"));
         if (!name) break;
-        switch (freeform_field(box_name_key(slice(moov, *name)))) {
-          case FreeformField::kSeries: probed.series = box_text(value->bytes); break;
-          case FreeformField::kPart: probed.spart = box_text(value->bytes); break;
-          case FreeformField::kNone: break;
+        switch (series_field(box_name_key(slice(moov, *name)), TagFamily::kMp4)) {
+          case SeriesField::kSeries: probed.series = box_text(value->bytes); break;
+          case SeriesField::kPart: probed.spart = box_text(value->bytes); break;
+          case SeriesField::kNone: break;
         }
         break;
       }

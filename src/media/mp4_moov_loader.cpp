@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "media/byte_cursor.h"
+#include "base/byte_cursor.h"
 #include "media/mp4_box.h"
 #include "media/mp4_chapter_track.h"
 #include "media/mp4_sample_table.h"

@@ -1,6 +1,6 @@
 #include "media/mp4_nero_chapters.h"
 
-#include "media/byte_cursor.h"
+#include "base/byte_cursor.h"
 #include "media/text_decode.h"
 
 namespace tavro::media {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "media/byte_cursor.h"
+#include "base/byte_cursor.h"
 #include "media/input_file.h"
 #include "media/mp4_box.h"
 #include "media/mp4_chapter_track.h"

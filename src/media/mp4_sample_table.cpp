@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "media/byte_cursor.h"
+#include "base/byte_cursor.h"
 
 namespace tavro::media {
 namespace {

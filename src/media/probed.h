@@ -17,6 +17,11 @@ namespace tavro::media {
 // (start in seconds from the start of the file, title)
 using ProbedChapter = std::pair<double, std::string>;
 
+// No one source gives a file more chapters than this, as for the generated
+// half-hour marks: a few kilobytes of hostile tables could otherwise become
+// a hundred thousand entries of known.json for every such file.
+inline constexpr std::size_t kMaxFileChapters = 4096;
+
 struct Probed {
   std::string title;
   std::string album;

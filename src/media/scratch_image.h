@@ -1,5 +1,6 @@
 // ScratchImage: a zero-filled byte image of a file region, for readers that
-// lay a region out whole but fetch only parts of it (the moov box).
+// lay a region out whole but fetch only parts of it (the moov box, the ID3
+// tag body).
 //
 // Large images are lent from one mapping kept per thread: handing a
 // mapping back to the kernel after every file costs far more than reading

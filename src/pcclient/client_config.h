@@ -1,7 +1,8 @@
 // ClientConfig: everything the PC client takes from outside, so that a test
 // can run a client of its own: its data folder, its clocks, where discovery
 // sends its probes, the network time-outs, and where the device's name comes
-// from. The defaults are the real program's.
+// from. The time-outs default to the real program's; discovery reaches no
+// one unless told where to probe.
 // Plain values; a client copies its config once and never changes it.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavro::pcclient {
@@ -31,6 +33,7 @@ struct DiscoveryTarget {
 };
 
 inline constexpr std::uint16_t kDiscoveryPort = 47821;
+inline constexpr char kLimitedBroadcast[] = "255.255.255.255";
 
 struct TimeOuts {
   std::chrono::milliseconds connect{3000};
@@ -45,17 +48,29 @@ struct TimeOuts {
 struct ClientConfig {
   std::filesystem::path data_folder;
   Clocks clocks = system_clocks();
-  // Probed in every discovery wave; the limited broadcast by default.
-  std::vector<DiscoveryTarget> discovery_targets{{"255.255.255.255", kDiscoveryPort}};
+  // Probed in every discovery wave. None unless set: only the real
+  // program's config (default_client_config) probes the network.
+  std::vector<DiscoveryTarget> discovery_targets;
   // Also probe the /24 broadcast address of the local address toward the
-  // internet. Off wherever traffic must stay on this machine.
-  bool route_lookup = true;
+  // internet. Off unless set, like the targets.
+  bool route_lookup = false;
   TimeOuts timeouts;
   // The computer's name for the device name; nothing when there is none.
   std::function<std::optional<std::string>()> host_name;
 };
 
-// The real program's config for `data_folder`.
-ClientConfig default_client_config(std::filesystem::path data_folder);
+// The environment variable naming the discovery targets of an automated run.
+inline constexpr char kDiscoveryTargetsVariable[] = "TAVRO_PC_DISCOVERY";
+
+// The targets of a text such as "127.0.0.2:47821,127.0.0.3:5000": entries
+// separated by commas, each an IPv4 address, ':' and a port; an entry of any
+// other form is skipped.
+std::vector<DiscoveryTarget> read_discovery_targets(std::string_view text);
+
+// The real program's config for `data_folder`. In automation mode (a test
+// or a WebDriver run) discovery probes only the targets named by
+// TAVRO_PC_DISCOVERY, none when it is unset, and the route lookup is off:
+// an automated run never probes off the machine.
+ClientConfig default_client_config(std::filesystem::path data_folder, bool automation = false);
 
 }  // namespace tavro::pcclient

@@ -6,7 +6,7 @@
 #include "json/reader.h"
 #include "json/record_codec.h"
 #include "pcbooks/pc_book_json.h"
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
 #include "records/refused_file.h"
 #include "text/unicode.h"
 
@@ -35,13 +35,13 @@ void keep_cfg_aside(const fs::path& file) {
 
 Cfg read_stored_cfg(const fs::path& data_folder) {
   const fs::path file = data_folder / kCfgFile;
-  if (std::optional<Cfg> cfg = accepted_cfg(records::read_file_bytes(file, kCfgFileCap))) return *cfg;
+  if (std::optional<Cfg> cfg = accepted_cfg(tavro::read_file_bytes(file, kCfgFileCap))) return *cfg;
   keep_cfg_aside(file);
   return Cfg{};
 }
 
 std::vector<pcbooks::PcBook> read_stored_books(const fs::path& data_folder) {
-  std::optional<std::string> bytes = records::read_file_bytes(data_folder / kBookListFile, kBookListFileCap);
+  std::optional<std::string> bytes = tavro::read_file_bytes(data_folder / kBookListFile, kBookListFileCap);
   if (!bytes) return {};
   Result<std::vector<pcbooks::PcBook>> books = pcbooks::read_pc_book_list(*bytes);
   if (!books) return {};
@@ -49,12 +49,18 @@ std::vector<pcbooks::PcBook> read_stored_books(const fs::path& data_folder) {
 }
 
 std::vector<std::string> read_stored_queue(const fs::path& data_folder) {
-  std::optional<std::string> bytes = records::read_file_bytes(data_folder / kQueueFile, kQueueFileCap);
+  std::optional<std::string> bytes = tavro::read_file_bytes(data_folder / kQueueFile, kQueueFileCap);
   if (!bytes) return {};
   json::Reader r(*bytes);
   std::vector<std::string> ids;
   if (!json::read_list(r, ids, [&](std::string& id) { return r.read_string(id); }) || !r.finish()) return {};
   return ids;
+}
+
+std::optional<std::string> read_stored_rev(const fs::path& data_folder) {
+  std::optional<std::string> bytes = tavro::read_file_bytes(data_folder / kBookListRevFile, kBookListRevFileCap);
+  if (!bytes || bytes->empty() || !text::is_valid_utf8(*bytes)) return std::nullopt;
+  return bytes;
 }
 
 }  // namespace tavro::pcclient

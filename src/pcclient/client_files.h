@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ inline constexpr std::size_t kCfgFileCap = std::size_t{1} << 20;
 inline constexpr std::size_t kQueueFileCap = std::size_t{16} << 20;
 inline constexpr std::size_t kBookListFileCap = std::size_t{64} << 20;
 inline constexpr std::size_t kBookFileCap = std::size_t{16} << 20;
+inline constexpr std::size_t kBookListRevFileCap = std::size_t{1} << 20;
 
 // The stored link; the default link (no id, not joined, auto on) when
 // pc.json is missing, unreadable, not UTF-8 or refused by read_cfg.
@@ -41,5 +43,8 @@ std::vector<pcbooks::PcBook> read_stored_books(const std::filesystem::path& data
 // The saved queue as written, repeats included; empty when the file is not
 // one array of strings.
 std::vector<std::string> read_stored_queue(const std::filesystem::path& data_folder);
+// The stored revision of the book list as written; nothing when the file is
+// missing, unreadable, empty or not UTF-8.
+std::optional<std::string> read_stored_rev(const std::filesystem::path& data_folder);
 
 }  // namespace tavro::pcclient

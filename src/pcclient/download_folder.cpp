@@ -4,8 +4,9 @@
 #include <set>
 #include <string>
 
+#include "base/atomic_save.h"
+#include "base/file_kinds.h"
 #include "base/fnv1a.h"
-#include "records/atomic_save.h"
 #include "text/words.h"
 
 namespace tavro::pcclient {
@@ -16,10 +17,13 @@ namespace {
 // written there by the download itself, so a book file of that name would be
 // overwritten, or would pass for a finished download or a cover.
 bool is_folder_own_name(std::string_view name) {
-  static const std::string kSaveTemp = records::temp_path_for(kBookFile).string();
-  constexpr std::string_view kOwn[] = {kDoneMarker, kBookFile, "cover.jpg", "cover.png", "cover.gif",
-                                       "cover.webp"};
-  return name == kSaveTemp || std::find(std::begin(kOwn), std::end(kOwn), name) != std::end(kOwn);
+  static const std::string kSaveTemp = temp_path_for(kBookFile).string();
+  constexpr std::string_view kOwn[] = {kDoneMarker, kBookFile};
+  if (name == kSaveTemp || std::find(std::begin(kOwn), std::end(kOwn), name) != std::end(kOwn)) return true;
+  // The cover, saved as "cover." and one of the picture types covers are saved as.
+  if (!name.starts_with("cover.")) return false;
+  const FileKind* kind = file_kind(name.substr(6));
+  return kind != nullptr && kind->cover_cache;
 }
 
 // ".x.part" is where file "x" of the same folder is received.

@@ -5,7 +5,7 @@
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/client_files.h"
 #include "pcclient/download_folder.h"
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace tavro::pcclient {
 namespace fs = std::filesystem;
@@ -16,7 +16,7 @@ std::vector<DownloadedBook> list_downloaded(const fs::path& data_folder) {
   for (fs::directory_iterator it(data_folder / kDownloadsFolder, ec); !ec && it != fs::directory_iterator();
        it.increment(ec)) {
     const fs::path& entry = it->path();
-    std::optional<std::string> bytes = records::read_file_bytes(entry / kBookFile, kBookFileCap);
+    std::optional<std::string> bytes = tavro::read_file_bytes(entry / kBookFile, kBookFileCap);
     if (!bytes) continue;
     Result<pcbooks::PcBook> book = pcbooks::read_pc_book_text(*bytes);
     if (!book) continue;

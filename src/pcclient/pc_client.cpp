@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "json/writer.h"
+#include "pcbooks/pc_book_json.h"
 #include "pcclient/client_files.h"
 #include "pcclient/device_name.h"
 #include "pcclient/download_folder.h"
@@ -42,7 +43,8 @@ void PcClient::set_auto(bool on) {
 }
 
 void PcClient::save_cfg() {
-  cfg_saver_.save(data_folder() / kCfgFile, [this] { return write_cfg_json(current_cfg()); }, kCfgFileMode);
+  // A failed save is on standard error; the link in memory stays as it is.
+  cfg_saver_.save(data_folder() / kCfgFile, [this] { return write_cfg_json(current_cfg()); }, kCfgFileMode).ignore();
 }
 
 PcState PcClient::pc_state() const {
@@ -92,6 +94,44 @@ std::vector<pcbooks::PcBook> PcClient::pc_book_list() const {
   return books_;
 }
 
+bool PcClient::book_list_empty() const {
+  std::lock_guard lock(list_mutex_);
+  return books_.empty();
+}
+
+void PcClient::replace_book_list(std::vector<pcbooks::PcBook> books, const std::string& rev) {
+  // A failed save is on standard error already; the list in memory stands.
+  list_saver_.save(data_folder() / kBookListFile, [&] { return pcbooks::write_pc_books(books); }).ignore();
+  {
+    std::lock_guard lock(list_mutex_);
+    books_ = std::move(books);
+  }
+  list_saver_.save(data_folder() / kBookListRevFile, [&] { return rev; }).ignore();
+}
+
+bool PcClient::claim_rediscovery() {
+  const auto now = config_.clocks.monotonic();
+  std::lock_guard lock(rediscovery_mutex_);
+  if (last_rediscovery_ && now - *last_rediscovery_ < kRediscoveryGap) return false;
+  last_rediscovery_ = now;
+  return true;
+}
+
+bool PcClient::move_parent(const Parent& seen, const std::string& ip, std::uint16_t port) {
+  {
+    std::lock_guard lock(link_mutex_);
+    if (!link_.parent || *link_.parent != seen) return false;
+    link_.parent->ip = ip;
+    link_.parent->port = port;
+  }
+  save_cfg();
+  return true;
+}
+
+Status PcClient::save_cover(const std::filesystem::path& file, std::string bytes) {
+  return cover_saver_.save(file, [&] { return std::move(bytes); });
+}
+
 void PcClient::enqueue_download(const std::string& id) {
   {
     std::lock_guard lock(queue_mutex_);
@@ -108,7 +148,17 @@ void PcClient::save_queue() {
       ids = queue_;
     }
     return json::write_string_array(ids);
-  });
+  }).ignore();  // a failure is on standard error
+}
+
+std::vector<std::string> PcClient::download_queue() const {
+  std::lock_guard lock(queue_mutex_);
+  return queue_;
+}
+
+std::string PcClient::downloading() const {
+  std::lock_guard lock(status_mutex_);
+  return status_.dl;
 }
 
 std::string PcClient::cancel_slot() const {
@@ -127,7 +177,7 @@ void PcClient::forget_pc() {
     queue_.clear();
   }
   save_queue();
-  list_saver_.save(data_folder() / kBookListRevFile, [] { return std::string(); });
+  list_saver_.save(data_folder() / kBookListRevFile, [] { return std::string(); }).ignore();
   {
     std::lock_guard lock(cancel_mutex_);
     cancel_ = "*";

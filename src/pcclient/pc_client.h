@@ -1,7 +1,10 @@
 // PcClient: the live state of the Books-from-the-PC client and the
-// operations over it: the link to the PC (pc.json), the PC's book list, the
-// status the page polls, the download queue (pc-queue.json), the cancel
-// slot the download obeys, unpairing, and the download folders.
+// operations over it: the link to the PC (pc.json), the PC's book list
+// (pc-books.json, pc-books.rev), the status the page polls, the download
+// queue (pc-queue.json), the cancel slot the download obeys, unpairing, the
+// download folders, the gate of re-discovery and the cover cache's writes.
+// The network side (requests, discovery, joining, the list fetch, covers)
+// lives in its own files and works through these members.
 // The program keeps one (see process_client.h); a test makes its own over a
 // folder of its own through open_client.
 //
@@ -13,19 +16,25 @@
 //   status_mutex_  the status record (msg, online, dl..., rev)
 //   queue_mutex_   the download queue
 //   cancel_mutex_  the cancel slot
+//   rediscovery_mutex_  the time of the last re-discovery try
 // A caller holding the LibraryState lock may call joined() and
 // pc_book_list(), which take the link and list locks inside it; nothing here
 // takes the LibraryState lock. The savers' locks (one for pc.json, one for
 // pc-queue.json, one for pc-books.json with pc-books.rev, whose temporary
-// files share a name) are outermost: never taken under a data lock.
+// files share a name, and one for the cover cache) are outermost: never
+// taken under a data lock. The fetch lock (lock_list_fetch) is outermost
+// too and is taken before the list saver's: it is held across a whole book
+// list fetch, request included, and never under LibraryState or a data lock.
 //
 // Thread rules: every public member may be called from any thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +48,8 @@
 #include "pcclient/serial_saver.h"
 
 namespace tavro::pcclient {
+
+inline constexpr std::chrono::seconds kRediscoveryGap{60};
 
 class PcClient {
  public:
@@ -71,10 +82,34 @@ class PcClient {
 
   // A copy of the PC's last book list, in its order.
   std::vector<pcbooks::PcBook> pc_book_list() const;
+  bool book_list_empty() const;
+  // One book list fetch at a time: held from the request to the last write,
+  // so the list and pc-books.rev always come from the same reply.
+  std::unique_lock<std::mutex> lock_list_fetch() { return std::unique_lock(fetch_mutex_); }
+  // An accepted list: pc-books.json, then the list in memory, then
+  // pc-books.rev. A failed write is dropped; memory keeps the new list.
+  void replace_book_list(std::vector<pcbooks::PcBook> books, const std::string& rev);
+
+  // The PC moved: a try to find it again is allowed when none was made in
+  // the last kRediscoveryGap on the monotonic clock (or ever); the try is
+  // noted at once, whatever it finds.
+  bool claim_rediscovery();
+  // Stores the joined PC's new address, and writes pc.json, only when the
+  // stored parent still equals `seen`, the one discovery looked for; a PC
+  // joined or forgotten in the meantime is left alone. True when moved.
+  bool move_parent(const Parent& seen, const std::string& ip, std::uint16_t port);
+
+  // A picture for the cover cache, replaced whole by a rename, so a
+  // half-written file is never served. Ok when the file holds `bytes`; a
+  // failure is also on standard error.
+  Status save_cover(const std::filesystem::path& file, std::string bytes);
 
   // Appends `id` unless queued already, then saves pc-queue.json either way.
   void enqueue_download(const std::string& id);
   void save_queue();
+  std::vector<std::string> download_queue() const;
+  // The id of the book being downloaded; empty when none.
+  std::string downloading() const;
   // Not empty: the transfer under way is asked to stop.
   std::string cancel_slot() const;
 
@@ -109,9 +144,15 @@ class PcClient {
   mutable std::mutex cancel_mutex_;
   std::string cancel_;  // guarded by cancel_mutex_
 
+  std::mutex rediscovery_mutex_;
+  std::optional<std::chrono::steady_clock::time_point> last_rediscovery_;  // guarded by rediscovery_mutex_
+
+  std::mutex fetch_mutex_;
+
   SerialSaver cfg_saver_;
   SerialSaver queue_saver_;
   SerialSaver list_saver_;
+  SerialSaver cover_saver_;
 
   ClientThreads threads_;
 };

@@ -16,7 +16,8 @@
 #include <mutex>
 #include <string>
 
-#include "records/atomic_save.h"
+#include "base/atomic_save.h"
+#include "base/failure_log.h"
 
 namespace tavro::pcclient {
 
@@ -26,12 +27,19 @@ class SerialSaver {
   SerialSaver(const SerialSaver&) = delete;
   SerialSaver& operator=(const SerialSaver&) = delete;
 
-  // `snapshot()` gives the file's whole text. True when the file holds it.
+  // `snapshot()` gives the file's whole text. Ok when the file holds it; a
+  // failure also goes to standard error.
   template <class Snapshot>
-  bool save(const std::filesystem::path& file, Snapshot&& snapshot, unsigned mode = 0644) {
+  Status save(const std::filesystem::path& file, Snapshot&& snapshot, unsigned mode = 0644) {
     std::lock_guard lock(mutex_);
     const std::string bytes = snapshot();
-    return records::atomic_save(file, bytes, mode);
+    const Status saved = atomic_save(file, bytes, mode);
+    if (!saved.ok()) {
+      std::string what = file.string();
+      what += " not saved";
+      log_failure(what, saved).ignore();
+    }
+    return saved;
   }
 
  private:

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
+#include "base/atomic_save.h"
 #include "json/record_codec.h"
-#include "records/atomic_save.h"
 
 namespace tavro::records {
 namespace {
@@ -63,15 +63,15 @@ bool read_chapter(json::Reader& r, std::vector<Chapter>& out) { return json::rea
 
 bool read_book(json::Reader& r, Book& b) { return json::read_record(r, kBook, b); }
 
-json::Result<std::vector<Book>> read_books(std::string_view text) {
+Result<std::vector<Book>> read_books(std::string_view text) {
   json::Reader r(text);
   std::vector<Book> books;
   if (!json::read_records(r, kBook, books) || !r.finish()) return r.take_error();
   return books;
 }
 
-void save_library(const std::filesystem::path& file, const std::vector<Book>& books) {
-  atomic_save(file, write_books(books));
+Status save_library(const std::filesystem::path& file, const std::vector<Book>& books) {
+  return atomic_save(file, write_books(books));
 }
 
 }  // namespace tavro::records

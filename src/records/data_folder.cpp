@@ -10,10 +10,10 @@ namespace tavro::records {
 std::filesystem::path data_folder_from(const char* xdg_data_home, const char* home) {
   // A relative XDG_DATA_HOME is invalid by the base-directory rules.
   if (xdg_data_home != nullptr && xdg_data_home[0] == '/') {
-    return std::filesystem::path(xdg_data_home) / kAppIdentifier;
+    return std::filesystem::path(xdg_data_home) / kIdentifier;
   }
   if (home != nullptr && home[0] == '/') {
-    return std::filesystem::path(home) / ".local" / "share" / kAppIdentifier;
+    return std::filesystem::path(home) / ".local" / "share" / kIdentifier;
   }
   return ".";
 }

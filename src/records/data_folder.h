@@ -1,14 +1,15 @@
 // data_folder: where the program keeps its data files:
-// $XDG_DATA_HOME/com.tavro.books, with ~/.local/share in place of an unset,
+// $XDG_DATA_HOME/<identifier> (base/product.h), with ~/.local/share in place of an unset,
 // empty or relative XDG_DATA_HOME, and "." when no home can be found.
 // Reads the environment; call it once at start, before threads begin.
 #pragma once
 
 #include <filesystem>
 
+#include "base/product.h"
+
 namespace tavro::records {
 
-inline constexpr char kAppIdentifier[] = "com.tavro.books";
 inline constexpr char kLibraryFile[] = "library.json";
 inline constexpr char kKnownFile[] = "known.json";
 

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
+#include "base/atomic_save.h"
 #include "json/record_codec.h"
-#include "records/atomic_save.h"
 
 namespace tavro::records {
 namespace {
@@ -44,7 +44,7 @@ std::string write_known(const KnownMap& map) {
   return w.take();
 }
 
-json::Result<KnownMap> parse_known(std::string_view text) {
+Result<KnownMap> parse_known(std::string_view text) {
   json::Reader r(text);
   KnownMap map;
   if (r.begin_object()) {
@@ -67,8 +67,8 @@ KnownMap read_known(std::string_view text) {
   return std::move(parsed).value();
 }
 
-void save_known(const std::filesystem::path& file, const KnownMap& map) {
-  atomic_save(file, write_known(map));
+Status save_known(const std::filesystem::path& file, const KnownMap& map) {
+  return atomic_save(file, write_known(map));
 }
 
 }  // namespace tavro::records

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "json/result.h"
+#include "base/status.h"
 
 namespace tavro::records {
 
@@ -44,10 +44,10 @@ using KnownMap = std::unordered_map<std::string, Known>;
 // The compact JSON object of the map, in the map's iteration order.
 std::string write_known(const KnownMap& map);
 // The map, or the reader's error. A repeated outer key keeps the later entry.
-json::Result<KnownMap> parse_known(std::string_view text);
+Result<KnownMap> parse_known(std::string_view text);
 // The map; a text with any error gives an empty map.
 KnownMap read_known(std::string_view text);
-// Writes known.json at `file` by the atomic save; failures are dropped.
-void save_known(const std::filesystem::path& file, const KnownMap& map);
+// Writes known.json at `file` by the atomic save.
+Status save_known(const std::filesystem::path& file, const KnownMap& map);
 
 }  // namespace tavro::records

@@ -2,8 +2,8 @@
 
 #include "json/reader.h"
 #include "json/writer.h"
-#include "records/atomic_save.h"
-#include "records/file_bytes.h"
+#include "base/atomic_save.h"
+#include "base/file_bytes.h"
 #include "records/refused_file.h"
 
 namespace tavro::records {
@@ -19,7 +19,7 @@ std::string write_progress(const ProgressMap& map) {
   return w.take();
 }
 
-json::Result<ProgressMap> parse_progress(std::string_view text) {
+Result<ProgressMap> parse_progress(std::string_view text) {
   json::Reader r(text);
   ProgressMap map;
   if (r.begin_object()) {
@@ -41,14 +41,14 @@ ProgressMap read_progress(const std::filesystem::path& data_folder) {
   if (!bytes) return {};
   auto parsed = parse_progress(*bytes);
   if (!parsed) {
-    keep_refused_file(file);
+    keep_refused_file(file, *bytes);
     return {};
   }
   return std::move(parsed).value();
 }
 
-void save_progress(const std::filesystem::path& data_folder, const ProgressMap& map) {
-  atomic_save(data_folder / kProgressFile, write_progress(map));
+Status save_progress(const std::filesystem::path& data_folder, const ProgressMap& map) {
+  return atomic_save(data_folder / kProgressFile, write_progress(map));
 }
 
 }  // namespace tavro::records

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/result.h"
+#include "base/status.h"
 #include "json/value.h"
 
 namespace tavro::records {
@@ -20,12 +20,12 @@ using ProgressMap = json::Value::Object;
 
 std::string write_progress(const ProgressMap& map);
 // One JSON object; a repeated id keeps the later value.
-json::Result<ProgressMap> parse_progress(std::string_view text);
+Result<ProgressMap> parse_progress(std::string_view text);
 // progress.json of `data_folder`; a missing or unreadable file gives an
 // empty map, and so does a refused one, which is first copied aside to
 // progress.json.bad.
 ProgressMap read_progress(const std::filesystem::path& data_folder);
-// Writes progress.json of `data_folder` by the atomic save; failures dropped.
-void save_progress(const std::filesystem::path& data_folder, const ProgressMap& map);
+// Writes progress.json of `data_folder` by the atomic save.
+Status save_progress(const std::filesystem::path& data_folder, const ProgressMap& map);
 
 }  // namespace tavro::records

@@ -1,19 +1,60 @@
 #include "records/refused_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
 #include <system_error>
 
-namespace tavro::records {
+#include "base/file_bytes.h"
 
-std::filesystem::path refused_copy_path(const std::filesystem::path& file) {
+namespace tavro::records {
+namespace {
+
+// Creates `copy` only when no file has that name; true when the whole text
+// is in it. A copy cut short is removed again.
+bool write_new_file(const std::filesystem::path& copy, std::string_view bytes, bool& name_taken) {
+  const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  name_taken = fd < 0 && errno == EEXIST;
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool closed = ::close(fd) == 0;
+  if (done == bytes.size() && closed) return true;
+  std::error_code ignored;
+  std::filesystem::remove(copy, ignored);
+  return false;
+}
+
+}  // namespace
+
+std::filesystem::path refused_copy_path(const std::filesystem::path& file, unsigned n) {
   std::filesystem::path copy = file;
   copy += ".bad";
+  if (n > 0) copy += "." + std::to_string(n);
   return copy;
 }
 
+void keep_refused_file(const std::filesystem::path& file, std::string_view bytes) {
+  for (unsigned n = 0; n < kMaxRefusedCopies; ++n) {
+    const std::filesystem::path copy = refused_copy_path(file, n);
+    bool name_taken = false;
+    if (write_new_file(copy, bytes, name_taken)) return;
+    if (!name_taken) return;  // the folder cannot take a copy at all
+    // Refused again at a later start with nothing saved in between: the
+    // copy made then is enough.
+    if (read_file_bytes(copy) == std::optional<std::string>(std::string(bytes))) return;
+  }
+}
+
 void keep_refused_file(const std::filesystem::path& file) {
-  std::error_code ec;
-  std::filesystem::copy_file(file, refused_copy_path(file),
-                             std::filesystem::copy_options::overwrite_existing, ec);
+  if (std::optional<std::string> bytes = read_file_bytes(file)) keep_refused_file(file, *bytes);
 }
 
 }  // namespace tavro::records

@@ -1,8 +1,8 @@
 #include "records/settings.h"
 
+#include "base/atomic_save.h"
+#include "base/file_bytes.h"
 #include "json/record_codec.h"
-#include "records/atomic_save.h"
-#include "records/file_bytes.h"
 #include "records/refused_file.h"
 
 namespace tavro::records {
@@ -23,7 +23,7 @@ std::string write_settings(const Settings& settings) {
   return w.take();
 }
 
-json::Result<Settings> parse_settings(std::string_view text) {
+Result<Settings> parse_settings(std::string_view text) {
   json::Reader r(text);
   Settings s;
   if (!json::read_record(r, kSettings, s) || !r.finish()) return r.take_error();
@@ -36,14 +36,14 @@ Settings read_settings(const std::filesystem::path& data_folder) {
   if (!bytes) return {};
   auto parsed = parse_settings(*bytes);
   if (!parsed) {
-    keep_refused_file(file);
+    keep_refused_file(file, *bytes);
     return {};
   }
   return std::move(parsed).value();
 }
 
-void save_settings(const std::filesystem::path& data_folder, const Settings& settings) {
-  atomic_save(data_folder / kSettingsFile, write_settings(settings));
+Status save_settings(const std::filesystem::path& data_folder, const Settings& settings) {
+  return atomic_save(data_folder / kSettingsFile, write_settings(settings));
 }
 
 }  // namespace tavro::records

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json/result.h"
+#include "base/status.h"
 
 namespace tavro::records {
 
@@ -22,12 +22,12 @@ struct Settings {
 
 std::string write_settings(const Settings& settings);
 // The record in object or array form, or the reader's error.
-json::Result<Settings> parse_settings(std::string_view text);
+Result<Settings> parse_settings(std::string_view text);
 // settings.json of `data_folder`; a missing or unreadable file gives empty
 // lists, and so does a refused one, which is first copied aside to
 // settings.json.bad.
 Settings read_settings(const std::filesystem::path& data_folder);
-// Writes settings.json of `data_folder` by the atomic save; failures dropped.
-void save_settings(const std::filesystem::path& data_folder, const Settings& settings);
+// Writes settings.json of `data_folder` by the atomic save.
+Status save_settings(const std::filesystem::path& data_folder, const Settings& settings);
 
 }  // namespace tavro::records

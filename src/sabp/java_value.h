@@ -9,6 +9,7 @@
 // safe to read from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,7 +57,7 @@ struct JavaField {
 struct JavaObject {
   ClassDescPtr desc;              // the object's own class; never null
   std::vector<JavaField> fields;  // topmost superclass first, each class in descriptor order
-  std::vector<std::uint8_t> annotation;  // block data written by the classes' own writeObject
+  std::vector<std::byte> annotation;  // block data written by the classes' own writeObject
 
   const std::string& class_name() const { return desc->class_name; }
 };

@@ -33,7 +33,7 @@ JavaValuePtr make_value(auto v) {
 // UTF-8 with each maximal ill-formed part replaced by U+FFFD. Java's own
 // forms (C0 80 for U+0000, surrogate halves as three bytes each) are
 // ill-formed UTF-8 and are replaced like any other.
-std::string as_text(std::span<const std::uint8_t> data) {
+std::string as_text(std::span<const std::byte> data) {
   return text::to_valid_utf8({reinterpret_cast<const char*>(data.data()), data.size()});
 }
 
@@ -45,21 +45,22 @@ std::string hex_byte(std::uint8_t b) {
 
 }  // namespace
 
-std::optional<ObjectStream> ObjectStream::open(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kHeaderSize || bytes[0] != kStreamMagic[0] || bytes[1] != kStreamMagic[1] ||
-      ((bytes[2] << 8) | bytes[3]) != kStreamVersion) {
+std::optional<ObjectStream> ObjectStream::open(std::span<const std::byte> bytes) {
+  const ByteCursor head(bytes);
+  if (!head.fits(0, kHeaderSize) || head.u8_at(0) != kStreamMagic[0] || head.u8_at(1) != kStreamMagic[1] ||
+      head.u16_at(2) != kStreamVersion) {
     return std::nullopt;
   }
   return ObjectStream(bytes);
 }
 
-ObjectStream::ObjectStream(std::span<const std::uint8_t> bytes)
-    : cursor_(std::as_bytes(bytes).subspan(kHeaderSize)), size_(bytes.size()), null_(make_value(JavaNull{})) {}
+ObjectStream::ObjectStream(std::span<const std::byte> bytes)
+    : cursor_(bytes.subspan(kHeaderSize)), size_(bytes.size()), null_(make_value(JavaNull{})) {}
 
-JavaResult<JavaValuePtr> ObjectStream::read_java_value() {
-  if (!error_.empty()) return ReadError{error_};  // the handle table may be half built
+Result<JavaValuePtr> ObjectStream::read_java_value() {
+  if (!error_.empty()) return Error{error_};  // the handle table may be half built
   JavaValuePtr out;
-  if (!value(out)) return ReadError{error_};
+  if (!value(out)) return Error{error_};
   return out;
 }
 
@@ -329,7 +330,7 @@ bool ObjectStream::field_value(std::uint8_t type_code, JavaValuePtr& out) {
   }
 }
 
-bool ObjectStream::annotation(std::vector<std::uint8_t>* out) {
+bool ObjectStream::annotation(std::vector<std::byte>* out) {
   for (;;) {
     if (cursor_.empty()) return fail("eof");
     const std::uint8_t tag = cursor_.u8_at(0);
@@ -340,7 +341,7 @@ bool ObjectStream::annotation(std::vector<std::uint8_t>* out) {
     if (tag == kTcBlockData || tag == kTcBlockDataLong) {
       cursor_.skip(1);
       std::uint64_t length = 0;
-      std::span<const std::uint8_t> data;
+      std::span<const std::byte> data;
       if (!block_length(tag, length) || !bytes(length, data)) return false;
       if (out != nullptr) out->insert(out->end(), data.begin(), data.end());
       continue;
@@ -376,7 +377,7 @@ bool ObjectStream::reference(std::size_t& index) {
 bool ObjectStream::utf(std::string& out) {
   std::uint16_t length = 0;
   if (!u16(length)) return false;
-  std::span<const std::uint8_t> data;
+  std::span<const std::byte> data;
   if (!bytes(length, data)) return false;
   out = as_text(data);
   return true;
@@ -385,7 +386,7 @@ bool ObjectStream::utf(std::string& out) {
 bool ObjectStream::long_utf(std::string& out) {
   std::uint64_t length = 0;
   if (!u64(length)) return false;
-  std::span<const std::uint8_t> data;
+  std::span<const std::byte> data;
   if (!bytes(length, data)) return false;
   out = as_text(data);
   return true;
@@ -418,10 +419,8 @@ bool ObjectStream::skip(std::uint64_t n) {
   return true;
 }
 
-bool ObjectStream::bytes(std::uint64_t n, std::span<const std::uint8_t>& out) {
-  std::span<const std::byte> raw;
-  if (!cursor_.read_bytes(n, raw)) return fail("eof");
-  out = {reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()};
+bool ObjectStream::bytes(std::uint64_t n, std::span<const std::byte>& out) {
+  if (!cursor_.read_bytes(n, out)) return fail("eof");
   return true;
 }
 

@@ -27,8 +27,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "media/byte_cursor.h"
-#include "sabp/java_result.h"
+#include "base/byte_cursor.h"
+#include "base/status.h"
 #include "sabp/java_value.h"
 
 namespace tavro::sabp {
@@ -36,11 +36,11 @@ namespace tavro::sabp {
 class ObjectStream {
  public:
   // None unless the bytes begin with the magic AC ED and version 00 05.
-  static std::optional<ObjectStream> open(std::span<const std::uint8_t> bytes);
+  static std::optional<ObjectStream> open(std::span<const std::byte> bytes);
 
   // The next value of the stream. After an error every later call gives
   // that same error.
-  JavaResult<JavaValuePtr> read_java_value();
+  Result<JavaValuePtr> read_java_value();
 
   // Offset of the next byte to read.
   std::size_t position() const { return size_ - cursor_.remaining(); }
@@ -54,7 +54,7 @@ class ObjectStream {
     JavaValuePtr desc_name;  // the descriptor's name as a text value, made on first use
   };
 
-  explicit ObjectStream(std::span<const std::uint8_t> bytes);
+  explicit ObjectStream(std::span<const std::byte> bytes);
 
   bool value(JavaValuePtr& out);
   bool class_desc(ClassDescPtr& out);  // out stays null for TC_NULL
@@ -63,7 +63,7 @@ class ObjectStream {
   bool array(JavaValuePtr& out);
   bool enum_constant(JavaValuePtr& out);
   bool field_value(std::uint8_t type_code, JavaValuePtr& out);
-  bool annotation(std::vector<std::uint8_t>* out);  // nullptr: drop the bytes
+  bool annotation(std::vector<std::byte>* out);  // nullptr: drop the bytes
   bool block_length(std::uint8_t tag, std::uint64_t& out);
   bool reference(std::size_t& index);
   bool utf(std::string& out);
@@ -73,12 +73,12 @@ class ObjectStream {
   bool u32(std::uint32_t& out);
   bool u64(std::uint64_t& out);
   bool skip(std::uint64_t n);
-  bool bytes(std::uint64_t n, std::span<const std::uint8_t>& out);
+  bool bytes(std::uint64_t n, std::span<const std::byte>& out);
   std::size_t new_handle();
   bool taller(int& height, const JavaValue& child);
   bool fail(std::string text);
 
-  media::ByteCursor cursor_;  // the bytes not read yet
+  ByteCursor cursor_;  // the bytes not read yet
   std::size_t size_;          // of the whole stream
   std::vector<Handle> handles_;
   // Keys are nodes that the handle table keeps alive, or the shared null.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/byte_cursor.h"
 #include "sabp/java_value.h"
 #include "sabp/object_stream.h"
 #include "text/ascii_case.h"
@@ -41,9 +42,7 @@ std::int64_t last_played_of(const JavaValue* v) {
   if (const std::int64_t* i = v->integer()) return *i;
   const JavaObject* o = v->object();
   if (o == nullptr || o->class_name() != kDateClass || o->annotation.size() < 8) return 0;
-  std::uint64_t ms = 0;
-  for (int k = 0; k < 8; ++k) ms = (ms << 8) | o->annotation[k];
-  return static_cast<std::int64_t>(ms);
+  return static_cast<std::int64_t>(ByteCursor(o->annotation).u64_at(0));
 }
 
 bool finished_of(const JavaValue* v) {
@@ -55,10 +54,10 @@ bool finished_of(const JavaValue* v) {
 
 }  // namespace
 
-std::optional<SabpRecord> read_sabp_positions(std::span<const std::uint8_t> bytes) {
+std::optional<SabpRecord> read_sabp_positions(std::span<const std::byte> bytes) {
   std::optional<ObjectStream> stream = ObjectStream::open(bytes);
   if (!stream) return std::nullopt;
-  JavaResult<JavaValuePtr> top = stream->read_java_value();
+  Result<JavaValuePtr> top = stream->read_java_value();
   if (!top.ok()) return std::nullopt;
   const JavaValue& book = *top.value();
   const JavaObject* o = book.object();

@@ -27,6 +27,6 @@ struct SabpRecord {
 // None unless the bytes are a version-5 stream whose first value reads
 // without error and is an object whose class name contains "BookData".
 // Bytes after that value are not looked at.
-std::optional<SabpRecord> read_sabp_positions(std::span<const std::uint8_t> bytes);
+std::optional<SabpRecord> read_sabp_positions(std::span<const std::byte> bytes);
 
 }  // namespace tavro::sabp

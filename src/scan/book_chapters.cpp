@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "media/probed.h"
 #include "text/ascii_case.h"
 #include "text/folder_title.h"
 #include "text/windows_path.h"
@@ -39,19 +40,21 @@ void drop_late(std::vector<FileMark>& marks, double dur) {
   std::erase_if(marks, [dur](const FileMark& m) { return !(m.start < dur - 1); });
 }
 
-std::vector<FileMark> marks_of(const records::Known& known) {
+// Each source gives at most kMaxFileChapters marks: a cue sheet of a
+// megabyte, or a known.json entry written before the probe capped them,
+// could otherwise flood the book's chapter list.
+template <class Chapters>
+std::vector<FileMark> capped_marks(const Chapters& chapters) {
   std::vector<FileMark> marks;
-  marks.reserve(known.chapters.size());
-  for (const auto& c : known.chapters) marks.push_back(FileMark{c.start, c.title});
+  const std::size_t count = std::min(chapters.size(), media::kMaxFileChapters);
+  marks.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) marks.push_back(FileMark{chapters[i].start, chapters[i].title});
   return marks;
 }
 
-std::vector<FileMark> marks_of(const text::CueSheet& sheet) {
-  std::vector<FileMark> marks;
-  marks.reserve(sheet.chapters.size());
-  for (const auto& c : sheet.chapters) marks.push_back(FileMark{c.start, c.title});
-  return marks;
-}
+std::vector<FileMark> marks_of(const records::Known& known) { return capped_marks(known.chapters); }
+
+std::vector<FileMark> marks_of(const text::CueSheet& sheet) { return capped_marks(sheet.chapters); }
 
 std::string file_chapter_title(const records::Known& known, std::string_view name) {
   if (!text::is_generic_title(known.title)) return known.title;

@@ -1,5 +1,6 @@
 #include "scan/book_cover.h"
 
+#include "base/file_kinds.h"
 #include "media/audio_file.h"
 #include "text/unicode.h"
 #include "text/windows_path.h"
@@ -9,10 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool is_picture(const fs::path& path) {
-  const std::string ext = media::lower_extension(path);
-  return ext == "jpg" || ext == "jpeg" || ext == "png" || ext == "webp";
-}
+bool is_picture(const fs::path& path) { return file_role(media::lower_extension(path)) == FileRole::kPicture; }
 
 bool named_like_cover(const fs::path& path) {
   const std::string name = text::path_text(path.filename());

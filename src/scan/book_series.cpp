@@ -1,5 +1,6 @@
 #include "scan/book_series.h"
 
+#include "base/path_within.h"
 #include "scan/folder_path.h"
 #include "scan/most_common.h"
 #include "text/natural_order.h"

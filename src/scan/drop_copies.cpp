@@ -5,14 +5,11 @@
 #include <unordered_map>
 #include <utility>
 
-#include "scan/folder_path.h"
 #include "text/windows_path.h"
 #include "text/unicode.h"
 
 namespace tavro::scan {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::size_t kMinSuffixBytes = 2;
 constexpr std::size_t kMaxSuffixBytes = 40;
@@ -89,25 +86,6 @@ std::vector<bool> copies_to_drop(const std::vector<std::string>& names,
   const bool drop_plain = plain_bytes < copy_bytes;
   for (const auto& [plain, copy] : taken->pairs) removed[drop_plain ? plain : copy] = true;
   return removed;
-}
-
-std::uint32_t drop_copies(std::vector<fs::path>& files, const FileSystem& fs) {
-  const std::size_t n = files.size();
-  std::vector<std::string> names;
-  names.reserve(n);
-  for (const fs::path& file : files) names.push_back(text::path_text(file.filename()));
-  const std::vector<bool> removed = copies_to_drop(names, [&](std::size_t i) -> std::uint64_t {
-    const auto meta = fs.metadata(files[i]);
-    return meta ? meta->size : 0;
-  });
-  std::vector<fs::path> kept;
-  kept.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!removed[i]) kept.push_back(std::move(files[i]));
-  }
-  const auto count = static_cast<std::uint32_t>(n - kept.size());
-  files = std::move(kept);
-  return count;
 }
 
 }  // namespace tavro::scan

@@ -6,7 +6,8 @@
 
 #include <cerrno>
 
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
+#include "base/no_destructor.h"
 
 namespace tavro::scan {
 namespace {
@@ -86,11 +87,11 @@ std::optional<FileMeta> FileSystem::metadata(const std::filesystem::path& file) 
 
 std::optional<std::string> FileSystem::read_small_file(const std::filesystem::path& file,
                                                        std::size_t cap) const {
-  return records::read_file_bytes(file, cap);
+  return tavro::read_file_bytes(file, cap);
 }
 
 const FileSystem& real_file_system() {
-  static const FileSystem* const instance = new FileSystem();  // never destroyed
+  static const NoDestructor<FileSystem> instance;
   return *instance;
 }
 

@@ -33,15 +33,4 @@ std::vector<fs::path> path_names(const fs::path& path) {
   return names;
 }
 
-bool path_within(const fs::path& path, const fs::path& base) {
-  if (path.is_absolute() != base.is_absolute()) return false;
-  const auto names = path_names(path);
-  const auto base_names = path_names(base);
-  if (base_names.size() > names.size()) return false;
-  for (std::size_t i = 0; i < base_names.size(); ++i) {
-    if (names[i] != base_names[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace tavro::scan

@@ -1,6 +1,7 @@
 // Name-level pieces of real folder paths (std::filesystem::path, bytes as
 // the system gives them), kept real because the scanner still opens these
-// folders. Text forms for records come from text::path_text.
+// folders. Text forms for records come from text::path_text; whether a path
+// lies in a folder is base/path_within.h.
 //
 // Pure functions, safe from any thread.
 #pragma once
@@ -21,9 +22,5 @@ std::filesystem::path parent_folder(const std::filesystem::path& path);
 // The names of the path, without the root and without empty names from
 // doubled or trailing separators ("/a//b/" gives "a", "b").
 std::vector<std::filesystem::path> path_names(const std::filesystem::path& path);
-
-// True when every name of `base` begins `path`, compared name by name:
-// "/lib" holds "/lib/a" and "/lib" but not "/library".
-bool path_within(const std::filesystem::path& path, const std::filesystem::path& base);
 
 }  // namespace tavro::scan

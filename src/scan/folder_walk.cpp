@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/file_kinds.h"
 #include "media/audio_file.h"
 #include "scan/folder_path.h"
 #include "text/windows_path.h"
@@ -17,10 +18,6 @@ namespace fs = std::filesystem;
 
 bool is_position_file_name(std::string_view name) {
   return text::ascii_iequal(name, "position.sabp.dat");
-}
-
-bool is_other_extension(std::string_view ext) {
-  return ext == "jpg" || ext == "jpeg" || ext == "png" || ext == "webp" || ext == "cue";
 }
 
 bool is_skipped_folder(std::string_view name) {
@@ -51,11 +48,11 @@ void walk_folder(const fs::path& dir, unsigned depth, std::vector<FolderScan>& o
       continue;
     }
     if (name.starts_with('.')) continue;
-    const std::string ext = media::lower_extension(entry.path);
-    if (media::is_audio_extension(ext)) {
+    const FileRole role = file_role(media::lower_extension(entry.path));
+    if (role == FileRole::kAudio) {
       scan.audio_meta.push_back(entry.meta);
       scan.audio.push_back(std::move(entry.path));
-    } else if (is_other_extension(ext) || is_position_file_name(name)) {
+    } else if (role == FileRole::kPicture || role == FileRole::kCueSheet || is_position_file_name(name)) {
       scan.other.push_back(std::move(entry.path));
     }
   }
@@ -70,7 +67,7 @@ void walk_folder(const fs::path& dir, unsigned depth, std::vector<FolderScan>& o
 std::vector<text::CueSheet> find_cue_sheets(const std::vector<fs::path>& paths, const FileSystem& fs) {
   std::vector<text::CueSheet> sheets;
   for (const fs::path& path : paths) {
-    if (media::lower_extension(path) != "cue") continue;
+    if (file_role(media::lower_extension(path)) != FileRole::kCueSheet) continue;
     auto bytes = fs.read_small_file(path, kMaxCueSheetBytes);
     if (!bytes) continue;
     sheets.push_back(text::parse_cue(text::to_valid_utf8(*bytes)));

@@ -1,10 +1,10 @@
 #include "scan/scan_library.h"
 
+#include "records/end_to_end.h"
 #include "scan/book_assembly.h"
 #include "scan/book_draft.h"
 #include "scan/book_files.h"
 #include "scan/folder_walk.h"
-#include "scan/start_times.h"
 #include "text/natural_order.h"
 #include "text/windows_path.h"
 
@@ -55,7 +55,7 @@ ScanResult scan_library(const std::vector<std::string>& roots, const FileFacts& 
       file.size = meta.size;
       draft.knowns.push_back(std::move(known));
     }
-    draft.dur = assign_start_times(draft.files);
+    draft.dur = records::lay_end_to_end(draft.files);
     const records::Book& book = result.books.emplace_back(assemble_book(draft, roots, fs));
     // Entered after assembly so each record moves instead of being copied;
     // the order of entry, and so which of two equal keys wins, is unchanged.

@@ -2,8 +2,9 @@
 // Automation mode: the program runs for a test or a WebDriver session. It is
 // on when an argument is exactly "--automation" or TAVRO_AUTOMATION is "1".
 // In this mode the shell lets WebDriver drive the window and runs without the
-// single instance, and the updater takes its endpoint and key from the
-// environment.
+// single instance, the updater takes its endpoint and key from the
+// environment, and the PC client probes only the discovery targets the
+// environment names.
 // Thread rules: reads the environment; call before threads change it.
 
 namespace tavro::shell {

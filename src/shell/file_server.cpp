@@ -1,13 +1,12 @@
 #include "shell/file_server.h"
 
-#include <fcntl.h>
 #include <libsoup/soup.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 #include <future>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -38,26 +37,6 @@ bool equal_in_constant_time(std::string_view a, std::string_view b) {
   unsigned char diff = 0;
   for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
-}
-
-const char* media_type_for(const std::string& path) {
-  auto dot = path.rfind('.');
-  std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  struct Kind {
-    const char* ext;
-    const char* type;
-  };
-  static constexpr Kind kKinds[] = {
-      {"mp3", "audio/mpeg"},  {"m4a", "audio/mp4"}, {"m4b", "audio/mp4"},   {"mp4", "audio/mp4"},
-      {"aac", "audio/aac"},   {"ogg", "audio/ogg"}, {"oga", "audio/ogg"},   {"opus", "audio/ogg"},
-      {"flac", "audio/flac"}, {"wav", "audio/wav"}, {"jpg", "image/jpeg"},  {"jpeg", "image/jpeg"},
-      {"png", "image/png"},   {"gif", "image/gif"}, {"webp", "image/webp"},
-  };
-  for (const Kind& kind : kKinds) {
-    if (ext == kind.ext) return kind.type;
-  }
-  return "application/octet-stream";
 }
 
 constexpr std::size_t kChunk = 256 * 1024;
@@ -111,20 +90,11 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
       return answer_status(msg, SOUP_STATUS_FORBIDDEN);
     }
     std::string local = percent_decode(raw.substr(token.size() + 1));
-    auto file = impl->owner->scope().resolve(local);
-    if (!file) return answer_status(msg, SOUP_STATUS_NOT_FOUND);
-
     // Read with pread in chunks rather than mapped: a file cut short while it
     // is served then ends the answer early instead of faulting the process.
-    // Non-blocking, so a FIFO swapped in after resolve() cannot stall the open.
-    int fd = ::open(file->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return answer_status(msg, SOUP_STATUS_NOT_FOUND);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      ::close(fd);
-      return answer_status(msg, SOUP_STATUS_NOT_FOUND);
-    }
-    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    std::optional<OpenFile> file = impl->owner->scope().open(local);
+    if (!file) return answer_status(msg, SOUP_STATUS_NOT_FOUND);
+    const std::uint64_t size = file->size();
 
     SoupMessageHeaders* request_headers = soup_server_message_get_request_headers(msg);
     const char* range_header = soup_message_headers_get_one(request_headers, "Range");
@@ -134,7 +104,6 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
     soup_message_headers_replace(headers, "Cache-Control", "no-store");
 
     if (range.kind == ByteRange::Kind::kUnsatisfiable) {
-      ::close(fd);
       std::string content_range = "bytes */" + std::to_string(size);
       soup_message_headers_replace(headers, "Content-Range", content_range.c_str());
       return answer_status(msg, SOUP_STATUS_REQUESTED_RANGE_NOT_SATISFIABLE);
@@ -147,14 +116,14 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
     } else {
       soup_server_message_set_status(msg, SOUP_STATUS_OK, nullptr);
     }
-    soup_message_headers_set_content_type(headers, media_type_for(file->string()), nullptr);
+    const std::string type(file->media_type());
+    soup_message_headers_set_content_type(headers, type.c_str(), nullptr);
     soup_message_headers_set_content_length(headers, range.length);
     if (head || range.length == 0) {
-      ::close(fd);
       soup_message_body_complete(soup_server_message_get_response_body(msg));
       return;
     }
-    auto* stream = new FileStream{fd, range.start, range.length};
+    auto* stream = new FileStream{file->release(), range.start, range.length};
     soup_message_body_set_accumulate(soup_server_message_get_response_body(msg), FALSE);
     g_signal_connect(msg, "wrote-chunk", G_CALLBACK(send_next_chunk), stream);
     g_signal_connect(msg, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer data) {
@@ -184,7 +153,7 @@ std::string percent_encode_path(std::string_view path) {
   return out;
 }
 
-std::unique_ptr<FileServer> FileServer::start(std::string& error) {
+Result<std::unique_ptr<FileServer>> FileServer::start() {
   std::unique_ptr<FileServer> server(new FileServer);
   server->token_ = random_token();
   server->impl_ = std::make_unique<Impl>();
@@ -192,7 +161,7 @@ std::unique_ptr<FileServer> FileServer::start(std::string& error) {
   impl->owner = server.get();
   impl->context = g_main_context_new();
 
-  std::promise<std::string> started;  // empty text on success
+  std::promise<Status> started;
   auto started_future = started.get_future();
   std::uint16_t* port = &server->port_;
   std::thread([impl, port, &started] {
@@ -204,18 +173,17 @@ std::unique_ptr<FileServer> FileServer::start(std::string& error) {
     if (!soup_server_listen_local(impl->server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &listen_error)) {
       std::string text = listen_error ? listen_error->message : "the file server could not listen";
       g_clear_error(&listen_error);
-      started.set_value(text);
+      started.set_value(Status::Fail(std::move(text)));
       return;
     }
     GSList* uris = soup_server_get_uris(impl->server);
     *port = uris ? static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data))) : 0;
     g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    started.set_value("");
+    started.set_value(Status::Ok());
     GMainLoop* loop = g_main_loop_new(impl->context, FALSE);
     g_main_loop_run(loop);
   }).detach();
-  error = started_future.get();
-  if (!error.empty()) return nullptr;
+  if (Status listening = started_future.get(); !listening.ok()) return Error{listening.message()};
   return server;
 }
 

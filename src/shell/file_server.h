@@ -15,14 +15,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "shell/file_scope.h"
 
 namespace tavro::shell {
 
 class FileServer {
  public:
-  // Nothing when the socket cannot be opened; `error` then says why.
-  static std::unique_ptr<FileServer> start(std::string& error);
+  // Fails with the reason when the socket cannot be opened.
+  static Result<std::unique_ptr<FileServer>> start();
   ~FileServer();
 
   FileScope& scope() { return scope_; }

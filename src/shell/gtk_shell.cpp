@@ -18,6 +18,8 @@
 #include <optional>
 #include <thread>
 
+#include "base/failure_log.h"
+#include "base/no_destructor.h"
 #include "guard/panic.h"
 #include "shell/asset_request.h"
 #include "shell/automation_mode.h"
@@ -56,6 +58,20 @@ void invoke_on_main(std::function<void()> work) {
 [[noreturn]] void end_process(int code) {
   std::fflush(nullptr);
   ::_exit(code);
+}
+
+// The whole text of a string value, NUL characters included: the name and
+// the arguments are compared byte for byte, so they are never cut at a NUL
+// as a C string would be. Nothing when the value is not a string.
+std::optional<std::string> string_bytes(JSCValue* value) {
+  if (!jsc_value_is_string(value)) return std::nullopt;
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  if (!bytes) return std::nullopt;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data ? data : "", data ? size : 0);
+  g_bytes_unref(bytes);
+  return text;
 }
 
 // Delivers one answer to the page; the reply and its script context are
@@ -155,13 +171,13 @@ class GtkShell final : public Shell {
     finish_restart();
   }
 
-  std::optional<std::string> show_window_impl(const WindowSpec& spec) override {
+  Status show_window_impl(const WindowSpec& spec) override {
     auto it = windows_.find(spec.label);
     if (it != windows_.end()) {
       gtk_window_deiconify(it->second->window);
       gtk_widget_show(GTK_WIDGET(it->second->window));
       gtk_window_present(it->second->window);
-      return std::nullopt;
+      return Status::Ok();
     }
     return create_window(spec);
   }
@@ -174,26 +190,24 @@ class GtkShell final : public Shell {
     return true;
   }
 
-  std::optional<std::string> pick_folder_impl(std::string_view title) override {
+  // Shown, never run: gtk_native_dialog_run would spin a nested loop that
+  // holds quit back and, being modal, drops the close of "main".
+  void pick_folder_impl(std::string_view title, PickDone done) override {
+    picks_waiting_.push_back(std::move(done));
+    if (picker_) return;  // the open dialog answers every waiting call
     GtkWindow* parent = nullptr;
     if (auto it = windows_.find("main"); it != windows_.end()) parent = it->second->window;
     std::string title_text(title);
-    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-        title_text.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-    std::optional<std::string> picked;
-    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
-      if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-        picked = name;
-        g_free(name);
-      }
-    }
-    g_object_unref(dialog);
-    return picked;
+    picker_ = gtk_file_chooser_native_new(title_text.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr,
+                                          nullptr);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(picker_), FALSE);
+    g_signal_connect(picker_, "response", G_CALLBACK(on_pick_response), this);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(picker_));
   }
 
   void reveal_impl(const RevealRequest& request) override;
 
-  bool set_window_icons_impl(std::span<const std::uint8_t> png) override {
+  Status set_window_icons_impl(std::span<const std::uint8_t> png) override {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     bool ok = gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
               gdk_pixbuf_loader_close(loader, nullptr);
@@ -204,11 +218,11 @@ class GtkShell final : public Shell {
       gdk_pixbuf_loader_close(loader, nullptr);
     }
     g_object_unref(loader);
-    return picture != nullptr;
+    return picture != nullptr ? Status::Ok() : Status::Fail(kIconNotDecoded);
   }
 
-  void set_file_folders_impl(std::vector<std::filesystem::path> folders) override {
-    if (files_) files_->scope().set_folders(std::move(folders));
+  void set_served_folders_impl(ServedFolders folders) override {
+    if (files_) files_->scope().set(std::move(folders));
   }
 
   std::string file_url_impl(std::string_view absolute_path) override {
@@ -217,7 +231,7 @@ class GtkShell final : public Shell {
 
  private:
   void start();
-  std::optional<std::string> create_window(const WindowSpec& spec);
+  Status create_window(const WindowSpec& spec);
   void serve_scheme(WebKitURISchemeRequest* request);
   void on_message(WindowRecord* record, JSCValue* message, WebKitScriptMessageReply* reply);
   void serve_shell_operation(const std::string& key, Reply reply);
@@ -225,6 +239,7 @@ class GtkShell final : public Shell {
   void finish_restart();
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data);
+  static void on_pick_response(GtkNativeDialog* dialog, int response, gpointer data);
   static void on_destroy(GtkWidget*, gpointer data);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer);
@@ -241,6 +256,8 @@ class GtkShell final : public Shell {
   WebKitWebContext* web_context_ = nullptr;
   std::unique_ptr<FileServer> files_;
   std::map<std::string, std::unique_ptr<WindowRecord>> windows_;
+  GtkFileChooserNative* picker_ = nullptr;  // the open folder dialog, if any
+  std::vector<PickDone> picks_waiting_;     // answered when it responds
   std::atomic<int> exit_code_{0};
   std::atomic<bool> loop_running_{false};
   std::thread::id main_thread_ = std::this_thread::get_id();
@@ -363,12 +380,8 @@ void GtkShell::on_message(WindowRecord* record, JSCValue* message, WebKitScriptM
   if (app_page && jsc_value_is_object(message)) {
     JSCValue* cmd_value = jsc_value_object_get_property(message, "cmd");
     JSCValue* args_value = jsc_value_object_get_property(message, "args");
-    char* cmd_text = jsc_value_is_string(cmd_value) ? jsc_value_to_string(cmd_value) : nullptr;
-    char* args_text = jsc_value_is_string(args_value) ? jsc_value_to_string(args_value) : nullptr;
-    if (cmd_text) cmd = cmd_text;
-    if (args_text) args = args_text;
-    g_free(cmd_text);
-    g_free(args_text);
+    if (auto text = string_bytes(cmd_value)) cmd = std::move(*text);
+    if (auto text = string_bytes(args_value)) args = std::move(*text);
     g_object_unref(cmd_value);
     g_object_unref(args_value);
   }
@@ -414,6 +427,25 @@ gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
   return TRUE;
 }
 
+void GtkShell::on_pick_response(GtkNativeDialog* dialog, int response, gpointer data) {
+  auto* self = static_cast<GtkShell*>(data);
+  std::optional<std::string> picked;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    if (char* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+      picked = name;
+      g_free(name);
+    }
+  }
+  // Closing the dialog by its window counts as cancelling it.
+  std::vector<PickDone> waiting = std::move(self->picks_waiting_);
+  self->picks_waiting_.clear();
+  self->picker_ = nullptr;
+  g_object_unref(dialog);  // the emission holds its own reference until it ends
+  for (PickDone& done : waiting) {
+    guard::run_guarded([&] { done(picked); });
+  }
+}
+
 gboolean GtkShell::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* record = static_cast<WindowRecord*>(data);
   auto* self = static_cast<GtkShell*>(g_object_get_data(G_OBJECT(record->window), "tavro-shell"));
@@ -435,7 +467,7 @@ void GtkShell::on_destroy(GtkWidget* widget, gpointer data) {
   }
 }
 
-std::optional<std::string> GtkShell::create_window(const WindowSpec& spec) {
+Status GtkShell::create_window(const WindowSpec& spec) {
   auto record = std::make_unique<WindowRecord>();
   record->label = spec.label;
   WindowRecord* raw = record.get();
@@ -486,7 +518,7 @@ std::optional<std::string> GtkShell::create_window(const WindowSpec& spec) {
   std::string url = std::string(kOrigin) + spec.url;
   webkit_web_view_load_uri(raw->view, url.c_str());
   gtk_widget_show_all(window);
-  return std::nullopt;
+  return Status::Ok();
 }
 
 void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
@@ -504,9 +536,11 @@ void GtkShell::on_automation_started(WebKitWebContext*, WebKitAutomationSession*
 }
 
 void GtkShell::start() {
-  std::string error;
-  files_ = FileServer::start(error);
-  if (!files_) std::fprintf(stderr, "file server: %s\n", error.c_str());
+  if (Result<std::unique_ptr<FileServer>> started = FileServer::start(); started.ok()) {
+    files_ = std::move(*started);
+  } else {
+    log_failure("file server not started", started.status()).ignore();
+  }
 
   std::string data_root = (handlers_.data_folder / "webview").string();
   std::string cache_root = std::string(g_get_user_cache_dir()) + "/" + context_.identifier + "/webview";
@@ -528,7 +562,7 @@ void GtkShell::start() {
     g_signal_connect(web_context_, "automation-started", G_CALLBACK(on_automation_started), this);
   }
 
-  for (const WindowSpec& spec : context_.windows) create_window(spec);
+  for (const WindowSpec& spec : context_.windows) create_window(spec).ignore();  // cannot fail today
   if (handlers_.setup) handlers_.setup(*this);
 }
 
@@ -553,6 +587,14 @@ int GtkShell::on_command_line(GApplication*, GApplicationCommandLine* line, gpoi
 
 int GtkShell::run(int argc, char** argv) {
   args_.assign(argv, argv + argc);
+  // Checked before anything else: without a display GTK would print its own
+  // warning and exit from deep inside the application's start.
+  if (!gtk_init_check(&argc, &argv)) {
+    const char* display = gdk_get_display_arg_name();
+    std::fprintf(stderr, "error while running %s: cannot open display%s%s\n", context_.product_name.c_str(),
+                 display && *display ? ": " : "", display ? display : "");
+    end_process(1);
+  }
   GApplicationFlags flags = G_APPLICATION_HANDLES_COMMAND_LINE;
   if (automation_) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
   app_ = gtk_application_new(context_.identifier.c_str(), flags);
@@ -582,7 +624,7 @@ int GtkShell::run(int argc, char** argv) {
   bool automation = automation_mode(argc, argv);
   reap_inherited_children();
   // Never destroyed: worker threads may still use it while the process ends.
-  auto* shell = new GtkShell(context, std::move(handlers), automation);
+  static NoDestructor<GtkShell> shell(context, std::move(handlers), automation);
   end_process(shell->run(argc, argv));
 }
 

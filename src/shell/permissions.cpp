@@ -93,26 +93,26 @@ bool glob_match(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-std::optional<std::string> check_permission(const PermissionAuthority& authority, std::string_view key,
-                                            std::string_view window_label, bool from_app_origin) {
+Status check_permission(const PermissionAuthority& authority, std::string_view key, std::string_view window_label,
+                        bool from_app_origin) {
   auto it = authority.allowed.find(key);
   if (it != authority.allowed.end()) {
     for (const Grant& grant : it->second) {
       if (grant.app_pages_only && !from_app_origin) continue;
       for (const std::string& pattern : grant.windows) {
-        if (glob_match(pattern, window_label)) return std::nullopt;
+        if (glob_match(pattern, window_label)) return Status::Ok();
       }
     }
   }
-  return std::string(key) + " not allowed by ACL";
+  return Status::Fail(std::string(key) + " not allowed by ACL");
 }
 
 PageCallDecision route_page_call(const PermissionAuthority& authority, std::string_view name,
                                  std::string_view window_label, bool from_app_origin) {
   if (!from_app_origin) return {PageCallRoute::kRefused, "calls are allowed from the app's own pages only"};
   if (!name.starts_with("plugin:")) return {PageCallRoute::kCommand, {}};
-  if (auto refused = check_permission(authority, name, window_label, from_app_origin)) {
-    return {PageCallRoute::kRefused, std::move(*refused)};
+  if (const Status allowed = check_permission(authority, name, window_label, from_app_origin); !allowed.ok()) {
+    return {PageCallRoute::kRefused, allowed.message()};
   }
   return {PageCallRoute::kShellOperation, {}};
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
+
 namespace tavro::shell {
 
 struct Grant {
@@ -30,9 +32,9 @@ PermissionAuthority build_page_grant(std::string_view window_pattern);
 // "*" any run of characters, "?" one character; everything else literal.
 bool glob_match(std::string_view pattern, std::string_view text);
 
-// Nothing when the call is allowed; else "<key> not allowed by ACL".
-std::optional<std::string> check_permission(const PermissionAuthority& authority, std::string_view key,
-                                            std::string_view window_label, bool from_app_origin);
+// Ok when the call is allowed; else fails with "<key> not allowed by ACL".
+Status check_permission(const PermissionAuthority& authority, std::string_view key, std::string_view window_label,
+                        bool from_app_origin);
 
 enum class PageCallRoute { kRefused, kShellOperation, kCommand };
 

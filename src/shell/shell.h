@@ -5,7 +5,7 @@
 // the checks common to every implementation before they forward to `*_impl`.
 //
 // Thread rules: `emit`, `request_exit`, `run_on_main`, `spawn` and
-// `set_file_folders`/`file_url` may be called from any thread, `restart`
+// `set_served_folders`/`file_url` may be called from any thread, `restart`
 // from any but the main thread. The window
 // methods, `pick_folder`, `reveal` and `set_window_icons` run on the main
 // (event-loop) thread only; from elsewhere go through `run_on_main`.
@@ -19,12 +19,16 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "shell/app_context.h"
+#include "shell/file_scope.h"
 #include "shell/reply.h"
 
 namespace tavro::shell {
 
 enum class WindowEvent { kCloseRequested };
+
+inline constexpr char kIconNotDecoded[] = "the window icon is not a PNG picture";
 
 // What `reveal` shows: the file manager's D-Bus ShowItems call with `uri`,
 // else the argv started without a shell and without waiting.
@@ -32,6 +36,10 @@ struct RevealRequest {
   std::string uri;
   std::vector<std::string> fallback_argv;
 };
+
+// The answer of the folder picker: the picked folder, or nothing when the
+// person cancelled. Runs on the main thread, once per pick_folder call.
+using PickDone = std::function<void(std::optional<std::string> folder)>;
 
 class Shell {
  public:
@@ -51,19 +59,22 @@ class Shell {
   // code 0 instead.
   [[noreturn]] void restart(const std::filesystem::path& program);
 
-  // Nothing when the window was shown; else the reason it was not.
-  // An existing window with the label is restored, shown and focused.
-  std::optional<std::string> show_window(const WindowSpec& spec);
+  // Fails with the reason when the window was not shown. An existing window
+  // with the label is restored, shown and focused.
+  Status show_window(const WindowSpec& spec);
   // Restores and focuses the window; false when there is none with that label.
   bool present_window(std::string_view label);
-  // Blocks in the system folder dialog; nothing when cancelled.
-  std::optional<std::string> pick_folder(std::string_view title);
+  // Shows the system folder dialog and returns at once, without a nested
+  // main loop: window events, exit requests and other calls go on while it
+  // is open, and `done` runs when the person responds. A call while a dialog
+  // is open waits for that dialog's answer.
+  void pick_folder(std::string_view title, PickDone done);
   void reveal(const RevealRequest& request);
-  // Sets the PNG as the icon of every open window; false when it does not decode.
-  bool set_window_icons(std::span<const std::uint8_t> png);
+  // Sets the PNG as the icon of every open window; fails when it does not decode.
+  Status set_window_icons(std::span<const std::uint8_t> png);
 
-  // Folders whose files the page may load through file URLs.
-  void set_file_folders(std::vector<std::filesystem::path> folders);
+  // The folders whose files the page may load through file URLs.
+  void set_served_folders(ServedFolders folders);
   std::string file_url(std::string_view absolute_path);
 
  protected:
@@ -72,12 +83,12 @@ class Shell {
   virtual void run_on_main_impl(std::function<void()> work) = 0;
   virtual void spawn_impl(std::function<void()> task) = 0;
   virtual void restart_impl(const std::filesystem::path&) { request_exit_impl(0); }
-  virtual std::optional<std::string> show_window_impl(const WindowSpec& spec) = 0;
+  virtual Status show_window_impl(const WindowSpec& spec) = 0;
   virtual bool present_window_impl(std::string_view label) = 0;
-  virtual std::optional<std::string> pick_folder_impl(std::string_view title) = 0;
+  virtual void pick_folder_impl(std::string_view title, PickDone done) = 0;
   virtual void reveal_impl(const RevealRequest& request) = 0;
-  virtual bool set_window_icons_impl(std::span<const std::uint8_t> png) = 0;
-  virtual void set_file_folders_impl(std::vector<std::filesystem::path> folders) = 0;
+  virtual Status set_window_icons_impl(std::span<const std::uint8_t> png) = 0;
+  virtual void set_served_folders_impl(ServedFolders folders) = 0;
   virtual std::string file_url_impl(std::string_view absolute_path) = 0;
 };
 
@@ -96,7 +107,11 @@ struct Handlers {
   std::function<bool(Shell&, std::string_view name, std::string_view args_json, Reply reply)> dispatch;
 };
 
-// The shell's own answer to a command name that nothing serves.
+// The shell's own answer to a command name that nothing serves: "Command
+// <name> not found", the name cut to its first kShownNameBytes bytes (on a
+// character boundary, an ellipsis marking the cut) and its control
+// characters written as \u00XX.
+inline constexpr std::size_t kShownNameBytes = 64;
 std::string command_not_found_text(std::string_view name);
 
 // Builds the application and runs its event loop; never returns. The process

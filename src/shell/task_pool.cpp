@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "base/no_destructor.h"
+
 namespace tavro::shell {
 
 TaskPool::TaskPool(std::string name, std::size_t threads) : name_(std::move(name)) {
@@ -36,13 +38,13 @@ void TaskPool::work() {
 }
 
 TaskPool& worker_pool() {
-  static TaskPool* pool = new TaskPool("worker", std::max(2u, std::thread::hardware_concurrency()));
+  static NoDestructor<TaskPool> pool("worker", std::max(2u, std::thread::hardware_concurrency()));
   return *pool;
 }
 
 TaskPool& blocking_pool() {
   // Blocking work waits on disks and sockets, not on the processor.
-  static TaskPool* pool = new TaskPool("blocking", 16);
+  static NoDestructor<TaskPool> pool("blocking", 16);
   return *pool;
 }
 

@@ -173,10 +173,6 @@ NaturalKey name_natural_key(std::string_view path) {
   return name ? natural_key(*name) : NaturalKey{};
 }
 
-NaturalKey name_natural_key_of(const std::filesystem::path& path) {
-  return name_natural_key(std::string_view(path_text(path)));
-}
-
 bool natural_key_less(const NaturalKey& a, const NaturalKey& b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -184,22 +180,6 @@ bool natural_key_less(const NaturalKey& a, const NaturalKey& b) {
     if (c != 0) return c < 0;
   }
   return a.size() < b.size();
-}
-
-bool natural_less_str(std::string_view a, std::string_view b) {
-  return natural_key_less(natural_key(a), natural_key(b));
-}
-
-bool natural_less_name(std::string_view a, std::string_view b) {
-  return natural_key_less(name_natural_key(a), name_natural_key(b));
-}
-
-bool natural_less_name_of(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return natural_key_less(name_natural_key_of(a), name_natural_key_of(b));
-}
-
-bool natural_less_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return natural_less_name_of(a, b);
 }
 
 std::optional<DiscReading> disc_number(std::string_view name) {

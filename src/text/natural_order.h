@@ -22,6 +22,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "text/windows_path.h"
+
 namespace tavro::text {
 
 struct Token {
@@ -38,7 +40,6 @@ using NaturalKey = std::vector<Token>;
 NaturalKey natural_key(std::string_view name);
 // The key of the path's file name; the empty key when it has none.
 NaturalKey name_natural_key(std::string_view path);
-NaturalKey name_natural_key_of(const std::filesystem::path& path);
 
 bool natural_key_less(const NaturalKey& a, const NaturalKey& b);
 
@@ -50,13 +51,6 @@ struct NaturalSortKey {
   friend bool operator<(const NaturalSortKey& a, const NaturalSortKey& b) { return a.bytes < b.bytes; }
 };
 NaturalSortKey natural_sort_key(std::string_view name);
-
-bool natural_less_str(std::string_view a, std::string_view b);
-// By file names only, never the folders above them.
-bool natural_less_name(std::string_view a, std::string_view b);
-bool natural_less_name_of(const std::filesystem::path& a, const std::filesystem::path& b);
-// The same order as natural_less_name_of, over system paths.
-bool natural_less_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
 struct DiscReading {
   std::string base;  // the name before the keyword, as written
@@ -76,12 +70,7 @@ std::string slash_path_of(const std::filesystem::path& path);
 template <class P>
   requires std::same_as<P, std::filesystem::path>
 NaturalKey name_natural_key(const P& path) {
-  return name_natural_key_of(path);
-}
-template <class P>
-  requires std::same_as<P, std::filesystem::path>
-bool natural_less_name(const P& a, const P& b) {
-  return natural_less_name_of(a, b);
+  return name_natural_key(std::string_view(path_text(path)));
 }
 template <class P>
   requires std::same_as<P, std::filesystem::path>

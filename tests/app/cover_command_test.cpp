@@ -7,7 +7,7 @@
 #include "app/cover_command.h"
 #include "base/fnv1a.h"
 #include "library_fixture.h"
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace tavro::app {
 namespace {
@@ -104,6 +104,13 @@ TEST(CoverCommand, FolderPictureAndMisses) {
   put_book(f, "/m/deleted", f.path("book/gone.jpg").string(), "");
   put_book(f, "/m/none", "", "");
   put_book(f, "/m/unprobed", "", f.path("book/notes.txt").string());
+  // Folder pictures that are links: to a real picture, and into the kernel's trees.
+  fs::create_symlink(picture, f.path("book/linked.jpg"));
+  fs::create_symlink("/proc/self/mem", f.path("book/cover.png"));
+  fs::create_directories(f.path("book/folder.jpg"));
+  put_book(f, "/m/linked", f.path("book/linked.jpg").string(), "");
+  put_book(f, "/m/process", f.path("book/cover.png").string(), "");
+  put_book(f, "/m/folder", f.path("book/folder.jpg").string(), "");
   std::ofstream(f.path("book/notes.txt")) << "text";
   // A cached picture for /m/with's audio file does not beat its folder picture.
   fs::create_directories(f.data() / "covers");
@@ -117,6 +124,9 @@ TEST(CoverCommand, FolderPictureAndMisses) {
   const Row rows[] = {
       {"folder picture, unchanged text", "/m/with", json_text(picture.string())},
       {"stored picture gone, no audio picture", "/m/deleted", "\"\""},
+      {"folder picture through a link", "/m/linked", json_text(f.path("book/linked.jpg").string())},
+      {"folder picture that links to process memory", "/m/process", "\"\""},
+      {"folder named like a picture", "/m/folder", "\"\""},
       {"no picture at all", "/m/none", "\"\""},
       {"audio file type that is not probed", "/m/unprobed", "\"\""},
       {"unknown id", "/m/unknown", "\"\""},
@@ -143,9 +153,9 @@ TEST(CoverCommand, EmbeddedPictureIsExtractedOnceAndServedAfterTheAudioMoves) {
   auto first = f.call("cover", R"({"id":"/m/b"})");
   EXPECT_TRUE(first.ok) << first.text;
   EXPECT_EQ(first.text, json_text(expected.string()));
-  auto written = records::read_file_bytes(expected);
+  auto written = tavro::read_file_bytes(expected);
   ASSERT_TRUE(written);
-  EXPECT_EQ(*written, records::read_file_bytes(png).value_or("<none>"));
+  EXPECT_EQ(*written, tavro::read_file_bytes(png).value_or("<none>"));
   EXPECT_EQ(entries_in(f.data() / "covers"), 1u) << "no temporary file is left behind";
 
   fs::rename(audio, f.path("book/renamed.mp3"));
@@ -166,12 +176,12 @@ TEST(CoverCommand, SimultaneousFirstRequestsAllGetAWholePicture) {
   }
   fs::path expected = f.data() / "covers" / cover_cache_name(audio.string(), "png");
   for (auto& a : answers) {
-    std::unique_lock lock(a->mutex);
-    a->done.wait_for(lock, std::chrono::seconds(60), [&] { return a->count > 0; });
+    a->wait();
+    std::lock_guard lock(a->mutex);
     EXPECT_TRUE(a->ok) << a->text;
     EXPECT_EQ(a->text, json_text(expected.string()));
   }
-  EXPECT_EQ(records::read_file_bytes(expected), records::read_file_bytes(png));
+  EXPECT_EQ(tavro::read_file_bytes(expected), tavro::read_file_bytes(png));
   EXPECT_EQ(entries_in(f.data() / "covers"), 1u);
 }
 

@@ -79,9 +79,19 @@ TEST(CrashLog, HookWritesFileThenRunsPreviousHook) {
 }
 
 TEST(CrashLog, HookIntoMissingFolderIsDropped) {
-  guard::PanicInfo info{"t", "f:1:1", "m", "b"};
-  write_crash_log("/nonexistent-folder-for-tests/crash-native.txt", info);  // must not throw
-  SUCCEED();
+  // The data folder could not be made: the write fails quietly, makes no
+  // folder, and the panic still reaches the previous hook.
+  TempFolder folder;
+  fs::path missing = folder.path() / "gone";
+  std::vector<std::string> previous_saw;
+  guard::PanicHook saved = guard::current_panic_hook();
+  guard::set_panic_hook([&](const guard::PanicInfo& info) { previous_saw.push_back(info.message); });
+  install_crash_log_hook(missing / kCrashLogName);
+  EXPECT_FALSE(guard::run_guarded([] { throw guard::Panic("lost log"); }));
+  guard::set_panic_hook(saved);
+  EXPECT_EQ(previous_saw, std::vector<std::string>{"lost log"});
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(take_crash_log(missing / kCrashLogName), "");
 }
 
 TEST(CrashNative, Replies) {

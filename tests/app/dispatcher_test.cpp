@@ -18,10 +18,7 @@ struct Call {
   std::shared_ptr<Answer> answer = std::make_shared<Answer>();
 
   // Waits for the task path too.
-  void wait() {
-    std::unique_lock lock(answer->mutex);
-    answer->done.wait_for(lock, std::chrono::seconds(30), [this] { return answer->count > 0; });
-  }
+  void wait() { answer->wait(); }
 };
 
 Call call(FakeShell& shell, std::string_view name, std::string_view args) {
@@ -63,27 +60,39 @@ TEST(Dispatcher, NamesAreExactBytes) {
   }
 }
 
-TEST(Dispatcher, TableRows) {
+// The program's own commands answer without a library state; all but
+// manual_open answer before the dispatcher returns, manual_open only once
+// its task has run.
+TEST(Dispatcher, ShellCommandsAnswerAtOnceOrFromTheirTask) {
+  // Holds spawned tasks back, so an answer given at once tells itself apart.
+  class HoldingShell : public FakeShell {
+   public:
+    std::vector<std::function<void()>> held;
+
+   protected:
+    void spawn_impl(std::function<void()> task) override { held.push_back(std::move(task)); }
+  };
   struct Row {
     const char* name;
-    std::size_t args;
-    bool needs_app;
-    Runs runs;
+    const char* args;
+    bool at_once;
   };
   const Row rows[] = {
-      {"quit", 0, true, Runs::kNow},          {"reveal", 1, false, Runs::kNow},
-      {"storage_places", 0, false, Runs::kNow}, {"media_base", 0, false, Runs::kNow},
-      {"manual_open", 0, true, Runs::kTask},  {"crash_native", 0, false, Runs::kNow},
+      {"quit", "{}", true},         {"reveal", R"({"path":"/m/a.mp3"})", true},
+      {"storage_places", "{}", true}, {"media_base", "{}", true},
+      {"manual_open", "{}", false}, {"crash_native", "{}", true},
   };
-  // Later command groups add rows; these stay as they are.
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    const Command* c = find_command(row.name);
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->args.size(), row.args);
-    EXPECT_EQ(c->needs_app, row.needs_app);
-    EXPECT_FALSE(c->needs_state);
-    EXPECT_EQ(c->runs, row.runs);
+    HoldingShell shell;
+    auto answer = std::make_shared<Answer>();
+    CommandEnv env{&shell, nullptr};
+    ASSERT_TRUE(dispatch_command(env, row.name, row.args, shell::Reply(std::make_unique<AnswerSink>(answer))));
+    EXPECT_EQ(answer->count, row.at_once ? 1 : 0);
+    EXPECT_EQ(shell.held.size(), row.at_once ? 0u : 1u);
+    for (auto& task : shell.held) task();
+    EXPECT_EQ(answer->count, 1);
+    EXPECT_TRUE(answer->ok) << answer->text;
   }
 }
 
@@ -93,6 +102,29 @@ TEST(Dispatcher, UnknownNameIsLeftToTheShell) {
   EXPECT_FALSE(c.handled);
   EXPECT_TRUE(shell.exits.empty());
   EXPECT_EQ(shell::command_not_found_text("Quit"), "Command Quit not found");
+}
+
+TEST(Dispatcher, NotFoundTextShowsTheNameShortAndWhole) {
+  const std::string ten_mb(10 * 1024 * 1024, 'a');
+  // 63 ASCII bytes, then a 3-byte character across the cut.
+  const std::string across = std::string(63, 'b') + "\xE2\x82\xAC" + "tail";
+  struct Row {
+    const char* name;
+    std::string given;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"plain", "libraries", "Command libraries not found"},
+      {"NUL inside", std::string("quit\0 please", 12), "Command quit\\u0000 please not found"},
+      {"other control characters", "a\tb\x7f", "Command a\\u0009b\\u007f not found"},
+      {"exactly the shown length", std::string(64, 'c'), "Command " + std::string(64, 'c') + " not found"},
+      {"ten megabytes", ten_mb, "Command " + std::string(64, 'a') + "\xE2\x80\xA6 not found"},
+      {"cut never splits a character", across, "Command " + std::string(63, 'b') + "\xE2\x80\xA6 not found"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(shell::command_not_found_text(row.given), row.text);
+  }
 }
 
 TEST(Dispatcher, RevealArguments) {
@@ -112,7 +144,12 @@ TEST(Dispatcher, RevealArguments) {
       {"number for text", R"({"path":5})", false,
        "invalid argument `path` of command `reveal`: found integer 5, expected a string", 0},
       {"not an object", R"(["/m/x"])", false, "invalid argument `path` of command `reveal`: the key is missing", 0},
-      {"not JSON", "{", false, "invalid argument `path` of command `reveal`: the key is missing", 0},
+      {"not JSON", "{", false,
+       "invalid arguments of command `reveal`: the arguments could not be read (EOF while parsing an object at "
+       "line 1 column 1)",
+       0},
+      {"NUL in the path", R"({"path":"/m/x\u0000/etc"})", false,
+       "invalid argument `path` of command `reveal`: a path may not hold a NUL character", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -162,27 +199,28 @@ TEST(Dispatcher, ArgumentKinds) {
     SCOPED_TRACE(row.name);
     auto parsed = json::parse_value(row.json);
     ASSERT_TRUE(parsed.ok());
-    ArgsOrError taken = take_args("t", specs, *parsed);
-    EXPECT_EQ(taken.error, row.error.empty() ? "" : kPrefix + row.error);
+    Result<Args> taken = take_args("t", specs, *parsed);
+    EXPECT_EQ(taken.ok() ? "" : taken.error().message, row.error.empty() ? "" : kPrefix + row.error);
     if (row.error.empty()) {
-      ASSERT_EQ(taken.args.size(), 5u);
-      EXPECT_EQ(taken.args.text(0), "x");
-      EXPECT_EQ(taken.args.any(4), *parsed->find("p"));
+      ASSERT_TRUE(taken.ok());
+      ASSERT_EQ(taken->size(), 5u);
+      EXPECT_EQ(taken->text(0), "x");
+      EXPECT_EQ(taken->any(4), *parsed->find("p"));
     }
   }
   auto parsed = json::parse_value(R"({"path":"é","dur":2,"port":443,"on":true,"p":null})");
-  ArgsOrError taken = take_args("t", specs, *parsed);
-  ASSERT_EQ(taken.error, "");
-  EXPECT_EQ(taken.args.number(1), 2.0);
-  EXPECT_EQ(taken.args.u16(2), 443);
-  EXPECT_TRUE(taken.args.flag(3));
-  EXPECT_TRUE(taken.args.any(4).is_null());
+  Result<Args> taken = take_args("t", specs, *parsed);
+  ASSERT_TRUE(taken.ok()) << taken.error().message;
+  EXPECT_EQ(taken->number(1), 2.0);
+  EXPECT_EQ(taken->u16(2), 443);
+  EXPECT_TRUE(taken->flag(3));
+  EXPECT_TRUE(taken->any(4).is_null());
 }
 
 TEST(Dispatcher, NeedsAreTakenInOrder) {
   // A row that needs the state and two arguments, with a body that echoes them.
   static constexpr ArgSpec kArgs[] = {{"id", ArgKind::kText}, {"dur", ArgKind::kNumber}};
-  const Command command{"probe_state", kArgs, true, true, Runs::kNow, [](const CommandEnv&, const Args& args) {
+  const Command command{"probe_state", kArgs, true, Runs::kNow, [](const CommandEnv&, const Args& args) {
                           return Outcome::value("\"" + args.text(0) + "\"");
                         }};
   FakeShell shell;

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "fixtures/answer.h"
+#include "shell/file_scope.h"
 #include "shell/shell.h"
 
 namespace tavro::app {
@@ -23,6 +25,8 @@ class FakeShell : public shell::Shell {
   std::vector<shell::RevealRequest> revealed;
   std::vector<std::string> windows{"main"};
   std::optional<std::string> show_error;
+  shell::ServedFolders served;
+  shell::FileScope scope;  // the file server's real scope over `served`
 
   template <class Pred>
   bool wait_for(Pred pred) {
@@ -49,52 +53,33 @@ class FakeShell : public shell::Shell {
     restarts.push_back(program);
     changed.notify_all();
   }
-  std::optional<std::string> show_window_impl(const shell::WindowSpec& spec) override {
+  Status show_window_impl(const shell::WindowSpec& spec) override {
     std::lock_guard lock(mutex);
-    if (show_error) return show_error;
+    if (show_error) return Status::Fail(*show_error);
     shown.push_back(spec);
     if (std::find(windows.begin(), windows.end(), spec.label) == windows.end()) windows.push_back(spec.label);
-    return std::nullopt;
+    return Status::Ok();
   }
   bool present_window_impl(std::string_view label) override {
     std::lock_guard lock(mutex);
     presented.emplace_back(label);
     return std::find(windows.begin(), windows.end(), label) != windows.end();
   }
-  std::optional<std::string> pick_folder_impl(std::string_view) override { return std::nullopt; }
+  void pick_folder_impl(std::string_view, shell::PickDone done) override { done(std::nullopt); }
   void reveal_impl(const shell::RevealRequest& request) override {
     std::lock_guard lock(mutex);
     revealed.push_back(request);
   }
-  bool set_window_icons_impl(std::span<const std::uint8_t>) override { return true; }
-  void set_file_folders_impl(std::vector<std::filesystem::path>) override {}
+  Status set_window_icons_impl(std::span<const std::uint8_t>) override { return Status::Ok(); }
+  void set_served_folders_impl(shell::ServedFolders folders) override {
+    scope.set(folders);
+    std::lock_guard lock(mutex);
+    served = std::move(folders);
+  }
   std::string file_url_impl(std::string_view path) override { return "http://127.0.0.1:1/t" + std::string(path); }
 };
 
-// A reply that stores its one answer.
-struct Answer {
-  std::mutex mutex;
-  std::condition_variable done;
-  int count = 0;
-  bool ok = false;
-  std::string text;
-};
-
-class AnswerSink : public shell::ReplySink {
- public:
-  explicit AnswerSink(std::shared_ptr<Answer> a) : a_(std::move(a)) {}
-  void send_value(std::string json) override { put(true, std::move(json)); }
-  void send_error(std::string text) override { put(false, std::move(text)); }
-
- private:
-  void put(bool ok, std::string text) {
-    std::lock_guard lock(a_->mutex);
-    ++a_->count;
-    a_->ok = ok;
-    a_->text = std::move(text);
-    a_->done.notify_all();
-  }
-  std::shared_ptr<Answer> a_;
-};
+using fixtures::Answer;
+using fixtures::AnswerSink;
 
 }  // namespace tavro::app

@@ -124,17 +124,39 @@ TEST(LibraryCommands, RemoveRootRemovesEveryCopy) {
   f.wait_for_rev_above(0);
 }
 
+// A folder dialog that stays open until the test answers it.
 class PickingShell : public FakeShell {
  public:
-  std::optional<std::string> answer;
   std::vector<std::string> titles;
+  std::vector<shell::PickDone> open;
+
+  void respond(const std::optional<std::string>& folder) {
+    std::vector<shell::PickDone> waiting = std::move(open);
+    open.clear();
+    for (shell::PickDone& done : waiting) done(folder);
+  }
 
  protected:
-  std::optional<std::string> pick_folder_impl(std::string_view title) override {
+  void pick_folder_impl(std::string_view title, shell::PickDone done) override {
     titles.emplace_back(title);
-    return answer;
+    open.push_back(std::move(done));
   }
 };
+
+struct PendingCall {
+  bool handled = false;
+  std::shared_ptr<Answer> answer = std::make_shared<Answer>();
+  int count() {
+    std::lock_guard lock(answer->mutex);
+    return answer->count;
+  }
+};
+
+PendingCall start_call(const CommandEnv& env, std::string_view name, std::string_view args = "{}") {
+  PendingCall c;
+  c.handled = dispatch_command(env, name, args, shell::Reply(std::make_unique<AnswerSink>(c.answer)));
+  return c;
+}
 
 TEST(LibraryCommands, PickRoot) {
   struct Row {
@@ -155,20 +177,33 @@ TEST(LibraryCommands, PickRoot) {
     fs::create_directories(f.path("books"));
     fs::create_directories(f.path("caf\xE9"));
     PickingShell shell;
-    if (row.picked) shell.answer = f.path(*row.picked).string();
+    std::optional<std::string> answer;
+    if (row.picked) answer = f.path(*row.picked).string();
     CommandEnv env{&shell, f.shared()};
-    auto r = testing::call_with(env, "pick_root", "{}");
+    PendingCall pick = start_call(env, "pick_root");
+    ASSERT_TRUE(pick.handled);
     EXPECT_EQ(shell.titles, std::vector<std::string>{"Pick a folder with audiobooks"});
-    EXPECT_EQ(r.ok, row.ok);
-    if (!row.picked) {
-      EXPECT_EQ(r.text, "\"\"");
-    } else if (row.ok) {
-      EXPECT_EQ(r.text, json_text(*shell.answer));
-    } else {
-      EXPECT_EQ(r.text, "That folder wasn't found");
+    // The dispatcher returned with the dialog open: nothing is answered yet,
+    // and other calls (a second pick too) are served meanwhile.
+    EXPECT_EQ(pick.count(), 0);
+    EXPECT_EQ(testing::call_with(env, "roots", "{}").text, "[]");
+    PendingCall second = start_call(env, "pick_root");
+    EXPECT_EQ(second.count(), 0);
+    shell.respond(answer);
+    for (PendingCall* call : {&pick, &second}) {
+      ASSERT_EQ(call->count(), 1);
+      const Answer& r = *call->answer;
+      EXPECT_EQ(r.ok, row.ok);
+      if (!row.picked) {
+        EXPECT_EQ(r.text, "\"\"");
+      } else if (row.ok) {
+        EXPECT_EQ(r.text, json_text(*answer));
+      } else {
+        EXPECT_EQ(r.text, "That folder wasn't found");
+      }
     }
     std::vector<std::string> expected_roots;
-    if (row.added) expected_roots.push_back(*shell.answer);
+    if (row.added) expected_roots.push_back(*answer);
     EXPECT_EQ(f.call("roots").value(), json::Value(json::Value::Array(expected_roots.begin(), expected_roots.end())));
     if (row.added) {
       f.wait_for_rev_above(0);
@@ -181,11 +216,57 @@ TEST(LibraryCommands, PickRoot) {
   }
 }
 
-TEST(LibraryCommands, ServedFoldersFollowTheRoots) {
+// The file server serves book files only under the library folders (and the
+// data folder's covers): add_root and remove_root change what it may serve.
+TEST(LibraryCommands, AddAndRemoveRootChangeWhatTheFileServerServes) {
   LibraryFixture f;
-  auto locked = f.state().lock();
-  locked->settings.roots = {"/m/a", "/m/b"};
-  EXPECT_EQ(served_folders(locked), (std::vector<fs::path>{f.data(), "/m/a", "/m/b"}));
+  const fs::path book = f.path("lib") / "Book" / "01.mp3";
+  const fs::path beside = f.path("libx") / "01.mp3";
+  const fs::path cover = f.data() / "covers" / "0123456789abcdef.jpg";
+  const fs::path data_file = f.data() / "01.mp3";
+  for (const fs::path& file : {book, beside, cover, data_file}) fixtures::write_file(file, "x");
+  const auto served = [&](const fs::path& file) { return f.shell().scope.open(file.string()).has_value(); };
+
+  ASSERT_TRUE(f.call("add_root", path_args(f.path("lib").string())).ok);
+  EXPECT_TRUE(served(book));
+  EXPECT_FALSE(served(beside)) << "a folder whose name only begins the same";
+  EXPECT_TRUE(served(cover));
+  EXPECT_FALSE(served(data_file)) << "only the caches and downloads of the data folder";
+  json::Value scan = f.wait_for_rev_above(0);
+
+  ASSERT_TRUE(f.call("remove_root", path_args(f.path("lib").string())).ok);
+  EXPECT_FALSE(served(book));
+  EXPECT_TRUE(served(cover));
+  f.wait_for_rev_above(rev_of(scan));
+}
+
+TEST(LibraryCommands, NoPathArgumentMayHoldANul) {
+  LibraryFixture f;
+  fs::path lib = f.path("lib");
+  fs::create_directories(lib / "etc");
+  const std::string nul_path = json_text(lib.string() + std::string("\0/etc", 5));
+  struct Row {
+    const char* command;
+    std::string args;
+  };
+  const Row rows[] = {
+      {"add_root", "{\"path\":" + nul_path + "}"},
+      {"remove_root", "{\"path\":" + nul_path + "}"},
+      {"reveal", "{\"path\":" + nul_path + "}"},
+      {"list_dirs", "{\"path\":" + nul_path + "}"},
+      {"set_dur", "{\"path\":" + nul_path + ",\"dur\":12}"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    auto r = f.call(row.command, row.args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.text, std::string("invalid argument `path` of command `") + row.command +
+                          "`: a path may not hold a NUL character");
+  }
+  EXPECT_EQ(f.call("roots").text, "[]");
+  EXPECT_FALSE(fs::exists(f.data() / "settings.json"));
+  EXPECT_TRUE(f.shell().revealed.empty());
+  EXPECT_EQ(rev_of(f.call("scan_state").value()), 0u);
 }
 
 TEST(SuggestRoots, Candidates) {

@@ -17,6 +17,7 @@
 #include "fake_shell.h"
 #include "fixtures/temp_folder.h"
 #include "fixtures/tone_mp3.h"
+#include "fixtures/wait.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "library/library_state.h"
@@ -49,8 +50,8 @@ inline Result call_with(const CommandEnv& env, std::string_view name, std::strin
   Result r;
   r.handled = dispatch_command(env, name, args, shell::Reply(std::make_unique<AnswerSink>(answer)));
   if (!r.handled) return r;
-  std::unique_lock lock(answer->mutex);
-  answer->done.wait_for(lock, std::chrono::seconds(60), [&] { return answer->count > 0; });
+  answer->wait();
+  std::lock_guard lock(answer->mutex);
   EXPECT_EQ(answer->count, 1) << name;
   r.ok = answer->ok;
   r.text = answer->text;
@@ -75,17 +76,7 @@ class LibraryFixture {
 
   // Waits (through scan_state) until a rescan after `rev` has finished.
   json::Value wait_for_rev_above(std::uint64_t rev) {
-    for (int i = 0; i < 1200; ++i) {
-      json::Value scan = call("scan_state").value();
-      const json::Value* now = scan.find("rev");
-      const json::Value* running = scan.find("running");
-      if (now && now->as_uint() && *now->as_uint() > rev && running && running->as_bool() && !*running->as_bool()) {
-        return scan;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "no rescan finished";
-    return {};
+    return fixtures::wait_for_rescan([this] { return call("scan_state").value(); }, rev);
   }
 
  private:

@@ -9,7 +9,7 @@
 
 #include "app/library_reply.h"
 #include "library_fixture.h"
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
 #include "text/natural_order.h"
 
 namespace tavro::app {
@@ -132,11 +132,11 @@ TEST(SetDur, MiddleFileLongerLaysTheBookOutAgain) {
   EXPECT_EQ(f.state().lock()->known.at("/m/b/2.mp3").dur, 130);
 
   // Both files now hold the state in memory.
-  auto library = records::read_file_bytes(f.data() / "library.json");
+  auto library = tavro::read_file_bytes(f.data() / "library.json");
   ASSERT_TRUE(library);
   const std::string stored = records::write_books(f.state().lock()->books);
   EXPECT_EQ(*library, stored);
-  auto known = records::read_file_bytes(f.data() / "known.json");
+  auto known = tavro::read_file_bytes(f.data() / "known.json");
   ASSERT_TRUE(known);
   EXPECT_EQ(records::read_known(*known).at("/m/b/2.mp3").dur, 130);
   EXPECT_EQ(f.call("library").text, stored);

@@ -21,9 +21,9 @@ void touch(const fs::path& file) {
   std::ofstream(file).put('x');
 }
 
-std::vector<std::string> names(const FolderListing& listing) {
+std::vector<std::string> names(const std::vector<FolderEntry>& listing) {
   std::vector<std::string> out;
-  for (const FolderEntry& e : listing.entries) out.push_back(e.name);
+  for (const FolderEntry& e : listing) out.push_back(e.name);
   return out;
 }
 
@@ -53,10 +53,10 @@ TEST(ListDirs, WhatIsListed) {
     for (const std::string& d : row.folders) fs::create_directories(top / d);
     for (const std::string& file : row.files) touch(top / file);
     for (const auto& [name, target] : row.links) fs::create_symlink(top / target, top / name);
-    FolderListing listing = list_dirs(top.string());
-    EXPECT_EQ(listing.error, "");
-    EXPECT_EQ(names(listing), row.expected);
-    for (const FolderEntry& e : listing.entries) EXPECT_EQ(e.path, (top / e.name).string());
+    auto listing = list_dirs(top.string());
+    ASSERT_TRUE(listing.ok()) << listing.error().message;
+    EXPECT_EQ(names(*listing), row.expected);
+    for (const FolderEntry& e : *listing) EXPECT_EQ(e.path, (top / e.name).string());
   }
 }
 
@@ -73,13 +73,13 @@ TEST(ListDirs, Counts) {
   fs::create_symlink(top / "Mixed" / ".git", top / "Mixed" / "dirlink.mp3");
   fs::create_directories(top / "Empty");
 
-  FolderListing listing = list_dirs(top.string());
-  ASSERT_EQ(listing.entries.size(), 2u);
-  EXPECT_EQ(listing.entries[0], (FolderEntry{(top / "Empty").string(), "Empty", 0, 0}));
+  auto listing = list_dirs(top.string());
+  ASSERT_EQ(listing->size(), 2u);
+  EXPECT_EQ((*listing)[0], (FolderEntry{(top / "Empty").string(), "Empty", 0, 0}));
   // a.MP3, b.m4b, .d.mp3, Android.ogg, link.mp3 and broken.mp3 (its kind
   // cannot be read, so only its name counts); .git, Android, Deeper and the
   // link to a folder are folders.
-  EXPECT_EQ(listing.entries[1], (FolderEntry{(top / "Mixed").string(), "Mixed", 6, 4}));
+  EXPECT_EQ((*listing)[1], (FolderEntry{(top / "Mixed").string(), "Mixed", 6, 4}));
 }
 
 TEST(ListDirs, CountingStopsAtTheCap) {
@@ -87,10 +87,10 @@ TEST(ListDirs, CountingStopsAtTheCap) {
   fs::path big = tmp.path() / "Big";
   fs::create_directories(big);
   for (int i = 0; i < 6000; ++i) std::ofstream(big / (std::to_string(i) + ".mp3"));
-  FolderListing listing = list_dirs(tmp.path().string());
-  ASSERT_EQ(listing.entries.size(), 1u);
-  EXPECT_EQ(listing.entries[0].audio, kMaxCountedEntries);
-  EXPECT_EQ(listing.entries[0].dirs, 0u);
+  auto listing = list_dirs(tmp.path().string());
+  ASSERT_EQ(listing->size(), 1u);
+  EXPECT_EQ((*listing)[0].audio, kMaxCountedEntries);
+  EXPECT_EQ((*listing)[0].dirs, 0u);
 }
 
 TEST(ListDirs, UnlistableSubfolderCountsZero) {
@@ -98,11 +98,11 @@ TEST(ListDirs, UnlistableSubfolderCountsZero) {
   fixtures::TempFolder tmp;
   touch(tmp.path() / "Locked" / "a.mp3");
   fs::permissions(tmp.path() / "Locked", fs::perms::none);
-  FolderListing listing = list_dirs(tmp.path().string());
+  auto listing = list_dirs(tmp.path().string());
   fs::permissions(tmp.path() / "Locked", fs::perms::owner_all);
-  ASSERT_EQ(listing.entries.size(), 1u);
-  EXPECT_EQ(listing.entries[0].audio, 0u);
-  EXPECT_EQ(listing.entries[0].dirs, 0u);
+  ASSERT_EQ(listing->size(), 1u);
+  EXPECT_EQ((*listing)[0].audio, 0u);
+  EXPECT_EQ((*listing)[0].dirs, 0u);
 }
 
 TEST(ListDirs, NamesThatAreNotUtf8) {
@@ -120,10 +120,10 @@ TEST(ListDirs, NamesThatAreNotUtf8) {
     SCOPED_TRACE(row.name);
     fixtures::TempFolder tmp;
     fs::create_directories(tmp.path() / row.on_disk);
-    FolderListing listing = list_dirs(tmp.path().string());
-    ASSERT_EQ(listing.entries.size(), 1u);
-    EXPECT_EQ(listing.entries[0].name, row.shown);
-    EXPECT_EQ(listing.entries[0].path, tmp.path().string() + "/" + row.shown);
+    auto listing = list_dirs(tmp.path().string());
+    ASSERT_EQ(listing->size(), 1u);
+    EXPECT_EQ((*listing)[0].name, row.shown);
+    EXPECT_EQ((*listing)[0].path, tmp.path().string() + "/" + row.shown);
   }
 }
 

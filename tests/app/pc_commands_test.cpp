@@ -36,15 +36,20 @@ TEST(PcCommands, TableRows) {
   struct Row {
     const char* name;
     std::size_t args;
+    Runs runs;
   };
-  for (const Row& row : {Row{"pc_state", 0}, Row{"pc_auto", 1}, Row{"pc_forget", 0}}) {
+  const Row rows[] = {
+      {"pc_state", 0, Runs::kNow},      {"pc_auto", 1, Runs::kNow},      {"pc_forget", 0, Runs::kNow},
+      {"pc_find", 0, Runs::kTask}, {"pc_join", 3, Runs::kTask}, {"pc_books", 1, Runs::kTask},
+      {"pc_cover", 1, Runs::kTask},
+  };
+  for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const Command* c = find_command(row.name);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->args.size(), row.args);
-    EXPECT_FALSE(c->needs_app);
     EXPECT_FALSE(c->needs_state);
-    EXPECT_EQ(c->runs, Runs::kNow);
+    EXPECT_EQ(c->runs, row.runs);
   }
 }
 

@@ -6,7 +6,7 @@
 #include "app/progress_commands.h"
 #include "library_fixture.h"
 #include "json/writer.h"
-#include "records/file_bytes.h"
+#include "base/file_bytes.h"
 
 namespace tavro::app {
 namespace {
@@ -15,7 +15,7 @@ using testing::LibraryFixture;
 namespace fs = std::filesystem;
 
 std::string progress_file(const LibraryFixture& f) {
-  return records::read_file_bytes(f.data() / "progress.json").value_or("<none>");
+  return tavro::read_file_bytes(f.data() / "progress.json").value_or("<none>");
 }
 
 TEST(ProgressSet, StoreReplaceRemoveInOrder) {

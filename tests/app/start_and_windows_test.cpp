@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "app/build_context.h"
 #include "app/embedded_files.h"
 #include "app/window_events.h"
@@ -15,8 +18,8 @@ namespace {
 TEST(Context, IdentityAndMainWindow) {
   shell::AppContext c = build_on_context_thread([] { return build_context(embedded_web_files()); });
   EXPECT_EQ(c.product_name, "TAVRO Books");
-  EXPECT_EQ(c.version, "0.1.36");
-  EXPECT_EQ(c.identifier, "com.tavro.books");
+  EXPECT_EQ(c.version, kVersion);
+  EXPECT_EQ(c.identifier, kIdentifier);
   ASSERT_EQ(c.windows.size(), 1u);
   const shell::WindowSpec& main = c.windows[0];
   EXPECT_EQ(main.label, "main");
@@ -25,11 +28,13 @@ TEST(Context, IdentityAndMainWindow) {
   EXPECT_EQ(std::make_pair(main.width, main.height), std::make_pair(1180, 780));
   EXPECT_EQ(std::make_pair(main.min_width, main.min_height), std::make_pair(360, 560));
   EXPECT_EQ(c.background, "#0d0d12");
-  EXPECT_EQ(c.package.version.major, 0);
-  EXPECT_EQ(c.package.version.minor, 1);
-  EXPECT_EQ(c.package.version.patch, 36);
+  EXPECT_EQ(std::to_string(c.package.version.major) + "." + std::to_string(c.package.version.minor) + "." +
+                std::to_string(c.package.version.patch),
+            kVersion);
   EXPECT_EQ(c.package.package_name, "tavro-books");
-  EXPECT_EQ(c.permissions.allowed.size(), 92u);
+  // The page grant is for window "main" only.
+  EXPECT_TRUE(shell::check_permission(c.permissions, "plugin:app|version", "main", true).ok());
+  EXPECT_FALSE(shell::check_permission(c.permissions, "plugin:app|version", "manual", true).ok());
   EXPECT_EQ(c.updater.install_mode, "passive");
   EXPECT_FALSE(c.assets.table.empty());
 }
@@ -84,17 +89,76 @@ TEST(WindowEvents, OnlyMainCloseIsHeldBack) {
   }
 }
 
-TEST(WindowEvents, MainCloseEmitsAndExitsZeroLater) {
+// The fallback's wait, held until the test lets it go: records each delay
+// asked for and whether an exit was already asked for at that moment.
+struct HeldWait {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::chrono::milliseconds> delays;
+  std::vector<std::size_t> exits_seen;
+  bool released = false;
+
+  ExitWait wait_for(FakeShell& shell) {
+    return [this, &shell](std::chrono::milliseconds delay) {
+      std::size_t exits;
+      {
+        std::lock_guard lock(shell.mutex);
+        exits = shell.exits.size();
+      }
+      std::unique_lock lock(mutex);
+      delays.push_back(delay);
+      exits_seen.push_back(exits);
+      changed.notify_all();
+      changed.wait(lock, [this] { return released; });
+    };
+  }
+  bool wait_for_count(std::size_t n) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(30), [&] { return delays.size() >= n; });
+  }
+  void release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+};
+
+TEST(WindowEvents, MainCloseEmitsAndExitsZeroThreeSecondsLater) {
   FakeShell shell;
-  EXPECT_TRUE(on_window_event(shell, "main", shell::WindowEvent::kCloseRequested));
+  HeldWait held;
+  EXPECT_TRUE(on_window_event(shell, "main", shell::WindowEvent::kCloseRequested, held.wait_for(shell)));
   {
     std::lock_guard lock(shell.mutex);
     ASSERT_EQ(shell.events.size(), 1u);
     EXPECT_EQ(shell.events[0], std::make_pair(std::string("books-close"), std::string("null")));
   }
-  // The fallback thread ends the program with code 0 on its own.
+  // The fallback waits exactly three seconds before anything else...
+  ASSERT_TRUE(held.wait_for_count(1));
+  EXPECT_EQ(held.delays, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
+  EXPECT_EQ(held.exits_seen, std::vector<std::size_t>{0});
+  {
+    std::lock_guard lock(shell.mutex);
+    EXPECT_TRUE(shell.exits.empty());
+  }
+  // ...and only then ends the program with code 0.
+  held.release();
   ASSERT_TRUE(shell.wait_for([&] { return !shell.exits.empty(); }));
   EXPECT_EQ(shell.exits, std::vector<int>{0});
+}
+
+TEST(WindowEvents, EveryCloseOfMainStartsItsOwnFallback) {
+  FakeShell shell;
+  HeldWait held;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(on_window_event(shell, "main", shell::WindowEvent::kCloseRequested, held.wait_for(shell)));
+  }
+  ASSERT_TRUE(held.wait_for_count(2));
+  EXPECT_EQ(held.delays, (std::vector<std::chrono::milliseconds>(2, std::chrono::milliseconds(3000))));
+  held.release();
+  ASSERT_TRUE(shell.wait_for([&] { return shell.exits.size() == 2; }));
+  EXPECT_EQ(shell.exits, (std::vector<int>{0, 0}));
+  std::lock_guard lock(shell.mutex);
+  EXPECT_EQ(shell.events.size(), 2u);
 }
 
 TEST(WindowEvents, SecondStartPresentsMainAndIgnoresArguments) {

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/product.h"
 #include "driver_process.h"
+#include "fixtures/fake_pc.h"
 #include "fixtures/temp_folder.h"
 #include "fixtures/tone_mp3.h"
+#include "fixtures/wait.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "records/book.h"
@@ -58,7 +61,7 @@ void take_first_pc_json(std::map<std::string, std::string>& files) {
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override { std::signal(SIGPIPE, SIG_IGN); }
-  fs::path data() const { return tmp_ / "xdg" / "com.tavro.books"; }
+  fs::path data() const { return tmp_ / "xdg" / kIdentifier; }
   TempFolder tmp_;
 };
 
@@ -147,7 +150,7 @@ TEST_F(DriverTest, StartUpReadsFilesAllOrNothingAndWritesOnlyTheDeviceId) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempFolder tmp;
-    fs::path data = tmp / "xdg" / "com.tavro.books";
+    fs::path data = tmp / "xdg" / kIdentifier;
     fs::create_directories(data);
     for (const auto& [name, bytes] : row.files) {
       fixtures::write_file(data / name, bytes);
@@ -196,17 +199,14 @@ TEST_F(DriverTest, CrashLogOfTheDataFolderIsHandedOutOnce) {
 
 // Polls scan_state until a rescan after `rev` has finished; its answer.
 json::Value wait_for_rev_above(DriverProcess& d, std::uint64_t rev) {
-  for (int i = 0; i < 1200; ++i) {
-    auto line = d.call(R"({"cmd":"scan_state"})");
-    if (!line) break;
-    auto parsed = json::parse_value(*line);
-    if (!parsed) break;
-    const json::Value* ok = parsed->find("ok");
-    if (ok && *ok->find("rev")->as_uint() > rev && !*ok->find("running")->as_bool()) return *ok;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ADD_FAILURE() << "no rescan finished";
-  return {};
+  return fixtures::wait_for_rescan(
+      [&d]() -> json::Value {
+        auto line = d.call(R"({"cmd":"scan_state"})");
+        auto parsed = line ? json::parse_value(*line) : Result<json::Value>(Error{"no answer"});
+        const json::Value* ok = parsed ? parsed->find("ok") : nullptr;
+        return ok ? *ok : json::Value();
+      },
+      rev);
 }
 
 std::vector<std::string> ids_of(const std::optional<std::string>& library_line) {
@@ -250,6 +250,32 @@ TEST_F(DriverTest, LibraryFromRealFolders) {
   json::Value scan = wait_for_rev_above(d, 0);
   EXPECT_EQ(*scan.find("rev")->as_uint(), 1u);
   EXPECT_EQ(d.wait(), 0);
+}
+
+// An automated run finds and joins PCs only at the targets its environment
+// names; without them it probes no one.
+TEST_F(DriverTest, PcDiscoveryOnlyWhereAutomationSays) {
+  fixtures::FakePc pc;
+  pc.set_books(R"([{"id":"b7","title":"Harbour"}])", "r1");
+  const std::string port = std::to_string(pc.http_port());
+  {
+    DriverProcess d(tmp_ / "xdg", tmp_.path(),
+                    {{"TAVRO_AUTOMATION", "1"},
+                     {"TAVRO_PC_DISCOVERY", "127.0.0.2:" + std::to_string(pc.udp_port())}});
+    EXPECT_EQ(d.call(R"({"cmd":"pc_find"})"), R"({"ok":[{"ip":"127.0.0.2","port":)" + port + R"(,"name":"Den PC"}]})");
+    EXPECT_EQ(d.call(R"({"cmd":"pc_join","args":{"ip":"127.0.0.2","port":)" + port + R"(,"name":"Den"}})"),
+              R"({"ok":"allowed"})");
+    const std::optional<std::string> books = d.call(R"({"cmd":"pc_books","args":{"refresh":true}})");
+    ASSERT_TRUE(books);
+    EXPECT_NE(books->find(R"("id":"b7","title":"Harbour")"), std::string::npos) << *books;
+    EXPECT_EQ(d.wait(), 0);
+  }
+  const std::size_t probes = pc.probes();
+  EXPECT_GE(probes, 1u);
+  DriverProcess d(tmp_ / "xdg", tmp_.path(), {{"TAVRO_AUTOMATION", "1"}});
+  EXPECT_EQ(d.call(R"({"cmd":"pc_find"})"), R"({"ok":[]})");
+  EXPECT_EQ(d.wait(), 0);
+  EXPECT_EQ(pc.probes(), probes);
 }
 
 }  // namespace

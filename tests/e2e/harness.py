@@ -9,6 +9,7 @@ Every socket goes to 127.0.0.1; the program is started by WebKitWebDriver
 
 import base64
 import ctypes
+import shutil
 import json
 import math
 import os
@@ -22,7 +23,14 @@ import urllib.request
 import wave
 
 PROGRAM, ARTIFACTS, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
-DATA = os.path.join(os.environ["XDG_DATA_HOME"], "com.tavro.books")
+# The program's identity, handed down from the build (CMakeLists.txt).
+VERSION = os.environ["TAVRO_VERSION"]
+IDENTIFIER = os.environ["TAVRO_IDENTIFIER"]
+# The version an update offers: the patch number one up. The update test
+# writes it over the program's own text, so it must be as long.
+_parts = VERSION.split(".")
+NEXT_VERSION = ".".join(_parts[:-1] + [str(int(_parts[-1]) + 1)])
+DATA = os.path.join(os.environ["XDG_DATA_HOME"], IDENTIFIER)
 PAGE = "tavro://localhost/e2e/index.html"
 failures = []
 
@@ -124,7 +132,9 @@ class Session:
         self.exit_file = os.path.join(WORK, "exit-" + tag)
         wrapper = os.path.join(WORK, "launch-" + tag)
         with open(wrapper, "w") as f:
-            f.write('#!/bin/sh\n"%s" "$@"\necho $? > "%s"\n' % (PROGRAM, self.exit_file))
+            # The program's own messages (a sanitizer's report) go to the artifacts.
+            f.write('#!/bin/sh\n"%s" "$@" 2>"%s"\necho $? > "%s"\n'
+                    % (PROGRAM, os.path.join(ARTIFACTS, "stderr-" + tag + ".txt"), self.exit_file))
         os.chmod(wrapper, 0o755)
         self.port = free_port()
         self.driver = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port],
@@ -212,7 +222,7 @@ def scenario_window_and_bridge():
         if mains:
             check("window size 1180x780", mains[0][2:] == (1180, 780), mains[0])
             check("minimum size 360x560", min_size_hint(mains[0][0]) == (360, 560), min_size_hint(mains[0][0]))
-        folder = os.path.join(WORK, "data", "com.tavro.books")
+        folder = os.path.join(WORK, "data", IDENTIFIER)
         mode = os.stat(folder).st_mode & 0o777 if os.path.isdir(folder) else None
         check("data folder made for its owner alone", mode == 0o700, oct(mode) if mode is not None else folder)
         inner = s.run("return [window.innerWidth, window.innerHeight];")
@@ -228,7 +238,15 @@ def scenario_window_and_bridge():
              ["err", "invalid argument `path` of command `reveal`: found integer 7, expected a string"]),
             ("rejects: unknown command", "Quit", {}, ["err", "Command Quit not found"]),
             ("rejects: near miss of a command", "storage_place", {}, ["err", "Command storage_place not found"]),
-            ("app version for main", "plugin:app|version", {}, ["ok", "0.1.36"]),
+            # The bridge reads the name whole: a NUL never cuts it down to a command.
+            ("rejects: name cut at a NUL", "quit\u0000 please", {}, ["err", "Command quit\\u0000 please not found"]),
+            ("rejects: command with a tail after a NUL", "media_base\u0000zzz", {},
+             ["err", "Command media_base\\u0000zzz not found"]),
+            ("rejects: a huge name, shown short", "x" * 1000000, {},
+             ["err", "Command " + "x" * 64 + "\u2026 not found"]),
+            ("rejects: a NUL in a path", "reveal", {"path": "/tmp\u0000/etc"},
+             ["err", "invalid argument `path` of command `reveal`: a path may not hold a NUL character"]),
+            ("app version for main", "plugin:app|version", {}, ["ok", VERSION]),
             ("window change refused", "plugin:window|set_size", {},
              ["err", "plugin:window|set_size not allowed by ACL"]),
             ("crash log empty", "crash_native", {}, ["ok", ""]),
@@ -236,6 +254,15 @@ def scenario_window_and_bridge():
         for name, cmd, args, expected in rows:
             got = s.call(cmd, args)
             check(name, got == expected, got)
+
+        # Arguments that are not JSON at all, posted past the page's bridge.
+        unreadable = s.run_async("const done = arguments[0];"
+                                 "window.webkit.messageHandlers.tavro.postMessage({cmd: 'reveal', args: '{'})"
+                                 ".then((v) => done(['ok', v]), (e) => done(['err', e.message || String(e)]));")
+        check("rejects: arguments that cannot be read",
+              unreadable == ["err", "invalid arguments of command `reveal`: the arguments could not be read "
+                                    "(EOF while parsing an object at line 1 column 1)"], unreadable)
+        check("program still runs after the refused names", s.call("media_base", {}) == ["ok", ""])
 
         confirm = s.run_async("const done = arguments[0];"
                               "const p = window.confirm('sure?');"
@@ -285,17 +312,37 @@ def scenario_manual():
         s.end()
 
 
-def scenario_audio():
-    os.makedirs(DATA, exist_ok=True)
-    path = os.path.join(DATA, "tone.wav")
+def write_tone(path, seconds):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(8000)
-        w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 8.0))) for i in range(8000 * 20)))
+        w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(i / 8.0))) for i in range(8000 * seconds)))
+
+
+def http_status(url):
+    try:
+        with urllib.request.urlopen(url, timeout=10) as answer:
+            answer.read()
+            return answer.status
+    except urllib.error.HTTPError as e:
+        return e.code
+
+
+def scenario_audio():
+    library = os.path.join(WORK, "library")
+    outside = os.path.join(WORK, "outside")
+    # The book's file is the person's own link to a file kept elsewhere.
+    write_tone(os.path.join(outside, "tone.wav"), 20)
+    os.makedirs(os.path.join(library, "Book"), exist_ok=True)
+    path = os.path.join(library, "Book", "tone.wav")
+    os.symlink(os.path.join(outside, "tone.wav"), path)
     s = Session("audio")
     try:
         open_page(s)
+        added = s.call("add_root", {"path": library})
+        check("library folder added", added == ["ok", None], added)
         s.run("window.e2e.audioPath = arguments[0];", path)
         button = s.request("POST", "/session/%s/element" % s.id, {"using": "css selector", "value": "#play"})
         element = list(button.values())[0]
@@ -314,6 +361,27 @@ def scenario_audio():
                                   "a.load();",
                                   url.replace(url.split("/")[3], "0" * 32))
             check("file URL without the token refused", refused == "refused", refused)
+
+        # Only what the page is handed: never the data folder's own files.
+        os.makedirs(os.path.join(DATA, "covers"), exist_ok=True)
+        shutil.copy(os.path.join(outside, "tone.wav"), os.path.join(DATA, "tone.wav"))
+        with open(os.path.join(DATA, "covers", "c.png"), "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+        os.symlink("/proc/self/mem", os.path.join(library, "Book", "cover.png"))
+        os.symlink(os.path.join(DATA, "settings.json"), os.path.join(library, "Book", "settings.mp3"))
+        url_of = lambda p: s.run("return window.__TAVRO__.convertFileSrc(arguments[0]);", p)
+        rows = [
+            ("book file linked into the library", path, 200),
+            ("cover cache", os.path.join(DATA, "covers", "c.png"), 200),
+            ("settings", os.path.join(DATA, "settings.json"), 404),
+            ("library", os.path.join(DATA, "library.json"), 404),
+            ("audio file loose in the data folder", os.path.join(DATA, "tone.wav"), 404),
+            ("cover that links to process memory", os.path.join(library, "Book", "cover.png"), 404),
+            ("book file that links to the settings", os.path.join(library, "Book", "settings.mp3"), 404),
+        ]
+        for name, file_path, status in rows:
+            got = http_status(url_of(file_path))
+            check("file server: " + name, got == status, got)
     finally:
         s.end()
 
@@ -349,13 +417,76 @@ def scenario_close_ignored():
         if not mains:
             check("close ignored: window present", False, x_windows())
             return
+        closed_at = time.monotonic()
         close_window(mains[0][0])
         time.sleep(1)
         check("window stays while the fallback waits", mapped(mains[0][0]) and s.exit_code(0.1) is None)
+        # A second close a second later does not push the end back.
+        close_window(mains[0][0])
+        seen = wait_until(lambda: s.run("return window.e2e.closeSeen;") == 2, 2)
+        check("each close reaches the page", seen, s.run("return window.e2e.closeSeen;"))
         code = s.exit_code(20)
+        waited = time.monotonic() - closed_at
         check("unanswered close ends the program with code 0", code == 0, code)
+        # The fallback's three seconds, plus the time to notice the exit.
+        check("the program ends about 3 s after the first close", 2.9 <= waited <= 4.5, waited)
     finally:
         s.end()
+
+
+def scenario_bridge_goes_idle():
+    """About ten seconds after the page's last call the web view lets its
+    script context go; the program must live through that."""
+    s = Session("idle")
+    try:
+        open_page(s)
+        for _ in range(20):
+            s.call("media_base", {})
+        time.sleep(13)
+        check("program outlives the bridge's idle time", s.exit_code(0.1) is None and
+              s.call("media_base", {}) == ["ok", ""], s.exit_code(0.1))
+    finally:
+        s.end()
+
+
+def scenario_picker_open():
+    """The folder picker never holds the main loop: calls, quit and the close
+    of the window all go on while it is open."""
+    title = "Pick a folder with audiobooks"
+    for ending in ("cancel", "close", "quit"):
+        s = Session("picker-" + ending)
+        try:
+            open_page(s)
+            s.run("window.e2e.pick = null;"
+                  "window.e2e.call('pick_root', {}).then((v) => { window.e2e.pick = v; });")
+            pickers = wait_until(lambda: windows_titled(title), 20)
+            check(ending + ": picker shown", len(pickers) == 1, x_windows())
+            if not pickers:
+                continue
+            check(ending + ": pick not answered while open", s.run("return window.e2e.pick;") is None)
+            check(ending + ": other calls served meanwhile", s.call("media_base", {}) == ["ok", ""])
+            if ending == "cancel":
+                close_window(pickers[0][0])
+                picked = wait_until(lambda: s.run("return window.e2e.pick;"), 10)
+                check("closing the picker answers the pick as cancelled", picked == ["ok", ""], picked)
+                check("program keeps running after the pick", s.exit_code(0.5) is None)
+            elif ending == "close":
+                close_window(windows_titled("TAVRO Books")[0][0])
+                seen = wait_until(lambda: s.run("return window.e2e.closeSeen;"), 10)
+                check("close of main reaches the page while picking", seen == 1, seen)
+                code = s.exit_code(20)
+                check("and the fallback ends the program with code 0", code == 0, code)
+            else:
+                asked_at = time.monotonic()
+                try:
+                    s.run("window.__TAVRO__.invoke('quit');")
+                except RuntimeError:
+                    pass  # the program may end before the script returns
+                code = s.exit_code(20)
+                check("quit while picking ends the program at once with code 0",
+                      code == 0 and time.monotonic() - asked_at < 2.5, [code, time.monotonic() - asked_at])
+        finally:
+            s.end()
 
 
 def scenario_second_start():
@@ -367,6 +498,10 @@ def scenario_second_start():
         second = subprocess.run([PROGRAM, "--some", "/folder"], timeout=60, capture_output=True)
         check("second start exits 0", second.returncode == 0, second.returncode)
         check("first instance keeps running", first.poll() is None)
+        with open("/proc/%d/comm" % first.pid) as f:
+            comm = f.read().strip()
+        # The first thread's name is the process's name in ps and top.
+        check("process keeps its own name", comm == os.path.basename(PROGRAM)[:15], comm)
         check("still one main window", len(windows_titled("TAVRO Books")) == 1, x_windows())
         close_window(windows_titled("TAVRO Books")[0][0])
         code = first.wait(20)
@@ -391,7 +526,7 @@ class UpdateServer:
             def do_GET(self):
                 server.seen.append((self.path, self.headers.get("Accept")))
                 if self.path == "/updates/tavro-books.json":
-                    body = json.dumps({"version": "0.1.37", "notes": "Signed test build",
+                    body = json.dumps({"version": NEXT_VERSION, "notes": "Signed test build",
                                        "platforms": {"linux-x86_64": {"url": server.url("/pkg"),
                                                                       "signature": signature}}}).encode()
                 elif self.path == "/pkg":
@@ -481,8 +616,8 @@ def scenario_update_and_restart():
     with open(installed, "wb") as f:
         f.write(program)
     os.chmod(installed, 0o755)
-    # The next version: the same program announcing 0.1.37.
-    package = program.replace(b"0.1.36\x00", b"0.1.37\x00")
+    # The next version: the same program announcing NEXT_VERSION.
+    package = program.replace(VERSION.encode() + b"\x00", NEXT_VERSION.encode() + b"\x00")
     check("next version made", package != program and len(package) == len(program))
     package_file = os.path.join(folder, "package")
     with open(package_file, "wb") as f:
@@ -507,10 +642,10 @@ def scenario_update_and_restart():
     try:
         before = AttachedSession(inspector)
         open_page(before)
-        check("update: runs as 0.1.36", before.call("plugin:app|version") == ["ok", "0.1.36"])
+        check("update: runs as " + VERSION, before.call("plugin:app|version") == ["ok", VERSION])
         offered = before.call("check_update")
-        check("update: 0.1.37 offered",
-              offered == ["ok", {"version": "0.1.37", "notes": "Signed test build"}], offered)
+        check("update: " + NEXT_VERSION + " offered",
+              offered == ["ok", {"version": NEXT_VERSION, "notes": "Signed test build"}], offered)
         before.run("window.__TAVRO__.invoke('install_update'); return true;")
 
         def replaced():
@@ -538,7 +673,7 @@ def scenario_update_and_restart():
         try:
             open_page(after)
             version = after.call("plugin:app|version")
-            check("update: comes back up as 0.1.37", version == ["ok", "0.1.37"], version)
+            check("update: comes back up as " + NEXT_VERSION, version == ["ok", NEXT_VERSION], version)
             again = after.call("check_update")
             check("update: nothing newer for the new version", again == ["ok", None], again)
             time.sleep(1)
@@ -570,10 +705,11 @@ def scenario_update_and_restart():
         server.stop()
 
 
-def main():
+def run_scenarios(scenarios):
+    """Runs each scenario in turn, a failing one counting as one failed
+    check; exits 1 when any check failed."""
     os.makedirs(ARTIFACTS, exist_ok=True)
-    for scenario in (scenario_window_and_bridge, scenario_manual, scenario_audio, scenario_close_and_quit,
-                     scenario_close_ignored, scenario_second_start, scenario_update_and_restart):
+    for scenario in scenarios:
         print("== " + scenario.__name__, flush=True)
         try:
             scenario()
@@ -582,6 +718,12 @@ def main():
             check(scenario.__name__ + " ran to the end", False)
     print("%d failed" % len(failures) if failures else "all passed", flush=True)
     sys.exit(1 if failures else 0)
+
+
+def main():
+    run_scenarios((scenario_window_and_bridge, scenario_manual, scenario_audio, scenario_close_and_quit,
+                   scenario_close_ignored, scenario_bridge_goes_idle, scenario_picker_open,
+                   scenario_second_start, scenario_update_and_restart))
 
 
 if __name__ == "__main__":

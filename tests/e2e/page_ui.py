@@ -8,9 +8,7 @@ Shares the WebDriver session and X11 helpers of harness.py.
 """
 
 import os
-import sys
 import time
-import traceback
 
 import harness
 from harness import Session, check, close_window, save_screenshot, wait_until, windows_titled
@@ -90,7 +88,7 @@ def scenario_frame_and_layout():
         version = s.run_async("const done = arguments[0];"
                               "import('/assets/app-Dgz9HyS6.js').then((m) => m.getVersion())"
                               ".then(done, (e) => done('failed: ' + e));")
-        check("app module loads on demand and gives the version", version == "0.1.36", version)
+        check("app module loads on demand and gives the version", version == harness.VERSION, version)
         save_screenshot(s, "page-frame-wide.png")
 
         rows = [(860, True), (861, False), (1180, False), (600, True)]
@@ -167,17 +165,7 @@ def scenario_locale():
 
 
 def main():
-    os.makedirs(harness.ARTIFACTS, exist_ok=True)
-    for scenario in (scenario_frame_and_layout, scenario_settings_survive_restart, scenario_locale):
-        print("== " + scenario.__name__, flush=True)
-        try:
-            scenario()
-        except Exception:
-            traceback.print_exc()
-            check(scenario.__name__ + " ran to the end", False)
-    failures = harness.failures
-    print("%d failed" % len(failures) if failures else "all passed", flush=True)
-    sys.exit(1 if failures else 0)
+    harness.run_scenarios((scenario_frame_and_layout, scenario_settings_survive_restart, scenario_locale))
 
 
 if __name__ == "__main__":

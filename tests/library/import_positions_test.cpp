@@ -1,5 +1,4 @@
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "fixtures/java_position_files.h"
 #include "json/reader.h"
 #include "json/writer.h"
 #include "library/import_positions.h"
@@ -173,8 +173,8 @@ TEST(ImportPositions, BooksWithoutAUsablePlaceAreTriedAgainLater) {
   b.state->lock()->books.push_back(testing::two_file_book((b.dir / "lib/Missing").string(), (b.dir / "lib/Missing/p.dat").string()));
   b.state->lock()->books.push_back(testing::two_file_book((b.dir / "lib/None").string()));
   const std::string big = (b.dir / "lib/Big/position.sabp.dat").string();
-  std::vector<std::uint8_t> padded = testing::position_file_bytes({.last_played = kPlayed});
-  padded.resize(sabp::kMaxPositionFileBytes + 1, 0);
+  fixtures::Bytes padded = testing::position_file_bytes({.last_played = kPlayed});
+  padded.resize(sabp::kMaxPositionFileBytes + 1, std::byte{0});
   fixtures::write_file(big, padded);
   b.state->lock()->books.push_back(testing::two_file_book((b.dir / "lib/Big").string(), big));
   const std::string fifo = (b.dir / "lib/Fifo/position.sabp.dat").string();
@@ -201,37 +201,31 @@ TEST(ImportPositions, CountsEveryImportedBookAndAppendsIdsOnce) {
 // Position files written by the JDK itself: the speed is a Java float, the
 // state an enum constant and the time a java.util.Date.
 TEST(ImportPositions, PlacesFromJdkWrittenFiles) {
-  if (std::system("command -v javac >/dev/null 2>&1 && command -v java >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "no JDK installed";
-  }
+  if (!fixtures::have_jdk()) GTEST_SKIP() << "no JDK installed";
   struct Row {
     const char* name;
-    std::string args;  // file-name position speed state last-played
-    std::string want;  // "now" in place of the current time
+    fixtures::JavaPositionFile file;  // `out` is set below
+    std::string want;                 // "now" in place of the current time
   } rows[] = {
-      {"started, speed 1.234", "b.mp3 100 1.234 STARTED 1700000000123",
+      {"started, speed 1.234", {.file_name = "b.mp3", .position = 100, .speed = 1.234, .last_played = "1700000000123"},
        R"({"at":1700000000123,"fin":false,"marks":[],"rel":"b.mp3","speed":1.23,"src":"sabp","t":100.0})"},
-      {"finished, speed 2.999", "a.mp3 3 2.999 FINISHED 1600000000000",
+      {"finished, speed 2.999",
+       {.file_name = "a.mp3", .position = 3, .speed = 2.999, .state = "FINISHED", .last_played = "1600000000000"},
        R"({"at":1600000000000,"fin":true,"marks":[],"rel":"a.mp3","speed":3.0,"src":"sabp","t":3.0})"},
-      {"no time, file named in another case", "B.MP3 42 1.0 STARTED null",
+      {"no time, file named in another case", {.file_name = "B.MP3", .position = 42, .speed = 1.0},
        R"({"at":now,"fin":false,"marks":[],"rel":"b.mp3","speed":1.0,"src":"sabp","t":42.0})"},
   };
   TempFolder dir;
   fs::create_directories(dir.path() / "data");
   auto state = testing::empty_state(dir.path() / "data");
-  std::string args;
+  std::vector<fixtures::JavaPositionFile> files;
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     const std::string book = (dir / ("lib/Book " + std::to_string(i))).string();
-    fs::create_directories(book);
-    args += " '" + book + "/position.sabp.dat' " + rows[i].args;
+    files.push_back(rows[i].file);
+    files.back().out = book + "/position.sabp.dat";
     state->lock()->books.push_back(testing::two_file_book(book, book + "/position.sabp.dat"));
   }
-  const std::string classes = (dir / "classes").string();
-  const std::string compile =
-      "javac -encoding UTF-8 -d '" + classes + "' '" TAVRO_LIBRARY_JAVA_DIR "/ForeignPlaceWriter.java'";
-  const std::string run = "java -cp '" + classes + "' fixture.other.ForeignPlaceWriter" + args;
-  ASSERT_EQ(std::system(compile.c_str()), 0);
-  ASSERT_EQ(std::system(run.c_str()), 0);
+  ASSERT_TRUE(fixtures::write_java_position_files(files, dir.path() / "writer"));
 
   const std::int64_t before = now_ms();
   {
@@ -254,6 +248,35 @@ TEST(ImportPositions, PlacesFromJdkWrittenFiles) {
     }
     EXPECT_EQ(got, rows[i].want);
   }
+}
+
+// Disc folders, each with its own JDK-written position file: the latest
+// record wins and names its file inside its own disc folder.
+TEST(ImportPositions, BookOfDiscFoldersTakesTheLatestJdkWrittenPlace) {
+  if (!fixtures::have_jdk()) GTEST_SKIP() << "no JDK installed";
+  TempFolder dir;
+  const fs::path cd1 = dir / "Book/CD1/position.sabp.dat";
+  const fs::path cd2 = dir / "Book/CD2/position.sabp.dat";
+  ASSERT_TRUE(fixtures::write_java_position_files(
+      {{.out = cd1, .file_name = "01.mp3", .position = 60, .speed = 4.0, .state = "NEW"},
+       {.out = cd2, .file_name = "Chapter 03.MP3", .position = 754, .speed = 1.25, .last_played = "1700000000123"}},
+      dir.path() / "writer"));
+  records::Book book;
+  book.id = "lib/Book|cd";
+  for (const char* rel : {"CD1/Chapter 01.mp3", "CD1/Chapter 03.mp3", "CD2/chapter 03.mp3"}) {
+    records::BFile f;
+    f.rel = rel;
+    f.dur = 600;
+    book.files.push_back(f);
+  }
+  book.sabp = {cd1.string(), cd2.string()};
+  const std::optional<SabpPlace> got = sabp_position_for_book(book);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->file, 2u);
+  EXPECT_EQ(got->t, 600);  // 754 s, held to the file's length
+  EXPECT_EQ(got->speed, 1.25);
+  EXPECT_EQ(got->at, 1700000000123);
+  EXPECT_FALSE(got->fin);
 }
 
 }  // namespace

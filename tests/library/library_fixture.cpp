@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures/java_stream_builder.h"
+#include "fixtures/position_stream.h"
+#include "fixtures/wait.h"
 
 namespace tavro::library::testing {
 
@@ -14,40 +15,17 @@ std::shared_ptr<LibraryState> empty_state(const std::filesystem::path& data_fold
 }
 
 ScanState wait_idle(LibraryState& state) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-  while (std::chrono::steady_clock::now() < give_up) {
-    {
-      auto locked = state.lock();
-      if (!locked->scan.running) return locked->scan;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ADD_FAILURE() << "rescan never finished";
-  return {};
+  ScanState scan;
+  fixtures::wait_until([&] {
+    auto locked = state.lock();
+    scan = locked->scan;
+    return !scan.running;
+  });
+  return scan;
 }
 
-std::vector<std::uint8_t> position_file_bytes(const ForeignPlace& p) {
-  fixtures::JavaStreamBuilder b;
-  b.object()
-      .class_desc("player.BookData", 0x02,
-                  {{'J', "mFilePosition", ""},
-                   {'F', "mPlaybackSpeed", ""},
-                   {'L', "mBookState", "Ljava/lang/String;"},
-                   {'L', "mFileName", "Ljava/lang/String;"},
-                   {'L', "mLastPlaybackTime", "Ljava/util/Date;"}})
-      .null();
-  b.u64(static_cast<std::uint64_t>(p.position)).f32(p.speed).string(p.state).string(p.file_name);
-  if (p.last_played == 0) {
-    b.null();
-  } else {
-    // java.util.Date writes its time as one long in its own block data.
-    std::string ms(8, '\0');
-    auto u = static_cast<std::uint64_t>(p.last_played);
-    for (int i = 7; i >= 0; --i, u >>= 8) ms[i] = static_cast<char>(u & 0xFF);
-    b.object().class_desc("java.util.Date", 0x03, {}).null();
-    b.block_data(ms).end_block_data();
-  }
-  return b.bytes();
+fixtures::Bytes position_file_bytes(const ForeignPlace& p) {
+  return fixtures::position_stream({p.file_name, p.position, p.speed, p.state, p.last_played, 'F'});
 }
 
 records::Book two_file_book(const std::string& dir, const std::string& sabp_file) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fixtures/bytes.h"
 #include "fixtures/temp_folder.h"
 #include "library/library_state.h"
 #include "records/book.h"
@@ -34,7 +35,8 @@ struct ForeignPlace {
   std::string state = "started";      // "finished" marks the book done
   std::int64_t last_played = 0;       // ms since 1970; 0 leaves the Date out
 };
-std::vector<std::uint8_t> position_file_bytes(const ForeignPlace& p);
+// The shared position-file builder with these defaults; the speed is a Java float.
+fixtures::Bytes position_file_bytes(const ForeignPlace& p);
 
 // A book in `dir` with files a.mp3 and b.mp3 (600 s each), and, when
 // `sabp_file` is not empty, that position file listed in `sabp`.

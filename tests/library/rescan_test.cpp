@@ -152,6 +152,34 @@ TEST(Rescan, MissingRootKeepsItsBooksUntilItIsBack) {
   }
 }
 
+// A library.json that cannot be written: the new list is still installed, and
+// the person hears of it through `error`, after any missing folders; the
+// failed saves also reach standard error.
+TEST(Rescan, FailedLibrarySaveIsShownInTheError) {
+  Library lib;
+  lib.add_root("Audio");
+  lib.add_root("Gone");
+  lib.audio("Audio/Present/01.mp3");
+  lib.state->lock()->books = {testing::two_file_book(lib.id("Gone/Kept"))};
+  // A folder in the way stops the rename, for root as well.
+  fixtures::write_file(lib.dir.path() / "data/library.json/keep", "x");
+
+  ::testing::internal::CaptureStderr();
+  const ScanState scan = rescan_and_wait(lib.state);
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  const std::string missing = std::string(kNotFoundRightNow) + lib.root("Gone");
+  EXPECT_TRUE(scan.error.starts_with(missing + "; " + kLibraryNotSaved)) << scan.error;
+  EXPECT_GT(scan.error.size(), missing.size() + 2 + std::string(kLibraryNotSaved).size()) << "the reason is given";
+  EXPECT_EQ(book_ids(*lib.state), (std::vector<std::string>{lib.id("Audio/Present"), lib.id("Gone/Kept")}));
+  EXPECT_EQ(scan.rev, 1u);
+  EXPECT_NE(logged.find("library.json not saved: "), std::string::npos) << logged;
+
+  // Once the way is clear the next rescan saves and the text is gone.
+  fs::remove_all(lib.dir.path() / "data/library.json");
+  EXPECT_EQ(rescan_and_wait(lib.state).error, missing);
+  EXPECT_TRUE(fs::is_regular_file(lib.dir.path() / "data/library.json"));
+}
+
 TEST(Rescan, ErrorNamesEveryMissingRootInRootsOrderOnceABookWasKept) {
   struct Row {
     const char* name;
@@ -442,12 +470,32 @@ TEST(AddLibraryRoot, AddsTrimmedFoldersOnceAndAlwaysRescans) {
       {"missing", "@/Nowhere", {}, kFolderNotFound, {}, false},
       {"empty after trimming", " \t ", {}, kFolderNotFound, {}, false},
       {"empty", "", {}, kFolderNotFound, {}, false},
+      {"link to a folder", "@/BooksLink", {}, std::nullopt, {"@/BooksLink"}, true},
+      // Only an absolute, plain path to a folder outside the kernel's trees.
+      {"current folder", ".", {}, kFolderNotFound, {}, false},
+      {"parent folder", "..", {}, kFolderNotFound, {}, false},
+      {"relative folder", "java", {}, kFolderNotFound, {}, false},  // exists beside this test
+      {"NUL inside", std::string("@/Books\0/etc", 12), {}, kFolderNotFound, {}, false},
+      {"dot-dot part", "@/Books/../Books", {}, kFolderNotFound, {}, false},
+      {"dot part", "@/./Books", {}, kFolderNotFound, {}, false},
+      {"the whole file system", "/", {}, kFolderNotFound, {}, false},
+      {"doubled root", "//", {}, kFolderNotFound, {}, false},
+      {"process tree", "/proc", {}, kFolderNotFound, {}, false},
+      {"inside the process tree", "/proc/self", {}, kFolderNotFound, {}, false},
+      {"kernel tree", "/sys", {}, kFolderNotFound, {}, false},
+      {"device tree", "/dev", {}, kFolderNotFound, {}, false},
+      {"inside the device tree", "/dev/shm", {}, kFolderNotFound, {}, false},
+      {"link to the process tree", "@/ProcLink", {}, kFolderNotFound, {}, false},
+      {"link to the root", "@/RootLink", {}, kFolderNotFound, {}, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Library lib;
     fs::create_directories(lib.dir.path() / "Books");
     fixtures::write_file(lib.dir.path() / "file.txt", std::string_view("x"));
+    fs::create_directory_symlink(lib.dir.path() / "Books", lib.dir.path() / "BooksLink");
+    fs::create_directory_symlink("/proc", lib.dir.path() / "ProcLink");
+    fs::create_directory_symlink("/", lib.dir.path() / "RootLink");
     const std::string top = lib.dir.path().string();
     // The temp folder's own name may hold lower-case letters; upper-case only
     // the part this row means to differ.
@@ -458,11 +506,11 @@ TEST(AddLibraryRoot, AddsTrimmedFoldersOnceAndAlwaysRescans) {
     };
     for (const std::string& r : row.before) lib.state->lock()->settings.roots.push_back(expand(r));
     std::atomic<int> scans = 0;
-    const auto error = add_library_root(lib.state, expand(row.given), [&](const auto&, const auto&, const auto&) {
+    const Status added = add_library_root(lib.state, expand(row.given), [&](const auto&, const auto&, const auto&) {
       ++scans;
       return scan::ScanResult{};
     });
-    EXPECT_EQ(error, row.error);
+    EXPECT_EQ(added.ok() ? std::nullopt : std::optional<std::string>(added.message()), row.error);
     const ScanState scan = wait_idle(*lib.state);
     std::vector<std::string> want;
     for (const std::string& r : row.after) want.push_back(expand(r));

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures/java_stream_builder.h"
+#include "fixtures/position_stream.h"
 #include "fixtures/temp_folder.h"
 #include "json/writer.h"
 #include "library/import_positions.h"
@@ -30,14 +30,9 @@ using fixtures::write_file;
 using testing::wait_idle;
 
 // A minimal foreign position file naming `file` at 100 s.
-std::string position_file(const std::string& file) {
-  fixtures::JavaStreamBuilder b;
-  b.object()
-      .class_desc("player.BookData", 0x02,
-                  {{'J', "mFilePosition", ""}, {'L', "mFileName", "Ljava/lang/String;"}})
-      .null();
-  b.u64(100).string(file);
-  return std::string(b.bytes().begin(), b.bytes().end());
+fixtures::Bytes position_file(const std::string& file) {
+  return fixtures::book_stream("player.BookData",
+                               {fixtures::long_field("mFilePosition", 100), fixtures::text_field("mFileName", file)});
 }
 
 TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
@@ -66,7 +61,7 @@ TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
         place["rel"] = json::Value("11.mp3");
         place["t"] = json::Value(static_cast<double>(++n));
         locked->progress["writer-" + std::to_string(w)] = json::Value(std::move(place));
-        save_progress(locked);
+        EXPECT_TRUE(save_progress(locked));
         ++writes;
       }
     });

@@ -36,7 +36,10 @@ TEST(HostileMp4, SampleTablesWithAbsurdCounts) {
             stco_box({0}, kAllOnes)}),
        0},  // the stsc entries beyond the data give every chunk zero samples
       {"huge stts table, samples capped", cat({stts_box(many), stsc_box({{1, kAllOnes}}), stsz_box(3, kAllOnes, {}), stco_box({0})}),
-       100'000},
+       kMaxFileChapters},
+      // 11 bytes a chapter: samples of almost 4 GiB each cannot lie in the file.
+      {"fixed sample size of almost 4 GiB",
+       cat({stts_box({{167'488, 1}}), stsc_box({{1, kAllOnes}}), stsz_box(0xFFFF6000, 167'488, {}), stco_box({0})}), 0},
       {"chunks beyond the data, one sample each", cat({stts_box({{1, 1}}), stsc_box({{1, 1}}), stsz_box(3, 5, {}), stco_box({0}, kAllOnes)}),
        5},
       {"only empty chunks up to 2^32", cat({stts_box({{1, 1}}), stsc_box({{1, 0}}), stsz_box(3, 5, {}), stco_box({0}, kAllOnes)}), 0},
@@ -91,6 +94,17 @@ TEST(HostileMp4, ItemListOfMillionsOfTinyBoxes) {
   const auto out = mp4_of(cat({ftyp_box(), box("moov", cat({mvhd_box(0, 1, 1), box("udta", meta_box(items))}))}));
   ASSERT_TRUE(out);
   EXPECT_EQ(out->probed.title, "last");
+}
+
+TEST(HostileMp3, ChapterFramesAreCapped) {
+  Bytes frames;
+  for (std::uint32_t i = 0; i < kMaxFileChapters + 500; ++i) {
+    append(frames, id3_frame(3, "CHAP", chap_data("c" + std::to_string(i), i * 1000, i * 1000 + 1000, {})));
+  }
+  const auto out = mp3_of(cat({id3_tag(3, 0, frames), mpeg_frames(MpegHeader{}, 4)}));
+  ASSERT_TRUE(out);
+  ASSERT_EQ(out->probed.chapters.size(), kMaxFileChapters);
+  EXPECT_EQ(out->probed.chapters.back().first, (kMaxFileChapters - 1) * 1.0);
 }
 
 TEST(HostileMp3, TagSizes) {

@@ -13,6 +13,7 @@
 #include "media/mp3_reader.h"
 #include "media/mp4_reader.h"
 #include "media/probe.h"
+#include "scan/known_cache.h"
 
 namespace tavro::media {
 namespace {
@@ -175,7 +176,7 @@ TEST_F(Interop, FfmpegM4bWithChapterTrackAndNeroChapters) {
       fixtures::write_file(copy, bytes);
       expect_marks(probe_file(copy).chapters);
     }
-    const records::Known k = known_from_probe(p, 1, 2);
+    const records::Known k = scan::known_from_probe(p, 1, 2);
     EXPECT_EQ(k.artist, "Author Name");
     EXPECT_EQ(k.series, "The Ember Road");
     EXPECT_EQ(k.spart, "3");

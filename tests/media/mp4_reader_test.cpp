@@ -161,17 +161,20 @@ TEST(Mp4Chapters, TextTrackWinsOverNeroAndNeroFillsIn) {
 const Bytes kTitles = cat({chapter_text_sample("Abc"), chapter_text_sample("Def")});
 const std::uint32_t kTitlesAt = static_cast<std::uint32_t>(ftyp_box().size() + 8);
 
-Bytes chapter_movie(const Bytes& stbl_children, std::uint32_t timescale = 1000) {
+// `padding`: bytes of a "free" box after the titles, so that large samples
+// can lie inside the file.
+Bytes chapter_movie(const Bytes& stbl_children, std::uint32_t timescale = 1000, std::size_t padding = 0) {
   const Bytes mdia = box("mdia", cat({mdhd_box(0, timescale, 0), box("minf", box("stbl", stbl_children))}));
   const Bytes moov = box("moov", cat({mvhd_box(0, 1000, 1000), box("trak", cat({tkhd_box(0, 1), tref_chap_box({2})})),
                                       box("trak", cat({tkhd_box(1, 2), mdia})),
                                       box("udta", chpl_box(0, {{1, "fallback"}}))}));
-  return cat({ftyp_box(), box("mdat", kTitles), moov});
+  return cat({ftyp_box(), box("mdat", kTitles), box("free", zeros(padding)), moov});
 }
 
 TEST(Mp4Chapters, SampleTableEdgeCases) {
   const auto titles_at = kTitlesAt;
   const auto with = [&](const Bytes& stbl) { return chapter_movie(stbl); };
+  const auto padded = [&](const Bytes& stbl, std::size_t padding) { return chapter_movie(stbl, 1000, padding); };
   const std::uint32_t big = 0xFFFFFFFF;
   struct Row {
     const char* name;
@@ -195,7 +198,8 @@ TEST(Mp4Chapters, SampleTableEdgeCases) {
        with(cat({stts_box({{1, 3000}}), stsc_box({{1, 2}}), stsz_box(5, 2, {}), stco_box({titles_at})})),
        {{0, "Abc"}, {3, "Def"}}},
       {"sample of 4096 bytes keeps its start",
-       with(cat({stts_box({{2, 1000}}), stsc_box({{1, 1}}), stsz_box(0, 2, {4096, 5}), stco_box({titles_at, titles_at + 5})})),
+       padded(cat({stts_box({{2, 1000}}), stsc_box({{1, 1}}), stsz_box(0, 2, {4096, 5}), stco_box({titles_at, titles_at + 5})}),
+              4096),
        {{0, ""}, {1, "Def"}}},
       {"sample of 1 byte has no title",
        with(cat({stts_box({{2, 1000}}), stsc_box({{1, 1}}), stsz_box(0, 2, {1, 5}), stco_box({titles_at, titles_at + 5})})),
@@ -231,16 +235,34 @@ TEST(Mp4Chapters, SampleTableEdgeCases) {
                  stco_box({titles_at}, big)})),
        {{0, "Abc"}, {0.5, ""}}},
       {"stsz count all ones is capped",
-       with(cat({stts_box({{2, 500}}), stsc_box({{1, big}}), stsz_box(5, big, {}), stco_box({titles_at})})),
+       padded(cat({stts_box({{2, 500}}), stsc_box({{1, big}}), stsz_box(5, big, {}), stco_box({titles_at})}),
+              5 * kMaxTableSamples),
        {}},
+      // Samples that cannot all lie inside the file: the table is damaged.
+      {"stsz count all ones in a small file",
+       with(cat({stts_box({{2, 500}}), stsc_box({{1, big}}), stsz_box(5, big, {}), stco_box({titles_at})})),
+       {{1, "fallback"}}},
+      {"fixed sample size of almost 4 GiB",
+       with(cat({stts_box({{167'488, 1}}), stsc_box({{1, big}}), stsz_box(0xFFFF6000, 167'488, {}),
+                 stco_box({titles_at})})),
+       {{1, "fallback"}}},
+      {"one sample larger than the file",
+       with(cat({stts_box({{2, 500}}), stsc_box({{1, 1}}), stsz_box(0, 2, {5, 100'000}),
+                 stco_box({titles_at, titles_at + 5})})),
+       {{1, "fallback"}}},
+      {"sizes that fit the file exactly are kept",
+       padded(cat({stts_box({{2, 500}}), stsc_box({{1, 1}}), stsz_box(0, 2, {5, 1000}), stco_box({titles_at, titles_at + 5})}),
+              1000),
+       {{0, "Abc"}, {0.5, "Def"}}},
   };
   for (auto& row : rows) {
     SCOPED_TRACE(row.name);
     const auto out = mp4_of(row.file);
     ASSERT_TRUE(out);
     if (std::string(row.name) == "stsz count all ones is capped") {
-      // 100,000 samples of 5 bytes from one chunk; the first two are the titles.
-      ASSERT_EQ(out->probed.chapters.size(), kMaxTableSamples);
+      // 100,000 samples of 5 bytes from one chunk, of which the first 4096
+      // give chapters; the first two are the titles.
+      ASSERT_EQ(out->probed.chapters.size(), kMaxFileChapters);
       EXPECT_EQ(out->probed.chapters[0], (ProbedChapter{0, "Abc"}));
       EXPECT_EQ(out->probed.chapters[1], (ProbedChapter{0.5, "Def"}));
       EXPECT_EQ(out->probed.chapters[2].first, 1.0);  // later samples without a duration add 0

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fixtures/bytes.h"
 #include "fixtures/temp_folder.h"
-#include "media/zeroed_buffer.h"
+#include "media/scratch_image.h"
 
 namespace tavro::media {
 namespace {
@@ -16,7 +18,7 @@ TEST(SparseFetch, LoadsWhatIsAskedWithReadAheadUpToLoadedParts) {
   const auto file = InputFile::open_regular(folder.write("f.bin", content));
   ASSERT_TRUE(file);
   // The image starts 20 bytes into the file: 100 bytes.
-  ZeroedBuffer image(100);
+  ScratchImage image(100);
   SparseFetch fetch(*file, 20, image.bytes(), 10);
   struct Step {
     const char* name;
@@ -46,7 +48,7 @@ TEST(SparseFetch, FailedReadIsReported) {
   fixtures::TempFolder folder;
   const auto file = InputFile::open_regular(folder.write("f.bin", fixtures::zeros(10)));
   ASSERT_TRUE(file);
-  ZeroedBuffer image(100);  // larger than the file: reads past its end fail
+  ScratchImage image(100);  // larger than the file: reads past its end fail
   SparseFetch fetch(*file, 0, image.bytes(), 4);
   EXPECT_TRUE(fetch.need(0, 2));
   EXPECT_FALSE(fetch.need(20, 30));
@@ -59,21 +61,24 @@ TEST(SparseFetch, FailedReadIsReported) {
 namespace tavro::media {
 namespace {
 
-TEST(ZeroedBuffer, SmallAndLargeBuffersStartZeroAndMove) {
+// Small images come from the heap, large ones from the thread's mapping,
+// which is lent again after the written ranges are cleared: every image
+// starts zero, whatever the one before it held.
+TEST(ScratchImage, ImagesStartZeroAlsoWhenTheMappingIsLentAgain) {
   for (std::size_t size : {std::size_t{0}, std::size_t{10}, std::size_t{64 * 1024}, std::size_t{3 << 20}}) {
     SCOPED_TRACE(size);
-    ZeroedBuffer buffer(size);
-    ASSERT_TRUE(buffer.valid());
-    ASSERT_EQ(buffer.bytes().size(), size);
-    for (std::size_t i = 0; i < size; i += 4093) ASSERT_EQ(buffer.bytes()[i], std::byte{0});
-    if (size == 0) continue;
-    buffer.bytes()[size - 1] = std::byte{7};
-    ZeroedBuffer moved(std::move(buffer));
-    EXPECT_EQ(moved.bytes()[size - 1], std::byte{7});
-    ZeroedBuffer assigned(1);
-    assigned = std::move(moved);
-    EXPECT_EQ(assigned.bytes().size(), size);
-    EXPECT_EQ(assigned.bytes()[size - 1], std::byte{7});
+    for (int round = 0; round < 3; ++round) {
+      ScratchImage image(size);
+      ASSERT_TRUE(image.valid());
+      ASSERT_EQ(image.bytes().size(), size);
+      for (std::size_t i = 0; i < size; i += 4093) ASSERT_EQ(image.bytes()[i], std::byte{0}) << "round " << round;
+      if (size == 0) continue;
+      // Round 0 reports its writes and is cleared; round 1 does not and is released.
+      std::fill(image.bytes().begin(), image.bytes().end(), std::byte{7});
+      if (round == 0) image.set_written({{0, size}});
+      ScratchImage moved(std::move(image));
+      EXPECT_EQ(moved.bytes()[size - 1], std::byte{7});
+    }
   }
 }
 

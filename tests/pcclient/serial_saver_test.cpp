@@ -25,11 +25,11 @@ TEST(SerialSaver, LaterSaveWinsOverASlowEarlierOne) {
 
   // The first save is slow between reading the state and writing it.
   std::thread first([&] {
-    saver.save(file, [&] {
+    EXPECT_TRUE(saver.save(file, [&] {
       first_in.set_value();
       opened.wait();
       return std::string("old");
-    });
+    }));
   });
   first_in.get_future().wait();
   // The state changes, and a second save of it is asked for.

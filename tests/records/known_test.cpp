@@ -143,7 +143,7 @@ TEST(Known, NonFiniteDurationStillReadsBack) {
 TEST(Known, SaveWritesTheFile) {
   TempFolder dir;
   KnownMap map{{"/m/a.mp3", full_known()}};
-  save_known(dir / "known.json", map);
+  EXPECT_TRUE(save_known(dir / "known.json", map));
   EXPECT_EQ(read_known(read_text(dir / "known.json").value_or("")), map);
   EXPECT_FALSE(std::filesystem::exists(dir / "known.tmp"));
 }

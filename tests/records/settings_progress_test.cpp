@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TEST(Settings, ReadFromTheDataFolder) {
 TEST(Settings, SaveThenReadBack) {
   TempFolder dir;
   Settings s{{"/m/Audio books", "C:\\x \"q\""}, {"id|a"}};
-  save_settings(dir.path(), s);
+  EXPECT_TRUE(save_settings(dir.path(), s));
   EXPECT_EQ(read_text(dir / "settings.json"), R"({"roots":["/m/Audio books","C:\\x \"q\""],"sabp_done":["id|a"]})");
   EXPECT_EQ(read_settings(dir.path()), s);
   EXPECT_EQ(write_settings({}), R"({"roots":[],"sabp_done":[]})");
@@ -102,10 +103,45 @@ TEST(Progress, ReadFromTheDataFolder) {
     if (row.kept_aside) {
       EXPECT_EQ(read_text(bad), row.text);
       // The next save rewrites the file as an object; the copy keeps the old text.
-      save_progress(dir.path(), map);
+      EXPECT_TRUE(save_progress(dir.path(), map));
       EXPECT_EQ(read_text(dir / "progress.json"), "{}");
       EXPECT_EQ(read_text(bad), row.text);
     }
+  }
+}
+
+TEST(RefusedFile, AKeptCopyIsNeverOverwritten) {
+  struct Row {
+    const char* name;
+    std::function<void(const std::filesystem::path& folder)> read;
+    std::string file;
+  };
+  const Row rows[] = {
+      {"settings", [](const std::filesystem::path& d) { read_settings(d); }, "settings.json"},
+      {"progress", [](const std::filesystem::path& d) { read_progress(d); }, "progress.json"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder dir;
+    const std::filesystem::path file = dir / row.file;
+    // Damaged at one start, the person's older copy kept; damaged otherwise
+    // at the next start: both contents stay.
+    write_file(file, "first damage {");
+    row.read(dir.path());
+    write_file(file, "second damage [");
+    row.read(dir.path());
+    EXPECT_EQ(read_text(refused_copy_path(file)), "first damage {");
+    EXPECT_EQ(read_text(refused_copy_path(file, 1)), "second damage [");
+    // Refused again unchanged: no further copy of the same bytes.
+    row.read(dir.path());
+    EXPECT_FALSE(std::filesystem::exists(refused_copy_path(file, 2)));
+    // Every name taken: nothing more is kept, and nothing is overwritten.
+    for (unsigned n = 2; n < kMaxRefusedCopies; ++n) write_file(refused_copy_path(file, n), "kept " + std::to_string(n));
+    write_file(file, "third damage ]");
+    row.read(dir.path());
+    EXPECT_EQ(read_text(refused_copy_path(file)), "first damage {");
+    EXPECT_EQ(read_text(refused_copy_path(file, kMaxRefusedCopies - 1)), "kept 19");
+    EXPECT_FALSE(std::filesystem::exists(refused_copy_path(file, kMaxRefusedCopies)));
   }
 }
 
@@ -113,7 +149,7 @@ TEST(Progress, SaveThenReadBack) {
   TempFolder dir;
   auto parsed = parse_progress(R"({"z":{"heard":12.25,"src":"sabp","speed":1.0},"pc:7":{"at":5}})");
   ASSERT_TRUE(parsed.ok()) << parsed.error().message;
-  save_progress(dir.path(), *parsed);
+  EXPECT_TRUE(save_progress(dir.path(), *parsed));
   EXPECT_EQ(read_text(dir / "progress.json"), R"({"pc:7":{"at":5},"z":{"heard":12.25,"speed":1.0,"src":"sabp"}})");
   EXPECT_EQ(read_progress(dir.path()), *parsed);
 }

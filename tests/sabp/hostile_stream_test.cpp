@@ -10,7 +10,6 @@
 
 #include "fixtures/java_stream_builder.h"
 #include "java_value_maker.h"
-#include "position_stream.h"
 #include "sabp/object_stream.h"
 #include "sabp/sabp_record.h"
 
@@ -19,14 +18,14 @@ namespace {
 
 using fixtures::JavaStreamBuilder;
 
-JavaResult<JavaValuePtr> read_first(const std::vector<std::uint8_t>& bytes) {
+Result<JavaValuePtr> read_first(const fixtures::Bytes& bytes) {
   std::optional<ObjectStream> s = ObjectStream::open(bytes);
-  if (!s) return ReadError{"<no header>"};
+  if (!s) return Error{"<no header>"};
   return s->read_java_value();
 }
 
 // `levels` arrays, each the only element of the one before.
-std::vector<std::uint8_t> nested_arrays(int levels) {
+fixtures::Bytes nested_arrays(int levels) {
   JavaStreamBuilder b;
   b.array().class_desc("[Ljava.lang.Object;", 0x02, {}).null().array_length(1);
   const std::uint32_t desc = 0;
@@ -36,7 +35,7 @@ std::vector<std::uint8_t> nested_arrays(int levels) {
 }
 
 // `levels` objects, each the field of the one before.
-std::vector<std::uint8_t> nested_objects(int levels) {
+fixtures::Bytes nested_objects(int levels) {
   JavaStreamBuilder b;
   b.object().class_desc("Node", 0x02, {{'L', "next", "LNode;"}}).null();
   for (int i = 1; i < levels; ++i) b.object().reference(0);
@@ -45,7 +44,7 @@ std::vector<std::uint8_t> nested_objects(int levels) {
 }
 
 // `levels` class descriptors, each the superclass of the one before.
-std::vector<std::uint8_t> nested_superclasses(int levels) {
+fixtures::Bytes nested_superclasses(int levels) {
   JavaStreamBuilder b;
   b.object();
   for (int i = 0; i < levels; ++i) b.class_desc("C" + std::to_string(i), 0x02, {});
@@ -55,7 +54,7 @@ std::vector<std::uint8_t> nested_superclasses(int levels) {
 
 // Objects of classes C0..C(n-1), each class naming the one before as its
 // superclass by a back reference, so the chain grows without nesting.
-std::vector<std::uint8_t> chain_by_references(int classes) {
+fixtures::Bytes chain_by_references(int classes) {
   JavaStreamBuilder b;
   b.array().class_desc("[Ljava.lang.Object;", 0x02, {}).null();
   b.take_handle();  // the array's slot
@@ -78,7 +77,7 @@ std::vector<std::uint8_t> chain_by_references(int classes) {
 
 // An Object[] whose element k is an array holding element k-1 by a back
 // reference: no nesting in the bytes, yet a chain `count` values tall.
-std::vector<std::uint8_t> tower_by_references(int count) {
+fixtures::Bytes tower_by_references(int count) {
   JavaStreamBuilder b;
   b.array().class_desc("[Ljava.lang.Object;", 0x02, {}).null();
   b.take_handle();  // the outer array
@@ -97,7 +96,7 @@ std::vector<std::uint8_t> tower_by_references(int count) {
 TEST(HostileStreamTest, NestingIsBounded) {
   const struct {
     std::string name;
-    std::vector<std::uint8_t> bytes;
+    fixtures::Bytes bytes;
     std::string error;  // empty: read
   } rows[] = {
       {"50 nested arrays", nested_arrays(50), ""},
@@ -115,16 +114,16 @@ TEST(HostileStreamTest, NestingIsBounded) {
     SCOPED_TRACE(row.name);
     const auto got = read_first(row.bytes);
     if (row.error.empty()) {
-      EXPECT_TRUE(got.ok()) << got.error();
+      EXPECT_TRUE(got.ok()) << got.error().message;
     } else {
-      EXPECT_EQ(got.error(), row.error);
+      EXPECT_EQ(got.error().message, row.error);
     }
   }
 }
 
 TEST(HostileStreamTest, SuperclassChainKeepsItsOrderThroughReferences) {
   const auto got = read_first(chain_by_references(3));
-  ASSERT_TRUE(got.ok()) << got.error();
+  ASSERT_TRUE(got.ok()) << got.error().message;
   const auto& elements = got.value()->array()->elements;
   ASSERT_EQ(elements.size(), 3u);
   EXPECT_EQ(elements[2]->object()->class_name(), "C2");
@@ -155,7 +154,7 @@ TEST(HostileStreamTest, ReferenceFanOutIsShared) {
     previous = self;
   }
   const auto got = read_first(b.bytes());
-  ASSERT_TRUE(got.ok()) << got.error();
+  ASSERT_TRUE(got.ok()) << got.error().message;
   const auto& levels = got.value()->array()->elements;
   ASSERT_EQ(levels.size(), static_cast<std::size_t>(kLevels));
   const JavaArray* top = levels.back()->array();
@@ -172,7 +171,7 @@ TEST(HostileStreamTest, ReferenceFanOutIsShared) {
 TEST(HostileStreamTest, RepeatedNamesAreShared) {
   constexpr int kCount = 5000;
   const std::string long_name(60000, 'N');
-  const auto elements_of = [](const JavaResult<JavaValuePtr>& got) -> const std::vector<JavaValuePtr>& {
+  const auto elements_of = [](const Result<JavaValuePtr>& got) -> const std::vector<JavaValuePtr>& {
     static const std::vector<JavaValuePtr> kNone;
     if (!got.ok() || got.value()->array() == nullptr) return kNone;
     return got.value()->array()->elements;
@@ -194,7 +193,7 @@ TEST(HostileStreamTest, RepeatedNamesAreShared) {
         [&](auto& b) { b.object().class_desc(long_name, 0x02, {{'B', long_name}}).null().u8(1); },
         [](auto& b) { b.object().reference(2).u8(1); }));
     const auto& objects = elements_of(got);
-    ASSERT_EQ(objects.size(), static_cast<std::size_t>(kCount)) << got.error();
+    ASSERT_EQ(objects.size(), static_cast<std::size_t>(kCount)) << got.error().message;
     const JavaObject& first = *objects[0]->object();
     for (const auto& o : objects) {
       ASSERT_EQ(o->object()->class_name().data(), first.class_name().data());
@@ -208,7 +207,7 @@ TEST(HostileStreamTest, RepeatedNamesAreShared) {
         [&](auto& b) { b.object().class_desc(long_name, 0x02, {}).null(); },
         [](auto& b) { b.reference(2); }));
     const auto& values = elements_of(got);
-    ASSERT_EQ(values.size(), static_cast<std::size_t>(kCount)) << got.error();
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kCount)) << got.error().message;
     EXPECT_EQ(*values[1]->text(), long_name);
     for (std::size_t i = 2; i < values.size(); ++i) ASSERT_EQ(values[i].get(), values[1].get());
   }
@@ -219,7 +218,7 @@ TEST(HostileStreamTest, RepeatedNamesAreShared) {
         [&](auto& b) { b.long_string(long_name.size(), long_name); },
         [](auto& b) { b.enum_constant().null().reference(2); }));
     const auto& values = elements_of(got);
-    ASSERT_EQ(values.size(), static_cast<std::size_t>(kCount)) << got.error();
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kCount)) << got.error().message;
     EXPECT_EQ(values[1]->enum_constant()->name, long_name);
     for (std::size_t i = 2; i < values.size(); ++i) ASSERT_EQ(values[i].get(), values[1].get());
   }
@@ -243,12 +242,12 @@ TEST(HostileStreamTest, LyingLengthsFailWithoutReading) {
     SCOPED_TRACE(row.name);
     JavaStreamBuilder b;
     row.write(b);
-    EXPECT_EQ(read_first(b.bytes()).error(), "eof");
+    EXPECT_EQ(read_first(b.bytes()).error().message, "eof");
   }
 }
 
-std::vector<std::uint8_t> rich_stream() {
-  using namespace testing;
+fixtures::Bytes rich_stream() {
+  using fixtures::be64;
   JavaStreamBuilder b;
   b.object()
       .class_desc("app.BookData", 0x03,
@@ -279,25 +278,25 @@ TEST(HostileStreamTest, RichStreamReads) {
   EXPECT_EQ(got->last_played, 1700000000123);
   EXPECT_TRUE(got->finished);
   const auto value = read_first(rich_stream());
-  ASSERT_TRUE(value.ok()) << value.error();
+  ASSERT_TRUE(value.ok()) << value.error().message;
   const JavaArray* marks = value.value()->field("mMarks")->array();
   ASSERT_NE(marks, nullptr);
   ASSERT_EQ(marks->elements.size(), 3u);
   ASSERT_NE(marks->elements[1]->text(), nullptr) << testing::describe(*value.value());
   EXPECT_EQ(*marks->elements[1]->text(), "03.mp3");
   EXPECT_TRUE(marks->elements[2]->is_null());
-  EXPECT_EQ(value.value()->object()->annotation, (std::vector<std::uint8_t>{'t', 'a', 'i', 'l'}));
+  EXPECT_EQ(value.value()->object()->annotation, fixtures::str("tail"));
 }
 
 TEST(HostileStreamTest, EveryCutOfAGoodStreamIsRefused) {
-  const std::vector<std::uint8_t> whole = rich_stream();
+  const fixtures::Bytes whole = rich_stream();
   ASSERT_TRUE(read_first(whole).ok());
   for (std::size_t n = 0; n < whole.size(); ++n) {
     SCOPED_TRACE("first " + std::to_string(n) + " bytes");
-    const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+    const fixtures::Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
     EXPECT_FALSE(read_sabp_positions(cut).has_value());
     if (n >= 4) {
-      EXPECT_EQ(read_first(cut).error(), "eof");
+      EXPECT_EQ(read_first(cut).error().message, "eof");
     }
   }
 }
@@ -305,13 +304,13 @@ TEST(HostileStreamTest, EveryCutOfAGoodStreamIsRefused) {
 // No expectation beyond surviving: each changed byte must end in a value or
 // an error text, never in a crash, a hang or a sanitizer report.
 TEST(HostileStreamTest, EveryByteChangedStillEndsCleanly) {
-  const std::vector<std::uint8_t> whole = rich_stream();
+  const fixtures::Bytes whole = rich_stream();
   for (std::size_t i = 0; i < whole.size(); ++i) {
-    for (std::uint8_t flip : {0x01, 0x80, 0xFF}) {
-      std::vector<std::uint8_t> bent = whole;
+    for (std::byte flip : {std::byte{0x01}, std::byte{0x80}, std::byte{0xFF}}) {
+      fixtures::Bytes bent = whole;
       bent[i] ^= flip;
       const auto got = read_first(bent);
-      EXPECT_TRUE(got.ok() || !got.error().empty());
+      EXPECT_TRUE(got.ok() || !got.error().message.empty());
       read_sabp_positions(bent);
     }
   }

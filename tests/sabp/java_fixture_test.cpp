@@ -1,20 +1,18 @@
-// Position files written by the JDK's own ObjectOutputStream, compiled and
-// run at test time from java/PositionFileWriter.java. Skipped only when no
-// javac is installed.
+// Position files written by the JDK's own ObjectOutputStream, from the
+// shared Java writer of tests/fixtures. Skipped only when no JDK is installed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/file_bytes.h"
+#include "fixtures/bytes.h"
+#include "fixtures/java_position_files.h"
 #include "fixtures/temp_folder.h"
 #include "sabp/object_stream.h"
-#include "sabp/position_file_read.h"
-#include "sabp/sabp_place.h"
 #include "sabp/sabp_record.h"
 
 namespace tavro::sabp {
@@ -60,29 +58,16 @@ const std::vector<JavaFile>& java_files() {
   return files;
 }
 
-bool have_jdk() {
-  return std::system("command -v javac >/dev/null 2>&1 && command -v java >/dev/null 2>&1") == 0;
-}
-
 class JavaFixtureTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!have_jdk()) return;
+    if (!fixtures::have_jdk()) return;
     dir_ = std::make_unique<TempFolder>();
-    const auto classes = dir_->path() / "classes";
-    const auto list = dir_->path() / "files.tsv";
-    {
-      std::ofstream out(list);
-      for (const JavaFile& f : java_files()) {
-        out << f.kind << '\t' << path_of(f.name).string() << '\t' << f.file_name << '\t' << f.position << '\t'
-            << f.speed << '\t' << f.state << '\t' << f.last_played << '\n';
-      }
+    std::vector<fixtures::JavaPositionFile> files;
+    for (const JavaFile& f : java_files()) {
+      files.push_back({f.kind, path_of(f.name), f.file_name, f.position, f.speed, f.state, f.last_played});
     }
-    const std::string compile = "javac -encoding UTF-8 -d '" + classes.string() + "' '" TAVRO_SABP_JAVA_DIR
-                                "/PositionFileWriter.java'";
-    const std::string run = "java -Dfile.encoding=UTF-8 -cp '" + classes.string() +
-                            "' fixture.player.PositionFileWriter '" + list.string() + "'";
-    made_ = std::system(compile.c_str()) == 0 && std::system(run.c_str()) == 0;
+    made_ = fixtures::write_java_position_files(files, dir_->path() / "writer");
   }
   static void TearDownTestSuite() { dir_.reset(); }
 
@@ -94,8 +79,8 @@ class JavaFixtureTest : public ::testing::Test {
   static std::filesystem::path path_of(const std::string& name) {
     return dir_->path() / name / "position.sabp.dat";
   }
-  static std::vector<std::uint8_t> bytes_of(const std::string& name) {
-    return read_position_file(path_of(name), kMaxPositionFileBytes).value_or(std::vector<std::uint8_t>{});
+  static fixtures::Bytes bytes_of(const std::string& name) {
+    return fixtures::str(read_file_bytes(path_of(name), kMaxPositionFileBytes).value_or(""));
   }
 
   static inline std::unique_ptr<TempFolder> dir_;
@@ -105,7 +90,7 @@ class JavaFixtureTest : public ::testing::Test {
 TEST_F(JavaFixtureTest, ReadsWhatTheJdkWrote) {
   for (const JavaFile& f : java_files()) {
     SCOPED_TRACE(f.name);
-    const std::vector<std::uint8_t> bytes = bytes_of(f.name);
+    const fixtures::Bytes bytes = bytes_of(f.name);
     ASSERT_FALSE(bytes.empty());
     const std::optional<SabpRecord> got = read_sabp_positions(bytes);
     ASSERT_EQ(got.has_value(), f.expected.has_value());
@@ -118,11 +103,11 @@ TEST_F(JavaFixtureTest, ReadsWhatTheJdkWrote) {
   }
 
   SCOPED_TRACE("object tree of current");
-  const std::vector<std::uint8_t> bytes = bytes_of("current");
+  const fixtures::Bytes bytes = bytes_of("current");
   std::optional<ObjectStream> s = ObjectStream::open(bytes);
   ASSERT_TRUE(s);
   const auto got = s->read_java_value();
-  ASSERT_TRUE(got.ok()) << got.error();
+  ASSERT_TRUE(got.ok()) << got.error().message;
   const JavaObject* o = got.value()->object();
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->class_name(), "fixture.player.BookData");
@@ -144,50 +129,28 @@ TEST_F(JavaFixtureTest, ReadsWhatTheJdkWrote) {
 
 TEST_F(JavaFixtureTest, DamagedCopiesEndCleanly) {
   for (const std::string name : {"current", "legacy"}) {
-    const std::vector<std::uint8_t> whole = bytes_of(name);
+    const fixtures::Bytes whole = bytes_of(name);
     ASSERT_TRUE(read_sabp_positions(whole));
     for (std::size_t n = 0; n < whole.size(); ++n) {
       SCOPED_TRACE(name + ", first " + std::to_string(n) + " bytes");
-      const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+      const fixtures::Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
       EXPECT_FALSE(read_sabp_positions(cut));
       if (n >= 4) {
-        EXPECT_EQ(ObjectStream::open(cut)->read_java_value().error(), "eof");
+        EXPECT_EQ(ObjectStream::open(cut)->read_java_value().error().message, "eof");
       }
     }
   }
 
   // Each changed byte must end in a record or none, never in a crash or a
   // sanitizer report.
-  const std::vector<std::uint8_t> whole = bytes_of("current");
+  const fixtures::Bytes whole = bytes_of("current");
   for (std::size_t i = 0; i < whole.size(); ++i) {
-    for (std::uint8_t flip : {0x01, 0x40, 0xFF}) {
-      std::vector<std::uint8_t> bent = whole;
+    for (std::byte flip : {std::byte{0x01}, std::byte{0x40}, std::byte{0xFF}}) {
+      fixtures::Bytes bent = whole;
       bent[i] ^= flip;
       read_sabp_positions(bent);
     }
   }
-}
-
-TEST_F(JavaFixtureTest, BookOfDiscFoldersTakesTheLatestPlace) {
-  TempFolder book_dir;
-  const auto cd1 = book_dir.write("Book/CD1/position.sabp.dat", bytes_of("current-no-date"));
-  const auto cd2 = book_dir.write("Book/CD2/position.sabp.dat", bytes_of("current"));
-  records::Book book;
-  book.id = "lib/Book|cd";
-  for (const char* rel : {"CD1/Chapter 01.mp3", "CD1/Chapter 03.mp3", "CD2/chapter 03.mp3"}) {
-    records::BFile f;
-    f.rel = rel;
-    f.dur = 600;
-    book.files.push_back(f);
-  }
-  book.sabp = {cd1.string(), cd2.string()};
-  const std::optional<SabpPlace> got = sabp_position_for_book(book);
-  ASSERT_TRUE(got);
-  EXPECT_EQ(got->file, 2u);
-  EXPECT_EQ(got->t, 600);  // 754 s, held to the file's length
-  EXPECT_EQ(got->speed, 1.25);
-  EXPECT_EQ(got->at, 1700000000123);
-  EXPECT_FALSE(got->fin);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures/bytes.h"
 #include "sabp/java_value.h"
 
 namespace tavro::sabp::testing {
@@ -25,7 +26,7 @@ inline JavaValuePtr Text(std::string v) { return value_of(std::move(v)); }
 inline JavaValuePtr Enum(std::string v) { return value_of(JavaEnumConstant{std::move(v)}); }
 // An object of one class whose descriptor holds the field names.
 inline JavaValuePtr Obj(std::string cls, std::vector<std::pair<std::string, JavaValuePtr>> fields,
-                        std::vector<std::uint8_t> annotation = {}) {
+                        fixtures::Bytes annotation = {}) {
   auto desc = std::make_shared<ClassDesc>();
   desc->class_name = std::move(cls);
   for (const auto& f : fields) desc->fields.push_back({'L', f.first});

@@ -18,7 +18,7 @@ using testing::describe;
 using testing::Enum;
 using fixtures::FieldDef;
 using testing::Float;
-using fixtures::hex_bytes;
+using fixtures::hex;
 using testing::Int;
 using fixtures::JavaStreamBuilder;
 using testing::Null;
@@ -28,9 +28,9 @@ using testing::Text;
 constexpr std::uint8_t kSerializable = 0x02;
 constexpr std::uint8_t kWriteMethod = 0x01;
 
-JavaResult<JavaValuePtr> read_first(const std::vector<std::uint8_t>& bytes) {
+Result<JavaValuePtr> read_first(const fixtures::Bytes& bytes) {
   std::optional<ObjectStream> s = ObjectStream::open(bytes);
-  if (!s) return ReadError{"<no header>"};
+  if (!s) return Error{"<no header>"};
   return s->read_java_value();
 }
 
@@ -127,7 +127,7 @@ TEST(ObjectStreamTest, ReadsValues) {
          b.object().class_desc("java.util.Date", kSerializable | kWriteMethod, {}).null();
          b.block_data(std::string("\x00\x00\x01\x86", 4)).end_block_data();
        },
-       Obj("java.util.Date", {}, {0x00, 0x00, 0x01, 0x86})},
+       Obj("java.util.Date", {}, hex("00 00 01 86"))},
       {"annotations of the chain join in class order; values in them are dropped",
        [](auto& b) {
          b.object()
@@ -139,7 +139,7 @@ TEST(ObjectStreamTest, ReadsValues) {
          b.u32(9);                                               // Sub's field
          b.block_data_long(2, "S1").block_data("2").end_block_data();
        },
-       Obj("Sub", {{"x", Int(9)}}, {'T', 'S', '1', '2'})},
+       Obj("Sub", {{"x", Int(9)}}, fixtures::str("TS12"))},
       {"class annotation holding values is skipped",
        [](auto& b) {
          b.object().u8(0x72).utf("C").u64(1).u8(kSerializable).u16(1).u8('I').utf("v");
@@ -152,8 +152,8 @@ TEST(ObjectStreamTest, ReadsValues) {
     SCOPED_TRACE(row.name);
     JavaStreamBuilder b;
     row.write(b);
-    const JavaResult<JavaValuePtr> got = read_first(b.bytes());
-    ASSERT_TRUE(got.ok()) << got.error();
+    const Result<JavaValuePtr> got = read_first(b.bytes());
+    ASSERT_TRUE(got.ok()) << got.error().message;
     EXPECT_TRUE(*got.value() == *row.expected) << describe(*got.value()) << "\nwanted " << describe(*row.expected);
   }
 }
@@ -186,8 +186,8 @@ TEST(ObjectStreamTest, DecodesTextsAsUtf8WithReplacements) {
       } else {
         b.string(row.bytes);
       }
-      const JavaResult<JavaValuePtr> got = read_first(b.bytes());
-      ASSERT_TRUE(got.ok()) << got.error();
+      const Result<JavaValuePtr> got = read_first(b.bytes());
+      ASSERT_TRUE(got.ok()) << got.error().message;
       ASSERT_NE(got.value()->text(), nullptr);
       EXPECT_EQ(*got.value()->text(), row.text) << (long_form ? "long form" : "short form");
     }
@@ -260,9 +260,9 @@ TEST(ObjectStreamTest, RefusesWithItsText) {
     SCOPED_TRACE(row.name);
     JavaStreamBuilder b;
     row.write(b);
-    const JavaResult<JavaValuePtr> got = read_first(b.bytes());
+    const Result<JavaValuePtr> got = read_first(b.bytes());
     ASSERT_FALSE(got.ok()) << describe(*got.value());
-    EXPECT_EQ(got.error(), row.error);
+    EXPECT_EQ(got.error().message, row.error);
   }
 }
 
@@ -280,7 +280,7 @@ TEST(ObjectStreamTest, HeaderDecidesWhetherAnythingIsRead) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(ObjectStream::open(hex_bytes(row.hex)).has_value(), row.opens);
+    EXPECT_EQ(ObjectStream::open(hex(row.hex)).has_value(), row.opens);
   }
 }
 
@@ -288,8 +288,8 @@ TEST(ObjectStreamTest, AcceptsAnArrayAtTheLengthLimit) {
   JavaStreamBuilder b;
   b.array().class_desc("[B", kSerializable, {}).null().array_length(1'000'000);
   b.raw(std::string(1'000'000, '\x01'));
-  const JavaResult<JavaValuePtr> got = read_first(b.bytes());
-  ASSERT_TRUE(got.ok()) << got.error();
+  const Result<JavaValuePtr> got = read_first(b.bytes());
+  ASSERT_TRUE(got.ok()) << got.error().message;
   ASSERT_NE(got.value()->array(), nullptr);
   EXPECT_EQ(got.value()->array()->elements.size(), 1'000'000u);
 }
@@ -307,7 +307,7 @@ TEST(ObjectStreamTest, LaterValuesFollowTheFirst) {
   EXPECT_EQ(*first.value()->text(), "one");
   EXPECT_EQ(first.value(), second.value()) << "a back reference is the same node";
   EXPECT_TRUE(third.value()->is_null());
-  EXPECT_EQ(fourth.error(), "eof");
+  EXPECT_EQ(fourth.error().message, "eof");
 }
 
 TEST(ObjectStreamTest, AnErrorEndsTheStream) {
@@ -315,8 +315,8 @@ TEST(ObjectStreamTest, AnErrorEndsTheStream) {
   b.u8(0x79).string("after");
   std::optional<ObjectStream> s = ObjectStream::open(b.bytes());
   ASSERT_TRUE(s);
-  EXPECT_EQ(s->read_java_value().error(), "tag 0x79 at 4");
-  EXPECT_EQ(s->read_java_value().error(), "tag 0x79 at 4");
+  EXPECT_EQ(s->read_java_value().error().message, "tag 0x79 at 4");
+  EXPECT_EQ(s->read_java_value().error().message, "tag 0x79 at 4");
 }
 
 }  // namespace

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "fixtures/java_stream_builder.h"
-#include "position_stream.h"
+#include "fixtures/position_stream.h"
 
 namespace tavro::sabp {
 namespace {
 
-using namespace testing;
+using namespace fixtures;
 
 struct RecordRow {
   std::string name;
-  std::vector<std::uint8_t> bytes;
+  fixtures::Bytes bytes;
   std::optional<SabpRecord> expected;
 };
 
@@ -26,7 +26,7 @@ SabpRecord record(std::string file, double pos, double speed, std::int64_t last,
   return SabpRecord{std::move(file), pos, speed, last, fin};
 }
 
-std::vector<std::uint8_t> with(std::vector<FieldValue> fields) { return book_stream("a.b.BookData", fields); }
+fixtures::Bytes with(std::vector<FieldValue> fields) { return book_stream("a.b.BookData", fields); }
 
 TEST(SabpRecordTest, ConvertsTheFields) {
   const std::vector<RecordRow> rows = {
@@ -71,9 +71,9 @@ TEST(SabpRecordTest, ConvertsTheFields) {
       {"negative time as long", with({long_field("mLastPlaybackTime", -5)}), record("", 0, 1, -5, false)},
       {"time as int", with({int_field("mLastPlaybackTime", 77)}), record("", 0, 1, 77, false)},
       {"negative Date", with({date_field("mLastPlaybackTime", -2)}), record("", 0, 1, -2, false)},
-      {"Date with extra annotation bytes", with({annotated_field("mLastPlaybackTime", "java.util.Date", be64(99) + "xyz")}),
+      {"Date with extra annotation bytes", with({annotated_field("mLastPlaybackTime", "java.util.Date", cat({be64(99), str("xyz")}))}),
        record("", 0, 1, 99, false)},
-      {"Date with seven bytes", with({annotated_field("mLastPlaybackTime", "java.util.Date", "1234567")}),
+      {"Date with seven bytes", with({annotated_field("mLastPlaybackTime", "java.util.Date", str("1234567"))}),
        record("", 0, 1, 0, false)},
       {"other class with a time", with({annotated_field("mLastPlaybackTime", "java.sql.Timestamp", be64(99))}),
        record("", 0, 1, 0, false)},
@@ -113,11 +113,11 @@ TEST(SabpRecordTest, SuperclassFieldsAreFoundFirst) {
 }
 
 TEST(SabpRecordTest, RefusesWhatIsNoPositionFile) {
-  std::vector<std::uint8_t> good = position_stream({});
-  std::vector<std::uint8_t> trailing = good;
-  trailing.insert(trailing.end(), {0x79, 0xFF, 0x00});
-  std::vector<std::uint8_t> old_version = good;
-  old_version[3] = 4;
+  fixtures::Bytes good = position_stream({});
+  fixtures::Bytes trailing = good;
+  append(trailing, hex("79 FF 00"));
+  fixtures::Bytes old_version = good;
+  old_version[3] = std::byte{4};
   JavaStreamBuilder text_first;
   text_first.string("player.BookData");
   JavaStreamBuilder array_first;
@@ -125,14 +125,14 @@ TEST(SabpRecordTest, RefusesWhatIsNoPositionFile) {
 
   const struct {
     std::string name;
-    std::vector<std::uint8_t> bytes;
+    fixtures::Bytes bytes;
     bool read;
   } rows[] = {
       {"a good file", good, true},
       {"bytes after the object are not looked at", trailing, true},
       {"version 4", old_version, false},
-      {"three bytes", {0xAC, 0xED, 0x00}, false},
-      {"header only", {0xAC, 0xED, 0x00, 0x05}, false},
+      {"three bytes", hex("AC ED 00"), false},
+      {"header only", hex("AC ED 00 05"), false},
       {"first value a text", text_first.bytes(), false},
       {"first value an array", array_first.bytes(), false},
   };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "media/probed.h"
+
 namespace tavro::scan {
 namespace {
 
@@ -110,6 +112,32 @@ TEST(BookChapters, PicksMarksCueSheetsOrFileStarts) {
   for (const ChapterRow& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(build(row.files, row.sheets), row.expected);
+  }
+}
+
+TEST(BookChapters, EachSourceGivesAtMostTheCap) {
+  const std::size_t many = media::kMaxFileChapters + 1000;
+  std::vector<records::KnownChapter> marks;
+  CueSheet sheet{"b.mp3", {}};
+  for (std::size_t i = 0; i < many; ++i) {
+    marks.push_back({static_cast<double>(i), "m" + std::to_string(i)});
+    sheet.chapters.push_back({static_cast<double>(i), "c" + std::to_string(i)});
+  }
+  struct Row {
+    const char* name;
+    std::vector<FileRow> files;
+    std::vector<CueSheet> sheets;
+    std::string last_title;
+  };
+  const Row rows[] = {
+      {"marks of the file", {{"a.mp3", 1e6, "", marks}}, {}, "m4095"},
+      {"a cue sheet", {{"b.mp3", 1e6, "", {}}}, {sheet}, "c4095"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Chapter> chapters = build(row.files, row.sheets);
+    ASSERT_EQ(chapters.size(), media::kMaxFileChapters);
+    EXPECT_EQ(chapters.back().title, row.last_title);
   }
 }
 

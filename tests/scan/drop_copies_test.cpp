@@ -1,11 +1,15 @@
+// Duplicate copies through the scan's own path: one folder's audio files
+// gathered into a book, copies left out and counted.
 #include "scan/drop_copies.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "scan/book_files.h"
 #include "temp_tree.h"
 
 namespace tavro::scan {
@@ -13,6 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TempTree;
+
+// The names of the files the book keeps, sorted, and how many it hid.
+std::pair<std::vector<std::string>, std::uint32_t> gather(const TempTree& tree, std::vector<fs::path> files) {
+  std::vector<FolderScan> folders = {FolderScan{tree.root(), std::move(files), {}, {}}};
+  std::vector<std::optional<FileMeta>> metas;
+  const BookDraft draft = gather_book_files(BookSource{{0}, std::nullopt}, folders, metas, real_file_system());
+  std::vector<std::string> kept;
+  for (const records::BFile& f : draft.files) kept.push_back(f.rel);
+  std::sort(kept.begin(), kept.end());
+  return {kept, draft.hidden_copies};
+}
 
 struct CopyRow {
   const char* name;
@@ -70,10 +85,10 @@ TEST(DropCopies, RemovesTheSmallerSideOfTheLargestSuffixGroup) {
     TempTree tree;
     std::vector<fs::path> files;
     for (const auto& [name, size] : row.files) files.push_back(tree.sized(name, size));
-    const std::uint32_t removed = drop_copies(files);
-    std::vector<std::string> kept;
-    for (const fs::path& f : files) kept.push_back(f.filename().string());
-    EXPECT_EQ(kept, row.kept);
+    const auto [kept, removed] = gather(tree, files);
+    std::vector<std::string> want = row.kept;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(kept, want);
     EXPECT_EQ(removed, row.files.size() - row.kept.size());
   }
 }
@@ -83,14 +98,12 @@ TEST(DropCopies, UnreadableFilesCountZeroBytes) {
   std::vector<fs::path> files = {tree.sized("01.mp3", 5), tree.path("01 (1).mp3"),
                                  tree.sized("02.mp3", 0), tree.path("02 (1).mp3")};
   // The copies do not exist: 5 plain bytes against 0, so the copies go.
-  EXPECT_EQ(drop_copies(files), 2u);
-  ASSERT_EQ(files.size(), 2u);
-  EXPECT_EQ(files[0].filename(), "01.mp3");
+  EXPECT_EQ(gather(tree, files), std::make_pair(std::vector<std::string>{"01.mp3", "02.mp3"}, 2u));
 
-  std::vector<fs::path> missing_plain = {tree.path("x.mp3"), tree.sized("x (1).mp3", 1),
-                                         tree.path("y.mp3"), tree.sized("y (1).mp3", 1)};
-  EXPECT_EQ(drop_copies(missing_plain), 2u);
-  EXPECT_EQ(missing_plain[0].filename(), "x (1).mp3");
+  TempTree other;
+  std::vector<fs::path> missing_plain = {other.path("x.mp3"), other.sized("x (1).mp3", 1),
+                                         other.path("y.mp3"), other.sized("y (1).mp3", 1)};
+  EXPECT_EQ(gather(other, missing_plain), std::make_pair(std::vector<std::string>{"x (1).mp3", "y (1).mp3"}, 2u));
 }
 
 }  // namespace

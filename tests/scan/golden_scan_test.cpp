@@ -12,7 +12,7 @@
 #include "fixtures/id3_builder.h"
 #include "fixtures/mp4_builder.h"
 #include "fixtures/mpeg_builder.h"
-#include "media/probe.h"
+#include "scan/known_cache.h"
 #include "records/book.h"
 #include "scan/scan_library.h"
 #include "temp_tree.h"
@@ -252,7 +252,7 @@ TEST(GoldenScan, MiniLibraryGivesTheExpectedBooks) {
   const ScanResult result = scan_library(
       {tree.text("lib")},
       [&](const fs::path& path, std::uint64_t size, std::uint64_t mtime) {
-        return media::known_or_probe(old_known, path, size, mtime);
+        return known_or_probe(old_known, path, size, mtime);
       },
       nullptr);
 
@@ -269,7 +269,7 @@ TEST(GoldenScan, MiniLibraryGivesTheExpectedBooks) {
   const ScanResult again = scan_library(
       {tree.text("lib")},
       [&](const fs::path& path, std::uint64_t size, std::uint64_t mtime) {
-        return media::known_or_probe(result.known, path, size, mtime);
+        return known_or_probe(result.known, path, size, mtime);
       },
       nullptr);
   EXPECT_EQ(again.books, result.books);

@@ -1,7 +1,10 @@
-// The loopback file server over real sockets: byte ranges, the token, and the
-// folders it may serve from, checked after links are resolved.
+// The loopback file server over real sockets: byte ranges, the token, and
+// what it may serve: audio files and pictures under a library folder (decided
+// on the path as handed out, links followed to a regular file outside the
+// kernel's trees), and in the data folder only the served sub-folders.
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "fixtures/temp_folder.h"
 #include "shell/byte_range.h"
@@ -75,6 +79,117 @@ TEST(FileScope, FolderCoversOnlyWholeComponents) {
   }
 }
 
+std::string read_all(int fd) {
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(out.size()))) > 0;) {
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+TEST(FileScope, ServesOnlyWhatThePageIsHanded) {
+  fixtures::TempFolder folder;
+  const fs::path top = folder.path();
+  const fs::path lib = top / "lib";
+  const fs::path data = top / "data";
+  fixtures::write_file(lib / "Book" / "01.mp3", "audio");
+  fixtures::write_file(lib / "Book" / "02.MP3", "loud");
+  fixtures::write_file(lib / "Book" / "cover.png", "png");
+  fixtures::write_file(lib / "Book" / "notes.txt", "notes");
+  fixtures::write_file(lib / "Book" / "library.json", "[]");
+  fixtures::write_file(top / "lib2" / "x.mp3", "neighbour");
+  fixtures::write_file(top / "outside" / "elsewhere.mp3", "linked in");
+  for (const char* name : {"settings.json", "library.json", "known.json", "progress.json", "pc.json",
+                           "crash-native.txt", "tone.wav", "webview/localstorage/x.sqlite3", "webview/pic.png"}) {
+    fixtures::write_file(data / name, "private");
+  }
+  fixtures::write_file(data / "covers" / "c1.jpg", "cached cover");
+  fixtures::write_file(data / "pcbooks" / "b1" / "01.mp3", "downloaded");
+  fixtures::write_file(data / "pccovers" / "b1.png", "pc cover");
+  // The person's own links, and hostile ones.
+  fs::create_directories(lib / "Linked");
+  fs::create_symlink(top / "outside" / "elsewhere.mp3", lib / "Linked" / "01.mp3");
+  fs::create_symlink(top / "outside", lib / "LinkedFolder");
+  fs::create_symlink("/proc/self/mem", lib / "Book" / "mem.png");
+  fs::create_symlink("/proc/self/status", lib / "Book" / "status.mp3");
+  fs::create_symlink("/dev/zero", lib / "Book" / "zero.mp3");
+  fs::create_symlink("/sys/kernel/uevent_seqnum", lib / "Book" / "sys.mp3");
+  fs::create_symlink(data / "settings.json", lib / "Book" / "settings.mp3");
+  fs::create_symlink(data / "covers" / "c1.jpg", lib / "Book" / "cached.jpg");
+  fs::create_symlink(lib / "Book" / "missing.mp3", lib / "Book" / "dangling.mp3");
+  ASSERT_EQ(::mkfifo((lib / "Book" / "fifo.mp3").c_str(), 0600), 0);
+  fs::create_directories(lib / "Book" / "folder.mp3");
+
+  FileScope scope;
+  scope.set({{lib, fs::path("relative")}, data, {data / "covers", data / "pcbooks", data / "pccovers"}});
+
+  const std::string L = lib.string();
+  const std::string D = data.string();
+  struct Row {
+    const char* name;
+    std::string path;
+    std::optional<std::string> content;  // nothing: refused
+    std::string type;
+  };
+  const Row rows[] = {
+      {"audio file under a root", L + "/Book/01.mp3", "audio", "audio/mpeg"},
+      {"extension in upper case", L + "/Book/02.MP3", "loud", "audio/mpeg"},
+      {"picture under a root", L + "/Book/cover.png", "png", "image/png"},
+      {"doubled separator", L + "//Book//01.mp3", "audio", "audio/mpeg"},
+      {"other kinds of file under a root", L + "/Book/notes.txt", std::nullopt, ""},
+      {"a JSON file under a root", L + "/Book/library.json", std::nullopt, ""},
+      {"neighbour folder with the same prefix", top.string() + "/lib2/x.mp3", std::nullopt, ""},
+      {"outside every root", top.string() + "/outside/elsewhere.mp3", std::nullopt, ""},
+      {"file linked into the library", L + "/Linked/01.mp3", "linked in", "audio/mpeg"},
+      {"folder linked into the library", L + "/LinkedFolder/elsewhere.mp3", "linked in", "audio/mpeg"},
+      {"link to process memory", L + "/Book/mem.png", std::nullopt, ""},
+      {"link to a process file", L + "/Book/status.mp3", std::nullopt, ""},
+      {"link to a device", L + "/Book/zero.mp3", std::nullopt, ""},
+      {"link to a kernel setting", L + "/Book/sys.mp3", std::nullopt, ""},
+      {"link to the settings file", L + "/Book/settings.mp3", std::nullopt, ""},
+      {"link to the cover cache", L + "/Book/cached.jpg", "cached cover", "image/jpeg"},
+      {"dangling link", L + "/Book/dangling.mp3", std::nullopt, ""},
+      {"FIFO", L + "/Book/fifo.mp3", std::nullopt, ""},
+      {"folder with an audio name", L + "/Book/folder.mp3", std::nullopt, ""},
+      {"dot-dot out of the root", L + "/Book/../../outside/elsewhere.mp3", std::nullopt, ""},
+      {"dot-dot that stays inside", L + "/Linked/../Book/01.mp3", std::nullopt, ""},
+      {"dot component", L + "/./Book/01.mp3", std::nullopt, ""},
+      {"relative path", "lib/Book/01.mp3", std::nullopt, ""},
+      {"relative root is ignored", "relative/x.mp3", std::nullopt, ""},
+      {"embedded NUL", L + std::string("/Book/01.mp3\0.txt", 17), std::nullopt, ""},
+      {"empty", "", std::nullopt, ""},
+      {"cover cache", D + "/covers/c1.jpg", "cached cover", "image/jpeg"},
+      {"downloaded PC book", D + "/pcbooks/b1/01.mp3", "downloaded", "audio/mpeg"},
+      {"PC cover cache", D + "/pccovers/b1.png", "pc cover", "image/png"},
+      {"settings", D + "/settings.json", std::nullopt, ""},
+      {"library", D + "/library.json", std::nullopt, ""},
+      {"known files", D + "/known.json", std::nullopt, ""},
+      {"progress", D + "/progress.json", std::nullopt, ""},
+      {"PC link with its token", D + "/pc.json", std::nullopt, ""},
+      {"crash log", D + "/crash-native.txt", std::nullopt, ""},
+      {"audio file loose in the data folder", D + "/tone.wav", std::nullopt, ""},
+      {"web view storage", D + "/webview/localstorage/x.sqlite3", std::nullopt, ""},
+      {"picture in the web view storage", D + "/webview/pic.png", std::nullopt, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::optional<OpenFile> file = scope.open(row.path);
+    ASSERT_EQ(file.has_value(), row.content.has_value());
+    if (!file) continue;
+    EXPECT_EQ(read_all(file->fd()), *row.content);
+    EXPECT_EQ(file->size(), row.content->size());
+    EXPECT_EQ(file->media_type(), row.type);
+  }
+
+  // A data folder inside a library folder keeps its own rule.
+  scope.set({{top}, data, {data / "covers"}});
+  EXPECT_TRUE(scope.open(L + "/Book/01.mp3"));
+  EXPECT_TRUE(scope.open(D + "/covers/c1.jpg"));
+  EXPECT_FALSE(scope.open(D + "/tone.wav"));
+  EXPECT_FALSE(scope.open(D + "/pcbooks/b1/01.mp3"));
+}
+
 struct HttpAnswer {
   int status = 0;
   std::string head;
@@ -128,13 +243,20 @@ class FileServerTest : public ::testing::Test {
     fixtures::write_file(root_ / "Audio" / "a b#c.mp3", content_);
     fixtures::write_file(root_ / "Audio" / "empty.mp3", "");
     fixtures::write_file(root_ / "Audiobooks" / "x.mp3", "neighbour");
-    fixtures::write_file(root_ / "outside" / "secret.txt", "secret");
-    fs::create_symlink(root_ / "outside" / "secret.txt", root_ / "Audio" / "link.mp3");
-    std::string error;
+    fixtures::write_file(root_ / "outside" / "secret.mp3", "secret");
+    fixtures::write_file(root_ / "outside" / "linked.mp3", "linked");
+    fixtures::write_file(root_ / "data" / "settings.json", "secret");
+    fs::create_symlink(root_ / "outside" / "linked.mp3", root_ / "Audio" / "link.mp3");
+    fs::create_symlink("/proc/self/mem", root_ / "Audio" / "mem.mp3");
     // Kept for the whole run: the server thread lives until the process ends.
-    server_ = FileServer::start(error).release();
-    ASSERT_NE(server_, nullptr) << error;
-    server_->scope().set_folders({root_ / "Audio"});
+    auto started = FileServer::start();
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    server_ = started->release();
+    server_->scope().set(served({root_ / "Audio"}));
+  }
+
+  static ServedFolders served(std::vector<fs::path> roots) {
+    return {std::move(roots), root_ / "data", {root_ / "data" / "covers"}};
   }
   static void TearDownTestSuite() { folder_.reset(); }
 
@@ -235,14 +357,15 @@ TEST_F(FileServerTest, RefusedRequests) {
       {"wrong token", "/" + wrong_token + percent_encode_path(good.string()), 403},
       {"token only", "/" + token, 403},
       {"neighbour folder with the same prefix", target(root_ / "Audiobooks" / "x.mp3"), 404},
-      {"outside every folder", target(root_ / "outside" / "secret.txt"), 404},
+      {"outside every folder", target(root_ / "outside" / "secret.mp3"), 404},
       {"dot-dot out of the folder", "/" + token + percent_encode_path((root_ / "Audio").string()) +
-                                        "/../outside/secret.txt", 404},
-      {"link leading out", target(root_ / "Audio" / "link.mp3"), 404},
+                                        "/../outside/secret.mp3", 404},
+      {"link to process memory", target(root_ / "Audio" / "mem.mp3"), 404},
+      {"data folder file", target(root_ / "data" / "settings.json"), 404},
       {"folder itself", target(root_ / "Audio"), 404},
       {"missing file", target(root_ / "Audio" / "none.mp3"), 404},
       {"encoded dot-dot", "/" + token + percent_encode_path((root_ / "Audio").string()) +
-                              "/%2E%2E/outside/secret.txt", 404},
+                              "/%2E%2E/outside/secret.mp3", 404},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -253,17 +376,24 @@ TEST_F(FileServerTest, RefusedRequests) {
   EXPECT_EQ(http_get(server_->port(), target(good), "", "POST").status, 405);
 }
 
+TEST_F(FileServerTest, LinkInsideTheLibraryIsFollowed) {
+  HttpAnswer a = http_get(server_->port(), target(root_ / "Audio" / "link.mp3"));
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, "linked");
+  EXPECT_EQ(header(a, "Content-Type"), "audio/mpeg");
+}
+
 TEST_F(FileServerTest, EmptyFileAndFolderAddedLater) {
   HttpAnswer empty = http_get(server_->port(), target(root_ / "Audio" / "empty.mp3"));
   EXPECT_EQ(empty.status, 200);
   EXPECT_EQ(empty.body, "");
   fs::path later = root_ / "Audiobooks" / "x.mp3";
   EXPECT_EQ(http_get(server_->port(), target(later)).status, 404);
-  server_->scope().add_folder(root_ / "Audiobooks");
+  server_->scope().set(served({root_ / "Audio", root_ / "Audiobooks"}));
   HttpAnswer a = http_get(server_->port(), target(later));
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.body, "neighbour");
-  server_->scope().set_folders({root_ / "Audio"});
+  server_->scope().set(served({root_ / "Audio"}));
 }
 
 }  // namespace

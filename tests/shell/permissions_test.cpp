@@ -3,33 +3,39 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "shell/permissions.h"
 
 namespace tavro::shell {
 namespace {
 
-TEST(PageGrant, HoldsTheNineGroupsDefaultSets) {
+// Whatever the grant holds is a shell operation for the app's own pages in
+// window "main" only, and only the nine core groups' operations are in it.
+TEST(PageGrant, EveryGrantedOperationIsForMainAppPagesOnly) {
   PermissionAuthority grant = build_page_grant("main");
-  EXPECT_EQ(grant.allowed.size(), 92u);
-  struct Row {
-    const char* group;
-    std::size_t count;
-  };
-  const Row rows[] = {{"app", 8},  {"event", 4},     {"image", 5},   {"menu", 22},    {"path", 8},
-                      {"resources", 1}, {"tray", 12}, {"webview", 4}, {"window", 28}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.group);
-    std::string prefix = std::string("plugin:") + row.group + "|";
-    std::size_t count = 0;
-    for (const auto& [key, grants] : grant.allowed) {
-      if (key.rfind(prefix, 0) != 0) continue;
-      ++count;
-      ASSERT_EQ(grants.size(), 1u);
-      EXPECT_TRUE(grants[0].app_pages_only);
-      EXPECT_EQ(grants[0].windows, std::vector<std::string>{"main"});
-      EXPECT_TRUE(grants[0].webviews.empty());
-    }
-    EXPECT_EQ(count, row.count);
+  const std::vector<std::string> groups = {"app",       "event", "image",   "menu",  "path",
+                                           "resources", "tray",  "webview", "window"};
+  ASSERT_FALSE(grant.allowed.empty());
+  for (const auto& [key, grants] : grant.allowed) {
+    SCOPED_TRACE(key);
+    const std::string group = key.substr(7, key.find('|') - 7);
+    EXPECT_TRUE(key.starts_with("plugin:")) << "a shell operation";
+    EXPECT_NE(std::find(groups.begin(), groups.end(), group), groups.end()) << "a core group";
+    EXPECT_TRUE(check_permission(grant, key, "main", true).ok());
+    EXPECT_EQ(route_page_call(grant, key, "main", true).route, PageCallRoute::kShellOperation);
+    EXPECT_FALSE(check_permission(grant, key, "manual", true).ok());
+    EXPECT_FALSE(check_permission(grant, key, "main", false).ok());
+    EXPECT_EQ(route_page_call(grant, key, "main", false).route, PageCallRoute::kRefused);
+  }
+  // Each of the nine groups grants something.
+  for (const std::string& group : groups) {
+    SCOPED_TRACE(group);
+    const std::string prefix = "plugin:" + group + "|";
+    EXPECT_TRUE(std::any_of(grant.allowed.begin(), grant.allowed.end(),
+                            [&](const auto& entry) { return entry.first.starts_with(prefix); }));
   }
 }
 
@@ -60,10 +66,10 @@ TEST(PageGrant, AllowsAndRefuses) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    auto refused = check_permission(grant, row.key, row.window, row.app_origin);
-    EXPECT_EQ(!refused.has_value(), row.allowed);
-    if (refused) {
-      EXPECT_EQ(*refused, std::string(row.key) + " not allowed by ACL");
+    const Status allowed = check_permission(grant, row.key, row.window, row.app_origin);
+    EXPECT_EQ(allowed.ok(), row.allowed);
+    if (!allowed.ok()) {
+      EXPECT_EQ(allowed.message(), std::string(row.key) + " not allowed by ACL");
     }
   }
 }

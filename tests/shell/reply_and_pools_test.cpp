@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <source_location>
 
 #include "guard/panic.h"
 #include "shell/reply.h"
@@ -84,26 +85,42 @@ struct PanicCatcher {
   std::vector<guard::PanicInfo> seen;
 };
 
+// "file:line:" of a place in this file.
+std::string place(const std::source_location& where) {
+  return std::string(where.file_name()) + ":" + std::to_string(where.line()) + ":";
+}
+
 TEST(Guard, ReportsWhatFailedAndWhere) {
   PanicCatcher catcher;
+  // The panic is thrown on its own line, away from the guard, so that the
+  // two places can be told apart.
+  static std::source_location thrown_at;
+  const auto throw_panic = [] {
+    thrown_at = std::source_location::current(); throw guard::Panic("bad state");
+  };
   struct Row {
     const char* name;
     std::function<void()> body;
     std::string message;
-    std::string location_part;
+    bool at_throw;  // else at the guard: only a Panic knows where it was thrown
   };
   const Row rows[] = {
-      {"panic", [] { throw guard::Panic("bad state"); }, "bad state", "reply_and_pools_test.cpp:"},
-      {"standard exception", [] { throw std::out_of_range("index 9"); }, "index 9", "reply_and_pools_test.cpp:"},
-      {"anything else", [] { throw 42; }, "unknown exception", "reply_and_pools_test.cpp:"},
+      {"panic", throw_panic, "bad state", true},
+      {"standard exception", [] { throw std::out_of_range("index 9"); }, "index 9", false},
+      {"anything else", [] { throw 42; }, "unknown exception", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     catcher.seen.clear();
-    EXPECT_FALSE(guard::run_guarded(row.body));
+    const std::source_location guarded_at = std::source_location::current(); const bool ok = guard::run_guarded(row.body);
+    EXPECT_FALSE(ok);
     ASSERT_EQ(catcher.seen.size(), 1u);
     EXPECT_EQ(catcher.seen[0].message, row.message);
-    EXPECT_NE(catcher.seen[0].location.find(row.location_part), std::string::npos) << catcher.seen[0].location;
+    const std::string& location = catcher.seen[0].location;
+    const std::string want = place(row.at_throw ? thrown_at : guarded_at);
+    const std::string other = place(row.at_throw ? guarded_at : thrown_at);
+    ASSERT_NE(want, other);
+    EXPECT_EQ(location.substr(0, want.size()), want) << location;
     EXPECT_FALSE(catcher.seen[0].backtrace.empty());
   }
   catcher.seen.clear();

@@ -80,8 +80,8 @@ TEST(NaturalOrder, ComparesNames) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.a + " vs " + r.b);
-    EXPECT_EQ(natural_less_str(r.a, r.b), r.rel == kLess);
-    EXPECT_EQ(natural_less_str(r.b, r.a), r.rel == kGreater);
+    EXPECT_EQ(natural_key_less(natural_key(r.a), natural_key(r.b)), r.rel == kLess);
+    EXPECT_EQ(natural_key_less(natural_key(r.b), natural_key(r.a)), r.rel == kGreater);
   }
 }
 
@@ -108,9 +108,11 @@ TEST(NaturalOrder, FileNameKeysOfPaths) {
               show(natural_key(r.same_key_as)));
   }
   // Folders above the file name never count.
-  EXPECT_TRUE(natural_less_name("C:\\A\\2", "C:\\B\\10"));
-  EXPECT_TRUE(natural_less_name(std::string_view("C:\\Z\\2"), std::string_view("C:\\A\\10")));
-  EXPECT_TRUE(natural_less_path(std::filesystem::path("/z/Part II"), std::filesystem::path("/a/Part 3")));
+  EXPECT_TRUE(natural_key_less(name_natural_key("C:\\A\\2"), name_natural_key("C:\\B\\10")));
+  EXPECT_TRUE(natural_key_less(name_natural_key(std::string_view("C:\\Z\\2")),
+                               name_natural_key(std::string_view("C:\\A\\10"))));
+  EXPECT_TRUE(natural_key_less(name_natural_key(std::filesystem::path("/z/Part II")),
+                               name_natural_key(std::filesystem::path("/a/Part 3"))));
 }
 
 TEST(NaturalOrder, SortsAreStable) {

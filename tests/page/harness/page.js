@@ -14,6 +14,7 @@
 //     width: 1180, height: 780,
 //     file_server: true,    // false: convertFileSrc gives ""
 //     bridge: true,         // false: no window.__TAVRO__ at all
+//     setup: (window) => {},  // runs after the fakes, before the page script
 //   });
 //   page.window, page.document, page.$(selector), page.$$(selector)
 //   page.bridge (fake_bridge.js), page.clock (fake_clock.js), page.audio (the last
@@ -71,6 +72,7 @@ export async function open_page({
   height = 780,
   file_server = true,
   bridge: with_bridge = true,
+  setup,
 } = {}) {
   const errors = [];
   const virtual_console = new VirtualConsole();
@@ -115,6 +117,7 @@ export async function open_page({
     return window.Promise.resolve(window.__tavro_app_module);
   };
   if (parts) window.__test_parts = parts;
+  if (setup) setup(window);
 
   try {
     window.eval(bundle(entry_path(entry)));

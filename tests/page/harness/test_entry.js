@@ -12,6 +12,15 @@ import { is_narrow } from '../../../web/layout.js';
 import { collator, page_locale } from '../../../web/locale.js';
 import { state } from '../../../web/page_state.js';
 import { with_parts } from '../../../web/parts.js';
+import * as book_time from '../../../web/book_time.js';
+import * as finish from '../../../web/finish_book.js';
+import * as media from '../../../web/media_session.js';
+import * as player from '../../../web/player.js';
+import { player_part } from '../../../web/player_part.js';
+import * as tick from '../../../web/playback_tick.js';
+import * as progress from '../../../web/progress.js';
+import * as reopen from '../../../web/reopen_book.js';
+import { view_hooks } from '../../../web/view_hooks.js';
 import { open_pop } from '../../../web/pop.js';
 import { error_text, toast } from '../../../web/toast.js';
 import { read_setting, settings, write_setting } from '../../../web/ui_settings.js';
@@ -32,6 +41,16 @@ const modules = {
   state,
   toast,
   write_setting,
+  // the player and what it is made of
+  book_time,
+  finish,
+  media,
+  player,
+  player_part,
+  progress,
+  reopen,
+  tick,
+  view_hooks,
 };
 
 window.__page_modules = modules;

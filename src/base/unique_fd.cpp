@@ -1,0 +1,25 @@
+#include "base/unique_fd.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace tavro {
+
+void UniqueFd::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+Status UniqueFd::close() {
+  if (fd_ < 0) return Status::Ok();
+  // Linux releases the descriptor even when close fails, so it is never retried.
+  const int result = ::close(std::exchange(fd_, -1));
+  if (result != 0) return Status::Fail(errno_text(errno));
+  return Status::Ok();
+}
+
+std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+}  // namespace tavro

@@ -1,0 +1,52 @@
+#include "pcclient/join_pc.h"
+
+#include "json/value.h"
+#include "json/reader.h"
+#include "pcclient/answer_caps.h"
+#include "pcclient/http_get.h"
+#include "pcclient/pc_client.h"
+#include "pcclient/url_encode.h"
+
+namespace tavro::pcclient {
+namespace {
+
+// The member `key` when it is a string; empty otherwise.
+std::string string_member(const json::Value& v, std::string_view key) {
+  const json::Value* m = v.find(key);
+  const std::string* s = m ? m->as_string() : nullptr;
+  return s ? *s : std::string();
+}
+
+}  // namespace
+
+Result<std::string> join_pc(PcClient& client, std::string_view ip, std::uint16_t port, std::string_view name) {
+  const Cfg cfg = client.current_cfg();
+  const std::string target = "/child/join?id=" + url_encode(cfg.my_id) + "&name=" + url_encode(client.device_name());
+  const TimeOuts& t = client.config().timeouts;
+  Result<PcReply> reply = http_get(ip, port, target, t.join_read, 0, t.connect);
+  if (!reply) return reply.error();
+  // Read whatever the status, so a PC that stalls after its head fails by
+  // its time-out rather than by its status.
+  Result<std::string> body = reply->read_to_end(kJoinAnswerCap);
+  if (!body) return body.error();
+  const std::uint16_t status = reply->status();
+  if (status == 503) {
+    return Error{std::string(name) + " isn't sharing - on the PC: TAVRO KEL > PLAY > MUSIC SERVER > Share this PC's library"};
+  }
+  if (status != 200) {
+    return Error{std::string(name) + " answered " + std::to_string(status) + " (update TAVRO KEL there)"};
+  }
+  Result<json::Value> value = json::parse_value(*body);
+  if (!value) return Error{value.error().message};
+  const std::string verdict = string_member(*value, "status");
+  if (verdict == "allowed") {
+    std::string pc_name = string_member(*value, "name");
+    if (pc_name.empty()) pc_name = name;
+    client.set_parent(Parent{std::string(ip), port, std::move(pc_name), string_member(*value, "token")});
+    client.set_pc_msg(std::string());
+    client.bump_pc_rev();
+  }
+  return verdict;
+}
+
+}  // namespace tavro::pcclient

@@ -1,0 +1,127 @@
+// The PC client's task commands through the dispatcher, against a fake PC
+// on loopback: pc_find, pc_join, pc_books and pc_cover, their argument
+// checks, replies and rejections.
+
+#include <gtest/gtest.h>
+
+#include "app/pc_commands.h"
+#include "base/fnv1a.h"
+#include "fixtures/fake_pc.h"
+#include "library_fixture.h"
+#include "pcclient/download_folder.h"
+#include "pcclient/process_client.h"
+
+namespace tavro::app {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::FakeAnswer;
+using fixtures::FakePc;
+using testing::LibraryFixture;
+using namespace std::chrono_literals;
+
+struct NetworkFixture : LibraryFixture {
+  explicit NetworkFixture(const FakePc& pc) {
+    pcclient::ClientConfig config;
+    config.data_folder = data();
+    config.discovery_targets = {{pc.ip(), pc.udp_port()}};
+    config.timeouts.discovery_collect = 300ms;
+    config.timeouts.discovery_receive = 20ms;
+    config.timeouts.request_read = config.timeouts.join_read = config.timeouts.cover_read = 500ms;
+    config.host_name = [] { return std::optional<std::string>("box"); };
+    client = pcclient::open_client(config);
+  }
+  testing::Result pc_call(std::string_view name, std::string_view args = "{}") {
+    CommandEnv e = env();
+    e.pc = client;
+    return testing::call_with(e, name, args);
+  }
+  std::shared_ptr<pcclient::PcClient> client;
+};
+
+std::string answer_text(const testing::Result& r) { return (r.ok ? "ok: " : "error: ") + r.text; }
+
+TEST(PcNetworkCommands, FindJoinAndList) {
+  FakePc pc;
+  pc.set_books(R"([{"id":"b7","title":"The Quiet Harbour","cover":true}])", "r1");
+  NetworkFixture f(pc);
+  const std::string found = "ok: [{\"ip\":\"127.0.0.2\",\"port\":" + std::to_string(pc.http_port()) +
+                            ",\"name\":\"Den PC\"}]";
+  EXPECT_EQ(answer_text(f.pc_call("pc_find")), found);
+
+  const std::string join = R"({"ip":"127.0.0.2","port":)" + std::to_string(pc.http_port()) + R"(,"name":"Den"})";
+  struct Row {
+    const char* name;
+    std::string args;
+    std::string answer;
+  };
+  const Row rows[] = {
+      {"no port", R"({"ip":"127.0.0.2","name":"Den"})",
+       "error: invalid argument `port` of command `pc_join`: the key is missing"},
+      {"port too big", R"({"ip":"127.0.0.2","port":70000,"name":"Den"})",
+       "error: invalid argument `port` of command `pc_join`: found integer 70000, expected an integer from 0 to "
+       "65535"},
+      {"a host name", R"({"ip":"localhost","port":1,"name":"Den"})", "error: bad address"},
+      {"pending", join, "ok: \"pending\""},
+      {"not sharing", join,
+       "error: Den isn't sharing - on the PC: TAVRO KEL > PLAY > MUSIC SERVER > Share this PC's library"},
+      {"allowed", join, "ok: \"allowed\""},
+  };
+  pc.push_answer("/child/join", FakeAnswer::status(200, R"({"status":"pending"})"));
+  pc.push_answer("/child/join", FakeAnswer::status(503));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(answer_text(f.pc_call("pc_join", row.args)), row.answer);
+  }
+  EXPECT_TRUE(f.client->pc_state().joined);
+  EXPECT_EQ(f.client->pc_state().pc, "Den PC");
+  EXPECT_EQ(f.client->pc_state().rev, 1u);
+
+  EXPECT_EQ(answer_text(f.pc_call("pc_books", R"({"refresh":"yes"})")),
+            "error: invalid argument `refresh` of command `pc_books`: found a string, expected a boolean");
+  EXPECT_EQ(answer_text(f.pc_call("pc_books", R"({"refresh":false})")), "ok: []");
+  EXPECT_TRUE(pc.requests_for("/child/books").empty());
+  const std::string listed =
+      R"(ok: [{"id":"b7","title":"The Quiet Harbour","author":"","series":"","order":"","dur":0.0,"chapters":[],)"
+      R"("files":[],"bytes":0,"cover":true,"here":""}])";
+  EXPECT_EQ(answer_text(f.pc_call("pc_books", R"({"refresh":true})")), listed);
+  // A fetch that fails still answers with the stored list.
+  pc.push_answer("/child/books", FakeAnswer::status(500));
+  EXPECT_EQ(answer_text(f.pc_call("pc_books", R"({"refresh":true})")), listed);
+  EXPECT_EQ(f.client->pc_state().msg, "Den PC answered 500");
+}
+
+TEST(PcNetworkCommands, CoverIsAlwaysAString) {
+  FakePc pc;
+  pc.set_cover("b7", std::string("GIF89a", 6) + "...");
+  NetworkFixture f(pc);
+  EXPECT_EQ(answer_text(f.pc_call("pc_cover", R"({"id":"b7"})")), "ok: \"\"");  // not joined
+  f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
+  const fs::path cached = f.data() / pcclient::kPcCoversFolder / (fnv1a_64_hex("b7") + ".gif");
+  EXPECT_EQ(answer_text(f.pc_call("pc_cover", R"({"id":"b7"})")), "ok: \"" + cached.string() + "\"");
+  EXPECT_EQ(answer_text(f.pc_call("pc_cover", R"({"id":"none"})")), "ok: \"\"");
+  EXPECT_EQ(answer_text(f.pc_call("pc_cover", R"({"id":5})")),
+            "error: invalid argument `id` of command `pc_cover`: found integer 5, expected a string");
+  EXPECT_EQ(pc.requests_for("/child/bookcover").size(), 2u);
+}
+
+TEST(PcNetworkCommands, FindWithNoOneThere) {
+  FakePc pc;
+  pc.answer_probes_with({});
+  NetworkFixture f(pc);
+  EXPECT_EQ(answer_text(f.pc_call("pc_find")), "ok: []");
+  EXPECT_EQ(pc.probes(), 1u);
+}
+
+TEST(PcNetworkCommands, WithoutAClientTheTaskFails) {
+  LibraryFixture f;
+  ASSERT_EQ(pcclient::running_client(), nullptr);
+  for (const char* name : {"pc_find", "pc_join", "pc_books", "pc_cover"}) {
+    SCOPED_TRACE(name);
+    const testing::Result r = f.call(name, R"({"ip":"127.0.0.2","port":1,"name":"x","refresh":true,"id":"a"})");
+    EXPECT_FALSE(r.ok);
+  }
+}
+
+}  // namespace
+}  // namespace tavro::app

@@ -1,0 +1,129 @@
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/atomic_save.h"
+#include "fixtures/temp_folder.h"
+
+namespace tavro {
+namespace {
+
+using fixtures::TempFolder;
+using fixtures::read_text;
+using fixtures::write_file;
+
+namespace fs = std::filesystem;
+
+TEST(AtomicSave, TempPathReplacesTheExtension) {
+  struct Row {
+    const char* target;
+    const char* tmp;
+  };
+  const Row rows[] = {
+      {"/d/settings.json", "/d/settings.tmp"},
+      {"/d/progress.json", "/d/progress.tmp"},
+      {"/d/library.json", "/d/library.tmp"},
+      {"/d/known.json", "/d/known.tmp"},
+      {"/d/pc.books.json", "/d/pc.books.tmp"},
+      {"/d/noext", "/d/noext.tmp"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.target);
+    EXPECT_EQ(temp_path_for(row.target), fs::path(row.tmp));
+  }
+}
+
+TEST(AtomicSave, ReplacesTheFileAndLeavesNoTemp) {
+  TempFolder dir;
+  const fs::path target = dir / "library.json";
+  write_file(target, "old");
+  write_file(dir / "library.tmp", "left over from a failed rename, longer than the new text");
+  EXPECT_TRUE(atomic_save(target, "[1]"));
+  EXPECT_EQ(read_text(target), "[1]");
+  EXPECT_FALSE(fs::exists(dir / "library.tmp"));
+  EXPECT_TRUE(atomic_save(dir / "new.json", ""));
+  EXPECT_EQ(read_text(dir / "new.json"), "");
+}
+
+TEST(AtomicSave, ModeIsApplied) {
+  TempFolder dir;
+  ASSERT_TRUE(atomic_save(dir / "pc.json", "{}", 0600));
+  EXPECT_EQ(fs::status(dir / "pc.json").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Each failure must leave the old target as it was.
+TEST(AtomicSave, FailuresKeepTheOldFile) {
+  TempFolder dir;
+  const fs::path target = dir / "settings.json";
+
+  // The temp path is a folder: the write fails and no rename is tried.
+  write_file(target, "old settings");
+  fs::create_directories(dir / "settings.tmp" / "inside");
+  EXPECT_FALSE(atomic_save(target, "new settings"));
+  EXPECT_EQ(read_text(target), "old settings");
+  EXPECT_TRUE(fs::is_directory(dir / "settings.tmp" / "inside"));
+
+  // The target is a non-empty folder: the rename fails, the temp keeps the new text.
+  const fs::path blocked = dir / "progress.json";
+  fs::create_directories(blocked / "keep");
+  write_file(blocked / "keep" / "f", "data");
+  EXPECT_FALSE(atomic_save(blocked, "{\"a\":1}"));
+  EXPECT_EQ(read_text(blocked / "keep" / "f"), "data");
+  EXPECT_EQ(read_text(dir / "progress.tmp"), "{\"a\":1}");
+  // Once the way is clear the next save replaces both.
+  fs::remove_all(blocked);
+  EXPECT_TRUE(atomic_save(blocked, "{\"a\":2}"));
+  EXPECT_EQ(read_text(blocked), "{\"a\":2}");
+  EXPECT_FALSE(fs::exists(dir / "progress.tmp"));
+}
+
+// Unique temporary names: saves of one target never share a temporary file,
+// and a failed one leaves nothing behind.
+TEST(AtomicSave, UniqueTempNamesLeaveNothingBehind) {
+  TempFolder dir;
+  const fs::path target = dir / "covers" / "0123.png";
+  fs::create_directories(target.parent_path());
+  ASSERT_TRUE(atomic_save(target, "first", 0644, TempName::kUnique));
+  ASSERT_TRUE(atomic_save(target, "second", 0644, TempName::kUnique));
+  EXPECT_EQ(read_text(target), "second");
+
+  const fs::path blocked = dir / "covers" / "4567.png";
+  write_file(blocked / "keep", "x");
+  const Status failed = atomic_save(blocked, "picture", 0644, TempName::kUnique);
+  EXPECT_FALSE(failed.ok());
+  EXPECT_FALSE(failed.message().empty());
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(target.parent_path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"0123.png", "4567.png"}));
+}
+
+// A write cut short (the file-size limit stands in for a full disk) is never
+// renamed over the old file.
+TEST(AtomicSave, ShortWriteIsNeverRenamed) {
+  TempFolder dir;
+  const fs::path target = dir / "known.json";
+  write_file(target, "old known");
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool saved = atomic_save(target, std::string(100000, 'x')).ok();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(read_text(target), "old known");
+  EXPECT_FALSE(fs::exists(dir / "known.tmp"));
+}
+
+}  // namespace
+}  // namespace tavro

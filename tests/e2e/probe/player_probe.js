@@ -1,0 +1,56 @@
+// The page with the real player for the end-to-end suite, and a stand-in for
+// the library piece that loads the library and the places as it does. Puts
+// the player's state and operations on `window.e2e_player`; the button
+// #e2e-play gives play the click the engine wants before it lets a page play.
+
+import { boot } from '../../../web/boot.js';
+import { call_command } from '../../../web/bridge.js';
+import { state } from '../../../web/page_state.js';
+import { with_parts } from '../../../web/parts.js';
+import * as player from '../../../web/player.js';
+import { player_part } from '../../../web/player_part.js';
+import * as tick from '../../../web/playback_tick.js';
+import { audio } from '../../../web/audio_element.js';
+
+const library = {
+  async reload_library() {
+    const [books, places] = await Promise.all([
+      call_command('library').catch(() => []),
+      call_command('progress_all').catch(() => ({})),
+    ]);
+    state.library_books = books;
+    state.books_by_id = new Map(books.map((b) => [b.id, b]));
+    player_part.adopt_reload(places);
+  },
+};
+
+boot(with_parts({ player: player_part, library }));
+
+const button = document.createElement('button');
+button.id = 'e2e-play';
+button.textContent = 'PLAY';
+button.style.cssText = 'position:fixed;right:8px;bottom:8px;z-index:99';
+button.addEventListener('click', () => player.toggle_play());
+document.body.appendChild(button);
+
+window.e2e_player = {
+  state,
+  player,
+  tick,
+  reload: () => library.reload_library(),
+  audio: () => audio,
+  place() {
+    const a = audio;
+    return {
+      book: state.current_book && state.current_book.id,
+      file: state.file_index,
+      time: player.bookTime(),
+      paused: a.paused,
+      rate: a.playbackRate,
+      pitch: a.preservesPitch,
+      src: a.src,
+      ready: a.readyState,
+      error: a.error ? a.error.code : 0,
+    };
+  },
+};
