@@ -3,16 +3,19 @@
 // thread takes a lock only while every lock it holds ranks lower, and debug
 // builds abort on any other order (base/ranked_mutex.h).
 //
-//   PC file savers    pc.json, pc-queue.json, pc-books.json with pc-books.rev
-//                     (pcclient/serial_saver.h): outermost; the snapshot taken
-//                     inside one takes the client's data locks one at a time
+//   PC list fetch     held across a whole book-list fetch, request included
+//                     (pcclient/book_list.cpp); outermost
+//   PC file savers    pc.json, pc-queue.json, pc-books.json with pc-books.rev,
+//                     the cover cache (pcclient/serial_saver.h); the snapshot
+//                     taken inside one takes the client's data locks one at a
+//                     time
 //   LibraryState      the library data (library/library_state.h)
 //   PC link           the joined PC, my_id, auto      } the PC client's data
 //   PC list           the PC's book list              } locks
-//                                                     } (pcclient/pc_client.h):
-//   PC status         msg, online, the download, rev  } taken one after
-//   download queue    the ids waiting for download    } another, each
-//   cancel slot       what the download must stop     } released before
+//   PC status         msg, online, the download, rev  } (pcclient/pc_client.h):
+//   download queue    the ids waiting for download    } taken one after
+//   cancel slot       what the download must stop     } another, each
+//   re-discovery      the last try to find the PC     } released before
 //   pending places    last push time per PC book      } the next
 //   twins cache       library/twins_cache.h; innermost: nothing is taken
 //                     while it is held
@@ -23,6 +26,9 @@
 // only then takes the PC and twins-cache locks; it could hold it, but need
 // not, so the page's most frequent call never waits on the PC.
 //
+// Ranked today: LibraryState and the twins cache. The PC client's locks are
+// still plain std::mutex; the ranks above are theirs when they switch.
+//
 // Every other lock of the program (task queues, the file server's folders,
 // the crash-log path, the client's thread list, the driver's output) is a
 // leaf: nothing is taken while it is held, and it may be taken under any
@@ -32,6 +38,7 @@
 namespace tavro::base {
 
 enum LockRank : int {
+  kPcListFetchRank = 20,
   kPcSaverRank = 50,
   kLibraryStateRank = 100,
   kPcLinkRank = 200,
@@ -39,6 +46,7 @@ enum LockRank : int {
   kPcStatusRank = 220,
   kDownloadQueueRank = 230,
   kCancelSlotRank = 240,
+  kRediscoveryRank = 245,
   kPendingPlacesRank = 250,
   kTwinsCacheRank = 300,
 };
