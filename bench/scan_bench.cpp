@@ -4,7 +4,9 @@
 // tree with find(1).
 //
 // Usage: scan_bench <corpus folder> [repeats]
-// Reports medians in milliseconds. Never fails a build; figures only.
+// Reports medians and minimums in milliseconds: on a shared machine the
+// fastest round shows the cost of the work itself, the median what a busy
+// machine adds. Never fails a build; figures only.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -32,6 +34,8 @@ double median_ms(std::vector<double> runs) {
   std::sort(runs.begin(), runs.end());
   return runs[runs.size() / 2];
 }
+
+double min_ms(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
 
 struct Sample {
   double wall = 0;  // ms
@@ -111,28 +115,32 @@ int main(int argc, char** argv) {
     scan::ScanResult again;
     warm_runs.push_back(measure([&] { again = scan_with(first.known); }));
   }
-  auto wall = [](const std::vector<Sample>& runs) {
+  auto pick = [](const std::vector<Sample>& runs, double Sample::*field, double (*of)(std::vector<double>)) {
     std::vector<double> v;
-    for (const Sample& s : runs) v.push_back(s.wall);
-    return median_ms(v);
+    for (const Sample& s : runs) v.push_back(s.*field);
+    return of(std::move(v));
   };
-  auto cpu = [](const std::vector<Sample>& runs) {
-    std::vector<double> v;
-    for (const Sample& s : runs) v.push_back(s.cpu);
-    return median_ms(v);
+  auto min_of = [](std::vector<double> v) { return min_ms(v); };
+  struct Figures {
+    double wall, cpu, wall_min, cpu_min;
+  };
+  auto figures = [&](const std::vector<Sample>& runs) {
+    return Figures{pick(runs, &Sample::wall, median_ms), pick(runs, &Sample::cpu, median_ms),
+                   pick(runs, &Sample::wall, min_of), pick(runs, &Sample::cpu, min_of)};
   };
   std::size_t files = 0;
   for (const auto& b : first.books) files += b.files.size();
   std::printf("corpus: %zu books, %zu files in books, %zu known entries\n", first.books.size(),
               files, first.known.size());
-  std::printf("%-34s %10s %10s\n", "run (median of repeats)", "wall ms", "cpu ms");
-  std::printf("%-34s %10.1f %10.1f\n", "find -printf '%s %T@' (floor)", wall(floor_runs),
-              cpu(floor_runs));
-  std::printf("%-34s %10.1f %10.1f\n", "first scan (every file probed)", wall(first_runs),
-              cpu(first_runs));
-  std::printf("%-34s %10.1f %10.1f\n", "rescan, known cache warm", wall(warm_runs),
-              cpu(warm_runs));
-  std::printf("%-34s %9.2fx %9.2fx\n", "warm rescan / floor", wall(warm_runs) / wall(floor_runs),
-              cpu(warm_runs) / cpu(floor_runs));
+  const Figures floor = figures(floor_runs), first_scan = figures(first_runs), warm = figures(warm_runs);
+  std::printf("%-34s %10s %10s %10s %10s\n", "run", "wall med", "cpu med", "wall min", "cpu min");
+  auto row = [](const char* name, const Figures& f) {
+    std::printf("%-34s %10.1f %10.1f %10.1f %10.1f\n", name, f.wall, f.cpu, f.wall_min, f.cpu_min);
+  };
+  row("find -printf '%s %T@' (floor)", floor);
+  row("first scan (every file probed)", first_scan);
+  row("rescan, known cache warm", warm);
+  std::printf("%-34s %9.2fx %9.2fx %9.2fx %9.2fx\n", "warm rescan / floor", warm.wall / floor.wall,
+              warm.cpu / floor.cpu, warm.wall_min / floor.wall_min, warm.cpu_min / floor.cpu_min);
   return 0;
 }

@@ -68,15 +68,15 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
   std::optional<CoverFields> book;
   fs::path data_folder;
   {
-    std::lock_guard lock(env.state->mutex);
-    for (const records::Book& b : env.state->books) {
+    auto locked = env.state->lock();
+    for (const records::Book& b : locked->books) {
       if (b.id == id) {
         book = CoverFields{b.cover, b.cover_file};
         break;
       }
     }
-    data_folder = env.state->data_folder;
   }
+  data_folder = env.state->data_folder();
   if (!book) {
     for (records::Book& b : pc_client::library_books(env.pc.get())) {
       if (b.id == id) {

@@ -6,14 +6,12 @@
 #include "app/library_commands.h"
 #include "app/library_reply.h"
 #include "app/list_dirs_command.h"
-#include "app/managed_state.h"
 #include "app/pc_commands.h"
 #include "app/progress_commands.h"
 #include "app/shell_commands.h"
 #include "app/update_commands.h"
 #include "json/reader.h"
 #include "guard/panic.h"
-#include "pcclient/process_client.h"
 
 namespace tavro::app {
 namespace {
@@ -108,11 +106,7 @@ bool dispatch_command(const CommandEnv& given, std::string_view name, std::strin
                       shell::Reply reply) {
   const Command* command = find_command(name);
   if (!command) return false;
-  // The start-up steps register the state and start the PC client; callers
-  // need not carry either.
-  CommandEnv env = given;
-  if (!env.state) env.state = managed_library_state();
-  if (!env.pc) env.pc = pcclient::running_client();
+  CommandEnv env = given;  // the call's own copy, which may carry its reply
   if (command->runs == Runs::kNow) {
     env.reply = reply;
     answer(reply, run_command(*command, env, args_json));

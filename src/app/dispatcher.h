@@ -18,7 +18,7 @@
 #include "shell/shell.h"
 
 namespace tavro::library {
-struct LibraryState;
+class LibraryState;
 }
 namespace tavro::pcclient {
 class PcClient;
@@ -29,8 +29,8 @@ namespace tavro::app {
 // What a body receives besides its arguments.
 struct CommandEnv {
   shell::Shell* shell = nullptr;
-  std::shared_ptr<library::LibraryState> state;  // null until registered
-  std::shared_ptr<pcclient::PcClient> pc;       // null: the program's client, once started
+  std::shared_ptr<library::LibraryState> state;  // null before setup_app has made it
+  std::shared_ptr<pcclient::PcClient> pc;       // null: no PC client (tests without one)
   // The call's reply channel, for a body that runs now but answers later
   // (see Outcome::later); set by dispatch_command for those bodies.
   std::optional<shell::Reply> reply;

@@ -1,6 +1,5 @@
 #include "app/library_commands.h"
 
-#include <mutex>
 #include <string>
 
 #include "app/served_files.h"
@@ -31,11 +30,7 @@ Outcome picked_root(const CommandEnv& env, const std::optional<std::string>& cho
 }  // namespace
 
 Outcome roots_command(const CommandEnv& env, const Args&) {
-  std::vector<std::string> roots;
-  {
-    std::lock_guard lock(env.state->mutex);
-    roots = env.state->settings.roots;
-  }
+  std::vector<std::string> roots = env.state->lock()->settings.roots;
   return Outcome::value(json::write_string_array(roots));
 }
 
@@ -45,22 +40,14 @@ Outcome rescan_command(const CommandEnv& env, const Args&) {
 }
 
 Outcome scan_state_command(const CommandEnv& env, const Args&) {
-  library::ScanState scan;
-  {
-    std::lock_guard lock(env.state->mutex);
-    scan = env.state->scan;
-  }
+  library::ScanState scan = env.state->lock()->scan;
   json::Writer w;
   library::write_scan_state(w, scan);
   return Outcome::value(w.take());
 }
 
 Outcome progress_all_command(const CommandEnv& env, const Args&) {
-  records::ProgressMap progress;
-  {
-    std::lock_guard lock(env.state->mutex);
-    progress = env.state->progress;
-  }
+  records::ProgressMap progress = env.state->lock()->progress;
   return Outcome::value(records::write_progress(progress));
 }
 
@@ -75,10 +62,10 @@ Outcome add_root_command(const CommandEnv& env, const Args& args) {
 Outcome remove_root_command(const CommandEnv& env, const Args& args) {
   const std::string& path = args.text(0);
   {
-    std::lock_guard lock(env.state->mutex);
+    auto locked = env.state->lock();
     // Byte for byte and untrimmed: the page sends the stored text back.
-    std::erase(env.state->settings.roots, path);
-    library::save_settings(*env.state).ignore();  // the reply stays null
+    std::erase(locked->settings.roots, path);
+    library::save_settings(locked).ignore();  // the reply stays null
   }
   update_served_folders(env);
   library::start_rescan(env.state);

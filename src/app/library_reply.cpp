@@ -1,7 +1,6 @@
 #include "app/library_reply.h"
 
 #include <cmath>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -41,11 +40,11 @@ void lay_out_files(records::Book& book) {
 bool set_file_duration(library::LibraryState& state, std::string_view path, double dur) {
   // Subnormals pass; zero, negatives, infinities and NaN do not.
   if (!(dur > 0) || !std::isfinite(dur)) return false;
-  std::lock_guard lock(state.mutex);
-  auto known = state.known.find(text::slash_path(path));
-  if (known != state.known.end()) known->second.dur = dur;
+  auto locked = state.lock();
+  auto known = locked->known.find(text::slash_path(path));
+  if (known != locked->known.end()) known->second.dur = dur;
   bool changed = false;
-  for (records::Book& book : state.books) {
+  for (records::Book& book : locked->books) {
     for (records::BFile& file : book.files) {
       if (file.path != path) continue;
       // A NaN stored duration fails this test, so the measured one is taken.
@@ -58,19 +57,17 @@ bool set_file_duration(library::LibraryState& state, std::string_view path, doub
   }
   if (changed) {
     // Failures are on standard error; the command still replies null.
-    library::save_library(state).ignore();
-    library::save_known(state).ignore();
+    library::save_library(locked).ignore();
+    library::save_known(locked).ignore();
   }
   return changed;
 }
 
 std::string library_json(library::LibraryState& state, const pcclient::PcClient* pc) {
-  std::vector<records::Book> books;
-  {
-    std::lock_guard lock(state.mutex);
-    books = state.books;
-  }
-  // The PC's locks are never taken under the library lock.
+  // The PC and twins-cache locks are taken after the library lock is
+  // released: the order would allow holding it (base/lock_order.h), but
+  // the copy is all this reply needs of it.
+  std::vector<records::Book> books = state.lock()->books;
   std::vector<pcbooks::PcBook> pc_books = pc_client::book_list(pc);
   if (!pc_books.empty()) borrow_twin_series(books, pc_books, library::twins_cached(books, pc_books));
   for (records::Book& downloaded : pc_client::library_books(pc)) books.push_back(std::move(downloaded));

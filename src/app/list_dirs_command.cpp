@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "json/writer.h"
+#include "json/record_codec.h"
 #include "media/audio_file.h"
 #include "text/natural_order.h"
 #include "text/unicode.h"
@@ -11,6 +11,14 @@
 namespace tavro::app {
 namespace fs = std::filesystem;
 namespace {
+
+constexpr json::Field<FolderEntry> kFolderEntryFields[] = {
+    json::text<&FolderEntry::path>("path"),
+    json::text<&FolderEntry::name>("name"),
+    json::uint<&FolderEntry::audio>("audio"),
+    json::uint<&FolderEntry::dirs>("dirs"),
+};
+constexpr json::Codec<FolderEntry> kFolderEntry{"struct FolderEntry", kFolderEntryFields, 0};
 
 bool is_folder(const fs::path& path) {
   std::error_code ec;
@@ -59,20 +67,7 @@ Result<std::vector<FolderEntry>> list_dirs(std::string_view path) {
 
 std::string write_folder_entries(const std::vector<FolderEntry>& entries) {
   json::Writer w;
-  w.begin_array();
-  for (const FolderEntry& e : entries) {
-    w.begin_object();
-    w.key("path");
-    w.string(e.path);
-    w.key("name");
-    w.string(e.name);
-    w.key("audio");
-    w.uint(e.audio);
-    w.key("dirs");
-    w.uint(e.dirs);
-    w.end_object();
-  }
-  w.end_array();
+  json::write_records(w, kFolderEntry, entries);
   return w.take();
 }
 

@@ -1,7 +1,6 @@
 #include "app/progress_commands.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string>
 
 #include "app/pc_client_answers.h"
@@ -33,23 +32,25 @@ std::optional<std::pair<std::string, json::Value>> place_for_twin(const std::vec
 
 void set_progress(library::LibraryState& state, const pcclient::PcClient* pc, std::string_view id,
                   const json::Value& place) {
-  std::lock_guard lock(state.mutex);
+  // The PC and twins-cache locks are taken one after another under this one
+  // (base/lock_order.h).
+  auto locked = state.lock();
   if (place.is_null()) {
-    state.progress.erase(std::string(id));
+    locked->progress.erase(std::string(id));
   } else {
     // The prefix test is on bytes: "PC:" names a library book.
     if (id.starts_with(kPcPrefix)) {
       pc_client::queue_place_push(pc, id.substr(kPcPrefix.size()), place);
     } else if (pc_client::joined(pc)) {
       std::vector<pcbooks::PcBook> pc_books = pc_client::book_list(pc);
-      twins::TwinsMap twins = library::twins_cached(state.books, pc_books);
-      if (auto moved = place_for_twin(state.books, pc_books, twins, id, place)) {
+      twins::TwinsMap twins = library::twins_cached(locked->books, pc_books);
+      if (auto moved = place_for_twin(locked->books, pc_books, twins, id, place)) {
         pc_client::queue_place_push(pc, moved->first, moved->second);
       }
     }
-    state.progress[std::string(id)] = place;
+    locked->progress[std::string(id)] = place;
   }
-  library::save_progress(state).ignore();  // the reply stays null
+  library::save_progress(locked).ignore();  // the reply stays null
 }
 
 Outcome progress_set_command(const CommandEnv& env, const Args& args) {
@@ -60,8 +61,8 @@ Outcome progress_set_command(const CommandEnv& env, const Args& args) {
 Outcome import_again_command(const CommandEnv& env, const Args&) {
   std::uint64_t imported = 0;
   {
-    std::lock_guard lock(env.state->mutex);
-    imported = library::import_positions(*env.state, true);
+    auto locked = env.state->lock();
+    imported = library::import_positions(locked, true);
   }
   return Outcome::value(std::to_string(imported));
 }

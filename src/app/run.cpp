@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <memory>
+
 #include "app/build_context.h"
 #include "app/dispatcher.h"
 #include "app/embedded_files.h"
@@ -31,9 +33,14 @@ void run(int argc, char** argv) {
   handlers.on_window_event = [](shell::Shell& shell, std::string_view label, shell::WindowEvent event) {
     return on_window_event(shell, label, event);
   };
-  handlers.setup = setup_app;
-  handlers.dispatch = [](shell::Shell& shell, std::string_view name, std::string_view args, shell::Reply reply) {
-    CommandEnv env{&shell, nullptr};
+  // Setup and every dispatch run on the main thread, one after another, so
+  // the slot needs no lock; tasks carry their own copy of what they need.
+  auto started = std::make_shared<CommandEnv>();
+  handlers.setup = [started](shell::Shell& shell) { *started = setup_app(shell); };
+  handlers.dispatch = [started](shell::Shell& shell, std::string_view name, std::string_view args,
+                                shell::Reply reply) {
+    CommandEnv env = *started;
+    env.shell = &shell;
     return dispatch_command(env, name, args, std::move(reply));
   };
   // Never destroyed: the shell keeps reading it until the process ends.

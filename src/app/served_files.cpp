@@ -1,29 +1,22 @@
 #include "app/served_files.h"
 
-#include <mutex>
-
 #include "app/cover_command.h"
 #include "pcclient/download_folder.h"
 
 namespace tavro::app {
 
-shell::ServedFolders served_folders(const library::LibraryState& state) {
+shell::ServedFolders served_folders(const library::LibraryState::Locked& state) {
   shell::ServedFolders folders;
-  for (const std::string& root : state.settings.roots) folders.roots.emplace_back(root);
-  folders.data_folder = state.data_folder;
+  for (const std::string& root : state->settings.roots) folders.roots.emplace_back(root);
+  folders.data_folder = state.data_folder();
   for (const char* sub : {kCoversFolder, pcclient::kDownloadsFolder, pcclient::kPcCoversFolder}) {
-    folders.data_served.push_back(state.data_folder / sub);
+    folders.data_served.push_back(state.data_folder() / sub);
   }
   return folders;
 }
 
 void update_served_files(shell::Shell& shell, library::LibraryState& state) {
-  shell::ServedFolders folders;
-  {
-    std::lock_guard lock(state.mutex);
-    folders = served_folders(state);
-  }
-  shell.set_served_folders(std::move(folders));
+  shell.set_served_folders(served_folders(state.lock()));
 }
 
 }  // namespace tavro::app

@@ -4,16 +4,15 @@
 // PC client's downloaded books and cover cache. The shell's file scope keeps
 // everything else in the data folder (settings, library, progress, the PC
 // link, the crash log, the web view's storage) out of reach.
-// Thread rules: served_folders REQUIRES the state's lock; update_served_files
-// takes it itself and may run on any thread.
+// Thread rules: served_folders runs under the lock its guard holds;
+// update_served_files takes the lock itself and may run on any thread.
 
 #include "library/library_state.h"
 #include "shell/shell.h"
 
 namespace tavro::app {
 
-// REQUIRES: state.mutex held.
-shell::ServedFolders served_folders(const library::LibraryState& state);
+shell::ServedFolders served_folders(const library::LibraryState::Locked& state);
 
 // Hands the state's served folders to the shell; called whenever the library
 // folders change, so book files under a new folder play at once.

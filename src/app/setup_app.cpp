@@ -5,9 +5,7 @@
 #include "app/crash_log.h"
 #include "app/embedded_files.h"
 #include "app/served_files.h"
-#include "app/managed_state.h"
 #include "base/failure_log.h"
-#include "library/library_state.h"
 #include "library/rescan.h"
 #include "pcclient/process_client.h"
 #include "records/data_folder.h"
@@ -15,7 +13,7 @@
 namespace tavro::app {
 namespace fs = std::filesystem;
 
-void setup_app(shell::Shell& shell) {
+CommandEnv setup_app(shell::Shell& shell) {
   fs::path folder = records::data_folder();
   records::create_data_folder(folder);
 
@@ -31,10 +29,10 @@ void setup_app(shell::Shell& shell) {
   // The PC client reads its own files; it writes pc.json only when this
   // device has no id yet, and re-queues unfinished downloads.
   pcclient::init_pcbooks(folder);
-  bool has_roots = !state->settings.roots.empty();
+  const bool has_roots = !state->lock()->settings.roots.empty();
   update_served_files(shell, *state);
   if (has_roots) library::start_rescan(state);
-  register_library_state(std::move(state));
+  return CommandEnv{&shell, std::move(state), pcclient::running_client()};
 }
 
 }  // namespace tavro::app

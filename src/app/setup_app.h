@@ -4,10 +4,14 @@
 // path and hook, the window icon, the library's own steps, the PC client's
 // start-up, and the folders the file server may serve.
 
+#include "app/dispatcher.h"
 #include "shell/shell.h"
 
 namespace tavro::app {
 
-void setup_app(shell::Shell& shell);
+// What every command receives: `shell`, the program's one LibraryState and
+// its PC client. The caller hands it to each dispatch; nothing is looked up
+// elsewhere.
+CommandEnv setup_app(shell::Shell& shell);
 
 }  // namespace tavro::app

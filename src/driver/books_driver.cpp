@@ -79,7 +79,7 @@ class LineSink : public shell::ReplySink {
   HeadlessShell& shell_;
 };
 
-void serve_line(HeadlessShell& shell, const std::string& line) {
+void serve_line(HeadlessShell& shell, const app::CommandEnv& env, const std::string& line) {
   if (line.find_first_not_of(" \t\r") == std::string::npos) return;
   const Result<CallLine> parsed = parse_call_line(line);
   if (!parsed.ok()) {
@@ -87,8 +87,7 @@ void serve_line(HeadlessShell& shell, const std::string& line) {
     return;
   }
   const CallLine& call = *parsed;
-  // As in the player: the dispatcher finds the state that setup registered.
-  app::CommandEnv env{&shell, nullptr};
+  // As in the player: every call carries what setup made.
   shell::Reply reply(std::make_unique<LineSink>(shell));
   if (!app::dispatch_command(env, call.cmd, call.args_json, reply)) {
     reply.reject(shell::command_not_found_text(call.cmd));
@@ -106,15 +105,16 @@ int run(int argc, char** argv) {
   // Never destroyed: detached workers may still use it at exit.
   static NoDestructor<HeadlessShell> kept;
   HeadlessShell* shell = kept.get();
-  app::setup_app(*shell);
+  // Copied into every call; the calls run on the main thread.
+  const app::CommandEnv env = app::setup_app(*shell);
 
   // Input is read on its own thread so that work handed to the main thread
   // (and answers of tasks) is served while no line arrives.
-  std::thread([shell] {
+  std::thread([shell, env] {
     guard::set_thread_name("stdin");
     std::string line;
     while (std::getline(std::cin, line)) {
-      shell->post([shell, line] { serve_line(*shell, line); });
+      shell->post([shell, env, line] { serve_line(*shell, env, line); });
     }
     shell->post([shell] { shell->input_ended(); });
   }).detach();

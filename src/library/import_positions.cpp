@@ -42,13 +42,13 @@ json::Value imported_place(const records::Book& book, const SabpPlace& place, st
   return json::Value(std::move(v));
 }
 
-std::uint64_t import_positions(LibraryState& state, bool force) {
-  std::unordered_set<std::string> done(state.settings.sabp_done.begin(), state.settings.sabp_done.end());
+std::uint64_t import_positions(LibraryState::Locked& state, bool force) {
+  std::unordered_set<std::string> done(state->settings.sabp_done.begin(), state->settings.sabp_done.end());
   std::uint64_t count = 0;
-  for (const records::Book& book : state.books) {
+  for (const records::Book& book : state->books) {
     if (book.sabp.empty()) continue;
-    const auto entry = state.progress.find(book.id);
-    if (entry == state.progress.end()) {
+    const auto entry = state->progress.find(book.id);
+    if (entry == state->progress.end()) {
       if (!force && done.contains(book.id)) continue;
     } else if (!force || !may_replace(entry->second)) {
       continue;
@@ -56,8 +56,8 @@ std::uint64_t import_positions(LibraryState& state, bool force) {
     const std::optional<SabpPlace> place = sabp_position_for_book(book);
     if (!place || place->file >= book.files.size()) continue;
 
-    state.progress[book.id] = imported_place(book, *place, now_ms());
-    if (done.insert(book.id).second) state.settings.sabp_done.push_back(book.id);
+    state->progress[book.id] = imported_place(book, *place, now_ms());
+    if (done.insert(book.id).second) state->settings.sabp_done.push_back(book.id);
     ++count;
   }
   if (count > 0) {

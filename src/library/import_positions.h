@@ -7,8 +7,8 @@
 // once: its id then stays in `sabp_done`, so a place the user removed does
 // not come back. With force, earlier imports are taken again.
 //
-// REQUIRES: the caller holds state.mutex for the whole call; the position
-// files are read under it (each under a small size cap).
+// Runs under the caller's hold of the state's lock; the position files are
+// read under it (each under a small size cap).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ namespace tavro::library {
 
 // Returns how many books got a place; when that is above 0, progress.json
 // and then settings.json are saved.
-std::uint64_t import_positions(LibraryState& state, bool force);
+std::uint64_t import_positions(LibraryState::Locked& state, bool force);
 
 // The stored value for one place in `book` (members in key order: at, fin,
 // marks, rel, speed, src, t). `now_ms` stands in for a place with no

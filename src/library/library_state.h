@@ -1,12 +1,14 @@
-// LibraryState: all library data of the program behind one lock: the data
-// folder, the settings, the book list, the known map, the progress map and
-// the rescan counters. Made once at start and shared by std::shared_ptr
-// between the commands, the rescan thread and the place-sync thread.
+// LibraryState: all library data of the program behind one lock: the
+// settings, the book list, the known map, the progress map and the rescan
+// counters, plus the data folder, which is fixed before the state is
+// shared. Made once at start and shared by std::shared_ptr between the
+// commands, the rescan thread and the place-sync thread.
 //
-// Lock: `mutex` guards every field except `data_folder`, which is fixed
-// before the state is shared. Hold it for the whole of an operation, saves
-// included. Lock order: this lock before the twins-cache lock and before
-// the PC client's locks; never take it while holding one of those.
+// Lock: the data is reachable only through lock(), whose guard holds the
+// lock for as long as it lives; functions that need the lock held take the
+// guard, so holding it is checked by the compiler. Hold it for the whole of
+// an operation, saves included. Its place in the lock order is in
+// base/lock_order.h.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/lock_order.h"
+#include "base/ranked_mutex.h"
 #include "base/status.h"
 #include "json/writer.h"
 #include "records/book.h"
@@ -41,9 +46,8 @@ struct ScanState {
 // The eight members in the order above.
 void write_scan_state(json::Writer& w, const ScanState& scan);
 
-struct LibraryState {
-  std::mutex mutex;
-  std::filesystem::path data_folder;  // fixed at start; no lock needed
+// Everything the lock guards.
+struct LibraryData {
   records::Settings settings;
   std::vector<records::Book> books;
   records::KnownMap known;
@@ -51,18 +55,51 @@ struct LibraryState {
   ScanState scan;
 };
 
+class LibraryState {
+ public:
+  explicit LibraryState(std::filesystem::path data_folder, LibraryData data = {})
+      : data_folder_(std::move(data_folder)), data_(std::move(data)) {}
+  LibraryState(const LibraryState&) = delete;
+  LibraryState& operator=(const LibraryState&) = delete;
+
+  // The state with its lock held; the lock goes with the guard.
+  class Locked {
+   public:
+    LibraryData* operator->() const { return &state_->data_; }
+    LibraryData& operator*() const { return state_->data_; }
+    const std::filesystem::path& data_folder() const { return state_->data_folder_; }
+
+   private:
+    friend class LibraryState;
+    explicit Locked(LibraryState& state) : lock_(state.mutex_), state_(&state) {}
+    std::unique_lock<base::RankedMutex> lock_;
+    LibraryState* state_;
+  };
+
+  // Waits for the lock. Never take it again while the guard lives.
+  [[nodiscard]] Locked lock() { return Locked(*this); }
+
+  // Fixed at construction; no lock needed.
+  const std::filesystem::path& data_folder() const { return data_folder_; }
+
+ private:
+  base::RankedMutex mutex_{base::kLibraryStateRank, "LibraryState"};
+  const std::filesystem::path data_folder_;
+  LibraryData data_;  // guarded by mutex_
+};
+
 // A state filled from the four files of `data_folder` (a missing or refused
 // file gives its empty value; refused settings and progress files are kept
 // aside first). The scan counters start at zero.
 std::shared_ptr<LibraryState> load_library_state(const std::filesystem::path& data_folder);
 
-// Saves of the state's own files. A failed save leaves the old file and the
-// data in memory as they are; its text also goes to standard error, and the
-// caller decides whether anyone else hears of it.
-// REQUIRES: the caller holds state.mutex.
-Status save_settings(const LibraryState& state);
-Status save_progress(const LibraryState& state);
-Status save_library(const LibraryState& state);
-Status save_known(const LibraryState& state);
+// Saves of the state's own files, under the lock the guard holds. A failed
+// save leaves the old file and the data in memory as they are; its text
+// also goes to standard error, and the caller decides whether anyone else
+// hears of it.
+Status save_settings(const LibraryState::Locked& state);
+Status save_progress(const LibraryState::Locked& state);
+Status save_library(const LibraryState::Locked& state);
+Status save_known(const LibraryState::Locked& state);
 
 }  // namespace tavro::library

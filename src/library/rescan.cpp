@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <filesystem>
-#include <mutex>
 #include <source_location>
 #include <system_error>
 #include <thread>
@@ -64,19 +63,19 @@ std::string failure_text(std::string_view what) {
 // that the next request starts a fresh rescan.
 void record_failure(LibraryState& state, std::string_view what) noexcept {
   try {
-    std::lock_guard lock(state.mutex);
-    state.scan.running = false;
-    state.scan.error = failure_text(what);
+    auto locked = state.lock();
+    locked->scan.running = false;
+    locked->scan.error = failure_text(what);
   } catch (...) {
     // Not even the lock could be had; nothing more can be done from here.
   }
 }
 
 // Steps that run under one holding of the lock, so no command ever sees a
-// half-installed result. REQUIRES: state.mutex held.
-void install(LibraryState& state, scan::ScanResult result) {
+// half-installed result.
+void install(LibraryState::Locked& state, scan::ScanResult result) {
   std::vector<std::string> missing;
-  for (const std::string& root : state.settings.roots) {
+  for (const std::string& root : state->settings.roots) {
     if (!is_folder(root)) missing.push_back(root);
   }
 
@@ -86,11 +85,11 @@ void install(LibraryState& state, scan::ScanResult result) {
     // one); the folder is named as missing all the same.
     std::unordered_set<std::string> ids;
     for (const records::Book& b : result.books) ids.insert(b.id);
-    for (records::Book& b : books_under_roots(state.books, missing)) {
+    for (records::Book& b : books_under_roots(state->books, missing)) {
       old_books_missing = true;
       if (ids.insert(b.id).second) result.books.push_back(std::move(b));
     }
-    for (const auto& [key, facts] : state.known) {
+    for (const auto& [key, facts] : state->known) {
       if (!result.known.contains(key) && under_any_root(key, missing)) result.known.emplace(key, facts);
     }
   }
@@ -103,8 +102,8 @@ void install(LibraryState& state, scan::ScanResult result) {
     }
   }
 
-  state.books = std::move(result.books);
-  state.known = std::move(result.known);
+  state->books = std::move(result.books);
+  state->known = std::move(result.known);
   // The person sees a library that was not saved, since it is rebuilt from
   // scratch at the next start; the known map is only a cache.
   if (const Status saved = save_library(state); !saved.ok()) {
@@ -112,12 +111,12 @@ void install(LibraryState& state, scan::ScanResult result) {
     error += kLibraryNotSaved;
     error += saved.message();
   }
-  state.scan.error = std::move(error);
+  state->scan.error = std::move(error);
   save_known(state).ignore();
-  state.scan.imported = import_positions(state, false);
-  state.scan.books = state.books.size();
-  state.scan.running = false;
-  ++state.scan.rev;
+  state->scan.imported = import_positions(state, false);
+  state->scan.books = state->books.size();
+  state->scan.running = false;
+  ++state->scan.rev;
 }
 
 }  // namespace
@@ -134,16 +133,16 @@ scan::ScanResult scan_with_probe(const std::vector<std::string>& roots, const re
 bool start_rescan(const std::shared_ptr<LibraryState>& state, ScanFunction scan) {
   RescanJob job;
   {
-    std::lock_guard lock(state->mutex);
-    if (state->scan.running) return false;
-    job.roots = state->settings.roots;
-    job.known = state->known;
-    state->scan.running = true;
-    state->scan.file.clear();
-    state->scan.error.clear();
-    state->scan.done = 0;
-    state->scan.total = 0;
-    state->scan.imported = 0;
+    auto locked = state->lock();
+    if (locked->scan.running) return false;
+    job.roots = locked->settings.roots;
+    job.known = locked->known;
+    locked->scan.running = true;
+    locked->scan.file.clear();
+    locked->scan.error.clear();
+    locked->scan.done = 0;
+    locked->scan.total = 0;
+    locked->scan.imported = 0;
   }
   job.state = state;
   job.scan = scan ? std::move(scan) : ScanFunction(scan_with_probe);
@@ -168,8 +167,8 @@ void rescan_thread(RescanJob job) {
       report_scan_progress(state, done, total, file);
     };
     scan::ScanResult result = job.scan(present, job.known, progress);
-    std::lock_guard lock(state.mutex);
-    install(state, std::move(result));
+    auto locked = state.lock();
+    install(locked, std::move(result));
   } catch (const std::exception& e) {
     guard::report_current_exception(std::source_location::current());
     record_failure(state, e.what());
@@ -180,10 +179,10 @@ void rescan_thread(RescanJob job) {
 }
 
 void report_scan_progress(LibraryState& state, std::uint64_t done, std::uint64_t total, std::string_view file_name) {
-  std::lock_guard lock(state.mutex);
-  state.scan.done = done;
-  state.scan.total = total;
-  state.scan.file.assign(file_name);
+  auto locked = state.lock();
+  locked->scan.done = done;
+  locked->scan.total = total;
+  locked->scan.file.assign(file_name);
 }
 
 bool lies_under_root(std::string_view path, std::string_view root) {
@@ -204,14 +203,14 @@ Status add_library_root(const std::shared_ptr<LibraryState>& state, std::string_
   const std::string trimmed(text::trim(path));
   if (!is_folder(trimmed)) return Status::Fail(kFolderNotFound);
   {
-    std::lock_guard lock(state->mutex);
+    auto locked = state->lock();
     bool listed = false;
-    for (const std::string& root : state->settings.roots) {
+    for (const std::string& root : locked->settings.roots) {
       if (text::ascii_iequal(root, trimmed)) listed = true;
     }
     if (!listed) {
-      state->settings.roots.push_back(trimmed);
-      save_settings(*state).ignore();  // the folder is listed all the same
+      locked->settings.roots.push_back(trimmed);
+      save_settings(locked).ignore();  // the folder is listed all the same
     }
   }
   start_rescan(state, std::move(scan));

@@ -6,8 +6,8 @@
 // Thread rules: the cache's lock is held for the whole of a lookup,
 // computation included, so concurrent callers wait for one computation.
 // It may be taken while the LibraryState lock is held and nothing is taken
-// under it (it is the innermost lock). The map is only ever handed out as a
-// copy.
+// under it: the innermost lock of base/lock_order.h. The map is only ever
+// handed out as a copy.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/ranked_mutex.h"
+#include "base/lock_order.h"
 #include "pcbooks/pc_book.h"
 #include "records/book.h"
 #include "twins/twins.h"
@@ -34,7 +36,7 @@ class TwinsCache {
                       const std::vector<pcbooks::PcBook>& pc_books);
 
  private:
-  std::mutex mutex_;
+  base::RankedMutex mutex_{base::kTwinsCacheRank, "twins cache"};
   Finder find_;                            // fixed at construction
   std::optional<twins::TwinsMap> map_;     // guarded by mutex_
   std::uint64_t book_count_ = 0;           // guarded by mutex_

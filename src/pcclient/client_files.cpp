@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "json/reader.h"
-#include "json/record_reader.h"
+#include "json/record_codec.h"
 #include "pcbooks/pc_book_json.h"
 #include "base/file_bytes.h"
 #include "records/refused_file.h"

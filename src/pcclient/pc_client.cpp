@@ -100,12 +100,13 @@ bool PcClient::book_list_empty() const {
 }
 
 void PcClient::replace_book_list(std::vector<pcbooks::PcBook> books, const std::string& rev) {
-  list_saver_.save(data_folder() / kBookListFile, [&] { return pcbooks::write_pc_books(books); });
+  // A failed save is on standard error already; the list in memory stands.
+  list_saver_.save(data_folder() / kBookListFile, [&] { return pcbooks::write_pc_books(books); }).ignore();
   {
     std::lock_guard lock(list_mutex_);
     books_ = std::move(books);
   }
-  list_saver_.save(data_folder() / kBookListRevFile, [&] { return rev; });
+  list_saver_.save(data_folder() / kBookListRevFile, [&] { return rev; }).ignore();
 }
 
 bool PcClient::claim_rediscovery() {

@@ -1,164 +1,72 @@
 #include "records/book.h"
 
-#include <array>
+#include <iterator>
 
-#include "json/record_reader.h"
 #include "base/atomic_save.h"
-#include "records/float_field.h"
+#include "json/record_codec.h"
 
 namespace tavro::records {
 namespace {
 
-constexpr std::array<std::string_view, 13> kBookFields = {
-    "id", "title", "author", "series", "order", "dir", "files",
-    "chapters", "dur", "cover", "cover_file", "hidden_copies", "sabp"};
-constexpr std::array<std::string_view, 5> kFileFields = {"path", "rel", "dur", "size", "start"};
-constexpr std::array<std::string_view, 4> kChapterFields = {"t", "title", "file", "auto"};
+constexpr std::string_view kChaptersName = "chapters";
 
-constexpr json::RecordShape kBookShape{"struct Book", "struct Book with 13 elements", kBookFields, 13};
-constexpr json::RecordShape kFileShape{"struct BFile", "struct BFile with 5 elements", kFileFields, 5};
-// "auto" may be left out and is then false.
-constexpr json::RecordShape kChapterShape{"struct Chapter", "struct Chapter with 4 elements",
-                                          kChapterFields, 3};
+constexpr json::Field<BFile> kFileFields[] = {
+    json::text<&BFile::path>("path"),  json::text<&BFile::rel>("rel"),
+    json::number_or_null<&BFile::dur>("dur"),  json::uint<&BFile::size>("size"),
+    json::number_or_null<&BFile::start>("start"),
+};
+constexpr json::Codec<BFile> kFile{"struct BFile", kFileFields, std::size(kFileFields)};
 
-void write_file(json::Writer& w, const BFile& f) {
-  w.begin_object();
-  w.key("path");
-  w.string(f.path);
-  w.key("rel");
-  w.string(f.rel);
-  w.key("dur");
-  w.number(f.dur);
-  w.key("size");
-  w.uint(f.size);
-  w.key("start");
-  w.number(f.start);
-  w.end_object();
-}
+constexpr json::Field<Chapter> kChapterFields[] = {
+    json::number_or_null<&Chapter::t>("t"),     json::text<&Chapter::title>("title"),
+    json::uint<&Chapter::file>("file"), json::boolean<&Chapter::is_auto>("auto"),
+};
 
-bool read_one_file(json::Reader& r, BFile& f) {
-  return json::read_record(r, kFileShape, [&](std::size_t i) {
-    switch (i) {
-      case 0: return r.read_string(f.path);
-      case 1: return r.read_string(f.rel);
-      case 2: return read_float_field(r, f.dur);
-      case 3: return r.read_u64(f.size);
-      default: return read_float_field(r, f.start);
-    }
-  });
-}
-
-bool read_one_chapter(json::Reader& r, Chapter& c) {
-  return json::read_record(r, kChapterShape, [&](std::size_t i) {
-    switch (i) {
-      case 0: return read_float_field(r, c.t);
-      case 1: return r.read_string(c.title);
-      case 2: return r.read_u64(c.file);
-      default: return r.read_bool(c.is_auto);
-    }
-  });
-}
+constexpr json::Field<Book> kBookFields[] = {
+    json::text<&Book::id>("id"),
+    json::text<&Book::title>("title"),
+    json::text<&Book::author>("author"),
+    json::text<&Book::series>("series"),
+    json::text<&Book::order>("order"),
+    json::text<&Book::dir>("dir"),
+    json::list<&Book::files, kFile>("files"),
+    json::list<&Book::chapters, kChapterCodec>(kChaptersName),
+    json::number_or_null<&Book::dur>("dur"),
+    json::text<&Book::cover>("cover"),
+    json::text<&Book::cover_file>("cover_file"),
+    json::uint<&Book::hidden_copies>("hidden_copies"),
+    json::texts<&Book::sabp>("sabp"),
+};
+constexpr json::Codec<Book> kBook{"struct Book", kBookFields, std::size(kBookFields)};
 
 }  // namespace
 
+// "auto" may be left out and is then false.
+constexpr json::Codec<Chapter> kChapterCodec{"struct Chapter", kChapterFields, 3};
+
 void write_chapters(json::Writer& w, const std::vector<Chapter>& chapters) {
-  w.key("chapters");
-  w.begin_array();
-  for (const Chapter& c : chapters) {
-    w.begin_object();
-    w.key("t");
-    w.number(c.t);
-    w.key("title");
-    w.string(c.title);
-    w.key("file");
-    w.uint(c.file);
-    w.key("auto");
-    w.boolean(c.is_auto);
-    w.end_object();
-  }
-  w.end_array();
+  w.key(kChaptersName);
+  json::write_records(w, kChapterCodec, chapters);
 }
 
-void write_book(json::Writer& w, const Book& b) {
-  w.begin_object();
-  w.key("id");
-  w.string(b.id);
-  w.key("title");
-  w.string(b.title);
-  w.key("author");
-  w.string(b.author);
-  w.key("series");
-  w.string(b.series);
-  w.key("order");
-  w.string(b.order);
-  w.key("dir");
-  w.string(b.dir);
-  w.key("files");
-  w.begin_array();
-  for (const BFile& f : b.files) write_file(w, f);
-  w.end_array();
-  write_chapters(w, b.chapters);
-  w.key("dur");
-  w.number(b.dur);
-  w.key("cover");
-  w.string(b.cover);
-  w.key("cover_file");
-  w.string(b.cover_file);
-  w.key("hidden_copies");
-  w.uint(b.hidden_copies);
-  w.key("sabp");
-  w.begin_array();
-  for (const std::string& s : b.sabp) w.string(s);
-  w.end_array();
-  w.end_object();
-}
+void write_book(json::Writer& w, const Book& b) { json::write_record(w, kBook, b); }
 
 std::string write_books(const std::vector<Book>& books) {
   json::Writer w;
-  w.begin_array();
-  for (const Book& b : books) write_book(w, b);
-  w.end_array();
+  json::write_records(w, kBook, books);
   return w.take();
 }
 
-bool read_bfile(json::Reader& r, std::vector<BFile>& out) {
-  return json::read_list(r, out, [&](BFile& f) { return read_one_file(r, f); });
-}
+bool read_bfile(json::Reader& r, std::vector<BFile>& out) { return json::read_records(r, kFile, out); }
 
-bool read_chapter(json::Reader& r, std::vector<Chapter>& out) {
-  return json::read_list(r, out, [&](Chapter& c) { return read_one_chapter(r, c); });
-}
+bool read_chapter(json::Reader& r, std::vector<Chapter>& out) { return json::read_records(r, kChapterCodec, out); }
 
-bool read_book(json::Reader& r, Book& b) {
-  return json::read_record(r, kBookShape, [&](std::size_t i) {
-    switch (i) {
-      case 0: return r.read_string(b.id);
-      case 1: return r.read_string(b.title);
-      case 2: return r.read_string(b.author);
-      case 3: return r.read_string(b.series);
-      case 4: return r.read_string(b.order);
-      case 5: return r.read_string(b.dir);
-      case 6: return read_bfile(r, b.files);
-      case 7: return read_chapter(r, b.chapters);
-      case 8: return read_float_field(r, b.dur);
-      case 9: return r.read_string(b.cover);
-      case 10: return r.read_string(b.cover_file);
-      case 11: return r.read_u32(b.hidden_copies);
-      default: return json::read_list(r, b.sabp, [&](std::string& s) { return r.read_string(s); });
-    }
-  });
-}
+bool read_book(json::Reader& r, Book& b) { return json::read_record(r, kBook, b); }
 
 Result<std::vector<Book>> read_books(std::string_view text) {
   json::Reader r(text);
   std::vector<Book> books;
-  if (r.begin_array()) {
-    while (r.next_element()) {
-      books.emplace_back();
-      if (!read_book(r, books.back())) break;
-    }
-  }
-  if (r.failed() || !r.finish()) return r.take_error();
+  if (!json::read_records(r, kBook, books) || !r.finish()) return r.take_error();
   return books;
 }
 

@@ -12,6 +12,7 @@
 
 #include "base/status.h"
 #include "json/reader.h"
+#include "json/record_codec.h"
 #include "json/writer.h"
 
 namespace tavro::records {
@@ -49,6 +50,9 @@ struct Book {
   std::vector<std::string> sabp;
   bool operator==(const Book&) const = default;
 };
+
+// The field table of Chapter, for the records that hold a chapter list.
+extern const json::Codec<Chapter> kChapterCodec;
 
 // The compact JSON array of the books, in order.
 std::string write_books(const std::vector<Book>& books);

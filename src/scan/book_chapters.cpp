@@ -14,9 +14,11 @@ namespace tavro::scan {
 namespace {
 
 // A source chapter before it is placed in the book: start inside the file.
+// The title views the known entry or cue sheet it came from, which outlive
+// the call, so each title is copied once, into the book's chapter.
 struct FileMark {
   double start = 0.0;
-  std::string title;
+  std::string_view title;
 };
 
 std::string_view file_name_of_rel(std::string_view rel) {
@@ -101,6 +103,9 @@ std::vector<records::Chapter> book_chapters(const std::vector<records::BFile>& f
                                             const std::vector<text::CueSheet>& sheets,
                                             double total_dur) {
   std::vector<records::Chapter> chapters;
+  std::size_t marks_in_files = 0;
+  for (const records::Known& known : knowns) marks_in_files += known.chapters.size();
+  chapters.reserve(std::max(marks_in_files, files.size()));
   for (std::size_t i = 0; i < files.size(); ++i) {
     const records::BFile& file = files[i];
     const records::Known& known = knowns[i];

@@ -66,6 +66,11 @@ BookDraft gather_book_files(BookSource source, std::vector<FolderScan>& folders,
   BookDraft draft;
   draft.folder = book_folder(source, folders);
   draft.id = book_id(source, draft.folder);
+  std::size_t files = 0;
+  for (const std::size_t index : source.folders) files += folders[index].audio.size();
+  draft.files.reserve(files);
+  draft.paths.reserve(files);
+  metas.reserve(metas.size() + files);
   for (const std::size_t index : source.folders) {
     FolderScan& folder = folders[index];
     std::vector<AudioEntry> audio = sorted_audio(folder);
@@ -75,7 +80,7 @@ BookDraft gather_book_files(BookSource source, std::vector<FolderScan>& folders,
     for (AudioEntry& entry : audio) {
       records::BFile file;
       file.path = text::path_text(entry.path);
-      file.rel = prefix + entry.name;
+      file.rel = prefix.empty() ? std::move(entry.name) : prefix + entry.name;
       draft.files.push_back(std::move(file));
       draft.paths.push_back(std::move(entry.path));
       metas.push_back(entry.meta);

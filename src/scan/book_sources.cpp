@@ -1,6 +1,9 @@
 #include "scan/book_sources.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "scan/folder_path.h"
 #include "text/windows_path.h"
@@ -9,27 +12,40 @@
 
 namespace tavro::scan {
 namespace fs = std::filesystem;
+namespace {
+
+// Equal for two folders exactly when fs::path equality holds, which compares
+// name by name ("a//b" equals "a/b"), and the lower-cased bases match: the
+// root name, whether there is a root, each name after it, then the base,
+// each followed by a NUL (which no name holds).
+std::string group_key(const fs::path& parent, std::string_view lower_base) {
+  std::string key = parent.root_name().native();
+  key += parent.has_root_directory() ? "/" : "";
+  key += '\0';
+  for (const fs::path& name : parent.relative_path()) {
+    key += name.native();
+    key += '\0';
+  }
+  key += lower_base;
+  return key;
+}
+
+}  // namespace
 
 std::vector<DiscGroup> find_disc_groups(const std::vector<FolderScan>& folders) {
   std::vector<DiscGroup> groups;
-  std::vector<std::string> lower_bases;  // kept in step with groups
+  // Looked up by key instead of compared with every group so far: a library
+  // holds hundreds of disc folders.
+  std::unordered_map<std::string, std::size_t> group_of;
   for (std::size_t p = 0; p < folders.size(); ++p) {
     const auto reading = text::disc_number(text::path_text(last_name(folders[p].dir)));
     if (!reading) continue;
     const fs::path parent = parent_folder(folders[p].dir);
-    const std::string lower_base = text::to_lower(reading->base);
-    bool joined = false;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      // fs::path equality compares name by name, so "a//b" equals "a/b".
-      if (groups[g].parent == parent && lower_bases[g] == lower_base) {
-        groups[g].members.emplace_back(reading->disc, p);
-        joined = true;
-        break;
-      }
-    }
-    if (!joined) {
+    auto [slot, fresh] = group_of.try_emplace(group_key(parent, text::to_lower(reading->base)), groups.size());
+    if (fresh) {
       groups.push_back(DiscGroup{parent, reading->base, {{reading->disc, p}}});
-      lower_bases.push_back(lower_base);
+    } else {
+      groups[slot->second].members.emplace_back(reading->disc, p);
     }
   }
   std::erase_if(groups, [](const DiscGroup& g) { return g.members.size() < 2; });

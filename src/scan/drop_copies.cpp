@@ -39,6 +39,13 @@ std::vector<bool> copies_to_drop(const std::vector<std::string>& names,
   std::unordered_map<std::string_view, std::size_t> stem_index;
   for (const std::string& name : names) stems.push_back(lower_stem(name));
   for (std::size_t i = 0; i < n; ++i) stem_index[stems[i]] = i;  // the later file wins
+  // A plain part can only be found when it is as long as some stem, so other
+  // cuts skip the lookup (and the hashing of the part).
+  std::vector<bool> stem_length;
+  for (const std::string& stem : stems) {
+    if (stem.size() >= stem_length.size()) stem_length.resize(stem.size() + 1);
+    stem_length[stem.size()] = true;
+  }
 
   // Groups kept in the order their suffix first appeared, so the choice
   // between equally large groups never depends on hashing.
@@ -46,12 +53,14 @@ std::vector<bool> copies_to_drop(const std::vector<std::string>& names,
   std::unordered_map<std::string, std::size_t> group_of;
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view stem = stems[i];
-    for (std::size_t cut = 1; cut < stem.size(); ++cut) {
-      if (!text::is_char_boundary(stem, cut)) continue;
+    // Only the last kMaxSuffixBytes can start a suffix; the cheap suffix test
+    // goes before the lookup, which hashes the whole plain part.
+    const std::size_t first_cut = stem.size() > kMaxSuffixBytes ? stem.size() - kMaxSuffixBytes : 1;
+    for (std::size_t cut = first_cut; cut < stem.size(); ++cut) {
+      const std::string_view rest = stem.substr(cut);
+      if (!is_copy_suffix(rest) || !stem_length[cut] || !text::is_char_boundary(stem, cut)) continue;
       const auto plain = stem_index.find(stem.substr(0, cut));
       if (plain == stem_index.end()) continue;
-      const std::string_view rest = stem.substr(cut);
-      if (!is_copy_suffix(rest)) continue;
       auto [slot, fresh] = group_of.try_emplace(std::string(rest), groups.size());
       if (fresh) groups.emplace_back();
       groups[slot->second].pairs.emplace_back(plain->second, i);

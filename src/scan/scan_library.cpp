@@ -44,6 +44,7 @@ ScanResult scan_library(const std::vector<std::string>& roots, const FileFacts& 
   for (BookSource& source : sources) {
     std::vector<std::optional<FileMeta>> metas;
     BookDraft draft = gather_book_files(std::move(source), folders, metas, fs);
+    draft.knowns.reserve(draft.files.size());
     for (std::size_t i = 0; i < draft.files.size(); ++i) {
       const fs::path& path = draft.paths[i];
       const FileMeta meta = metas[i] ? *metas[i] : fs.metadata(path).value_or(FileMeta{});

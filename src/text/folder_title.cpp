@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "text/ascii_case.h"
 #include "text/unicode.h"
 #include "text/words.h"
 
@@ -143,6 +144,12 @@ bool looks_like_author(std::string_view text) {
 }
 
 bool is_generic_title(std::string_view text) {
+  if (is_ascii(text)) {
+    // The same tests on ASCII text need no lower-cased copy.
+    if (text.empty()) return true;
+    if (text.size() >= 5 && ascii_iequal(text.substr(0, 5), "track")) return true;
+    return text.find_first_not_of(" 0123456789") == std::string_view::npos;
+  }
   const std::string lower = to_lower(to_valid_utf8(text));
   if (lower.empty()) return true;
   if (lower.size() >= 5 && lower.starts_with("track")) return true;

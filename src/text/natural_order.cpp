@@ -53,13 +53,56 @@ std::uint64_t roman_value(std::string_view letters) {
   return total < 1 ? 0 : static_cast<std::uint64_t>(total);
 }
 
-Token text_token(std::string_view text) { return {Token::Kind::kText, 0, std::string(text)}; }
-Token number_token(std::uint64_t n) { return {Token::Kind::kNumber, n, {}}; }
+// Where the tokens of a name go: a NaturalKey, or the one byte string of a
+// NaturalSortKey.
+struct TokenList {
+  NaturalKey& key;
+  void number(std::uint64_t n) { key.push_back({Token::Kind::kNumber, n, {}}); }
+  void text(std::string_view t) { key.push_back({Token::Kind::kText, 0, std::string(t)}); }
+};
+
+// Byte order of the encoding is token order: a number is 0x01 and its eight
+// bytes, most significant first; a text is 0x02, its bytes with 0x00 written
+// as 0x00 0x01, and 0x00 0x00. Each token is self-delimiting, a number
+// sorts before any text, a text before its own continuations, and a key
+// before its own continuations, as natural_key_less has it.
+struct TokenBytes {
+  std::string& out;
+  void number(std::uint64_t n) {
+    char bytes[9] = {'\x01'};
+    for (int i = 0; i < 8; ++i) bytes[1 + i] = static_cast<char>((n >> (56 - 8 * i)) & 0xFF);
+    out.append(bytes, sizeof bytes);
+  }
+  void text(std::string_view t) {
+    out += '\x02';
+    for (std::size_t nul = t.find('\0'); nul != std::string_view::npos; nul = t.find('\0')) {
+      out.append(t.substr(0, nul));
+      out.append("\0\x01", 2);
+      t.remove_prefix(nul + 1);
+    }
+    out.append(t);
+    out.append("\0\0", 2);
+  }
+};
 
 // A run of non-digits: one text token, or three when a part word is
 // followed by a Roman numeral. Only the first occurrence of each prefix is
 // looked at.
-void push_text_run(std::string_view run, NaturalKey& key) {
+template <class Sink>
+void push_text_run(std::string_view run, Sink& key) {
+  // Every prefix ends in a blank, so a run where no blank is followed by a
+  // numeral can have no part number, whichever prefix would come first.
+  bool numeral_after_blank = false;
+  for (std::size_t blank = run.find(' '); blank != std::string_view::npos && !numeral_after_blank;
+       blank = run.find(' ', blank + 1)) {
+    std::size_t end = blank + 1;
+    while (end < run.size() && is_letter_byte(run[end])) ++end;
+    numeral_after_blank = roman_value(run.substr(blank + 1, end - blank - 1)) != 0;
+  }
+  if (!numeral_after_blank) {
+    key.text(run);
+    return;
+  }
   for (std::string_view prefix : kPartPrefixes) {
     const std::size_t at = run.find(prefix);
     if (at == std::string_view::npos) continue;
@@ -69,12 +112,31 @@ void push_text_run(std::string_view run, NaturalKey& key) {
     while (end < run.size() && is_letter_byte(run[end])) ++end;
     const std::uint64_t value = roman_value(run.substr(after, end - after));
     if (value == 0) continue;
-    key.push_back(text_token(run.substr(0, after)));
-    key.push_back(number_token(value));
-    if (end < run.size()) key.push_back(text_token(run.substr(end)));
+    key.text(run.substr(0, after));
+    key.number(value);
+    if (end < run.size()) key.text(run.substr(end));
     return;
   }
-  key.push_back(text_token(run));
+  key.text(run);
+}
+
+// The tokens of `name`, lower-cased, in order.
+template <class Sink>
+void tokenize(std::string_view name, Sink& key) {
+  const std::string lower = is_valid_utf8(name) ? to_lower(name) : to_lower(to_valid_utf8(name));
+  const std::string_view s = lower;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t end = i;
+    const bool digits = is_digit_byte(s[i]);
+    while (end < s.size() && is_digit_byte(s[end]) == digits) ++end;
+    if (digits) {
+      key.number(read_number(s.substr(i, end - i)));
+    } else {
+      push_text_run(s.substr(i, end - i), key);
+    }
+    i = end;
+  }
 }
 
 int compare_tokens(const Token& a, const Token& b) {
@@ -84,30 +146,25 @@ int compare_tokens(const Token& a, const Token& b) {
 }
 
 std::string replace_backslashes(std::string text) {
-  for (char& c : text) {
-    if (c == '\\') c = '/';
-  }
+  // Searched with find (memchr), since most paths hold no backslash at all.
+  for (std::size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 1)) text[at] = '/';
   return text;
 }
 
 }  // namespace
 
 NaturalKey natural_key(std::string_view name) {
-  const std::string lower = to_lower(to_valid_utf8(name));
-  const std::string_view s = lower;
   NaturalKey key;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t end = i;
-    const bool digits = is_digit_byte(s[i]);
-    while (end < s.size() && is_digit_byte(s[end]) == digits) ++end;
-    if (digits) {
-      key.push_back(number_token(read_number(s.substr(i, end - i))));
-    } else {
-      push_text_run(s.substr(i, end - i), key);
-    }
-    i = end;
-  }
+  TokenList sink{key};
+  tokenize(name, sink);
+  return key;
+}
+
+NaturalSortKey natural_sort_key(std::string_view name) {
+  NaturalSortKey key;
+  key.bytes.reserve(name.size() + 16);
+  TokenBytes sink{key.bytes};
+  tokenize(name, sink);
   return key;
 }
 
@@ -178,8 +235,11 @@ std::string slash_path_of(const std::filesystem::path& path) {
 }
 
 void stable_sort_by_name(std::vector<std::filesystem::path>& paths) {
-  stable_sort_by_natural_key(paths,
-                             [](const std::filesystem::path& p) { return name_natural_key(p); });
+  stable_sort_by_natural_key(paths, [](const std::filesystem::path& p) {
+    const std::string text = path_text(p);
+    const std::optional<std::string_view> name = path_file_name(text);
+    return name ? natural_sort_key(*name) : NaturalSortKey{};
+  });
 }
 
 }  // namespace tavro::text

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "text/windows_path.h"
@@ -41,6 +42,15 @@ NaturalKey natural_key(std::string_view name);
 NaturalKey name_natural_key(std::string_view path);
 
 bool natural_key_less(const NaturalKey& a, const NaturalKey& b);
+
+// The same order as one byte string: a < b exactly when natural_key_less
+// holds for the two names' keys. What the sorts below compare, since it is
+// built with one allocation and compared with one memcmp.
+struct NaturalSortKey {
+  std::string bytes;
+  friend bool operator<(const NaturalSortKey& a, const NaturalSortKey& b) { return a.bytes < b.bytes; }
+};
+NaturalSortKey natural_sort_key(std::string_view name);
 
 struct DiscReading {
   std::string base;  // the name before the keyword, as written
@@ -68,17 +78,23 @@ std::string slash_path(const P& path) {
   return slash_path_of(path);
 }
 
-// Stable sort by make_key(item), a NaturalKey. Each key is built once
-// instead of once per comparison, since building one lower-cases the name.
+// Stable sort by make_key(item), a NaturalKey or a NaturalSortKey. Each key
+// is built once instead of once per comparison, since building one
+// lower-cases the name.
 template <class T, class MakeKey>
 void stable_sort_by_natural_key(std::vector<T>& items, MakeKey make_key) {
-  std::vector<NaturalKey> keys;
+  using Key = decltype(make_key(items.front()));
+  std::vector<Key> keys;
   keys.reserve(items.size());
   for (const T& item : items) keys.push_back(make_key(item));
   std::vector<std::size_t> order(items.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
-    return natural_key_less(keys[a], keys[b]);
+    if constexpr (std::is_same_v<Key, NaturalKey>) {
+      return natural_key_less(keys[a], keys[b]);
+    } else {
+      return keys[a] < keys[b];
+    }
   });
   std::vector<T> sorted;
   sorted.reserve(items.size());
@@ -90,7 +106,7 @@ void stable_sort_by_natural_key(std::vector<T>& items, MakeKey make_key) {
 template <class T, class KeyText>
 void stable_sort_natural(std::vector<T>& items, KeyText key_text) {
   stable_sort_by_natural_key(items,
-                             [&key_text](const T& item) { return natural_key(key_text(item)); });
+                             [&key_text](const T& item) { return natural_sort_key(key_text(item)); });
 }
 
 // Stable sort of paths by the natural key of their file names.

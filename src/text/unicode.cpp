@@ -6,6 +6,10 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace tavro::text {
 
 namespace {
@@ -58,9 +62,37 @@ void build(MapFn fn, std::string_view source, std::string& text,
   }
 }
 
+// Most names and tags are plain ASCII; for those the Unicode rules give
+// exactly the ASCII answers, without a call into ICU.
+
+// The first byte at or after `i` that is 0x80 or above, or s.size(): eight
+// bytes at a time while they are all ASCII.
+std::size_t skip_ascii(std::string_view s, std::size_t i) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  for (std::uint64_t word = 0; i + sizeof word <= s.size(); i += sizeof word) {
+    std::memcpy(&word, s.data() + i, sizeof word);
+    if (const std::uint64_t high = word & kHighBits) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return i + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+      }
+      break;
+    }
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
+void ascii_map(std::string_view s, std::string& out, bool lower) {
+  out.assign(s);
+  const char from = lower ? 'A' : 'a';
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c - from) < 26) c = static_cast<char>(c ^ 0x20);
+  }
+}
+
 }  // namespace
 
-Utf8Char decode_utf8(std::string_view s, std::size_t pos) {
+Utf8Char decode_utf8_multibyte(std::string_view s, std::size_t pos) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
   const auto length = static_cast<int32_t>(s.size());
   auto i = static_cast<int32_t>(pos);
@@ -93,8 +125,8 @@ void append_utf8(std::string& out, char32_t cp) {
 }
 
 bool is_valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const Utf8Char c = decode_utf8(s, i);
+  for (std::size_t i = skip_ascii(s, 0); i < s.size(); i = skip_ascii(s, i)) {
+    const Utf8Char c = decode_utf8_multibyte(s, i);
     if (!c.valid) return false;
     i += c.len;
   }
@@ -117,13 +149,19 @@ std::string to_valid_utf8(std::string_view s) {
   return out;
 }
 
+bool is_ascii(std::string_view s) { return skip_ascii(s, 0) == s.size(); }
+
 bool is_char_boundary(std::string_view s, std::size_t pos) {
   if (pos == 0 || pos == s.size()) return true;
   if (pos > s.size()) return false;
   return (static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80;
 }
 
-bool is_white_space(char32_t cp) { return u_isUWhiteSpace(static_cast<UChar32>(cp)); }
+bool is_white_space(char32_t cp) {
+  // In ASCII, White_Space is tab to carriage return and the space.
+  if (cp < 0x80) return cp == ' ' || (cp >= '\t' && cp <= '\r');
+  return u_isUWhiteSpace(static_cast<UChar32>(cp));
+}
 bool is_alphabetic(char32_t cp) { return u_isUAlphabetic(static_cast<UChar32>(cp)); }
 bool is_uppercase(char32_t cp) { return u_isUUppercase(static_cast<UChar32>(cp)); }
 
@@ -138,27 +176,71 @@ bool is_ascii_letter(char32_t cp) {
   return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
 }
 
+namespace {
+
+// True when lower-casing changes nothing but ASCII letters: every other
+// character is valid and its simple lower case is itself. Such a character
+// has no full lower-case mapping of its own either (the one unconditional
+// special case, U+0130, changes under both), and the final-sigma rule only
+// rewrites the capital sigma, which changes anyway.
+bool lowers_like_ascii(std::string_view s) {
+  for (std::size_t i = skip_ascii(s, 0); i < s.size(); i = skip_ascii(s, i)) {
+    const Utf8Char c = decode_utf8_multibyte(s, i);
+    if (!c.valid || u_tolower(static_cast<UChar32>(c.cp)) != static_cast<UChar32>(c.cp)) return false;
+    i += c.len;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string to_lower(std::string_view s) {
   std::string out;
-  map_case(&icu::CaseMap::utf8ToLower, s, out, nullptr);
+  if (lowers_like_ascii(s)) {
+    ascii_map(s, out, true);
+  } else {
+    map_case(&icu::CaseMap::utf8ToLower, s, out, nullptr);
+  }
   return out;
 }
 
 std::string to_upper(std::string_view s) {
   std::string out;
-  map_case(&icu::CaseMap::utf8ToUpper, s, out, nullptr);
+  if (is_ascii(s)) {
+    ascii_map(s, out, false);
+  } else {
+    map_case(&icu::CaseMap::utf8ToUpper, s, out, nullptr);
+  }
   return out;
 }
 
 CaseMapped CaseMapped::lower(std::string_view source) {
   CaseMapped m;
-  build(&icu::CaseMap::utf8ToLower, source, m.text_, m.source_of_);
+  if (lowers_like_ascii(source)) {
+    // Every byte stays where it was; a position inside a character floors
+    // to its start, as below.
+    ascii_map(source, m.text_, true);
+    m.source_of_.resize(source.size() + 1);
+    for (std::size_t i = 0; i <= source.size(); ++i) {
+      std::size_t pos = i;
+      while (!is_char_boundary(source, pos)) --pos;
+      m.source_of_[i] = pos;
+    }
+  } else {
+    build(&icu::CaseMap::utf8ToLower, source, m.text_, m.source_of_);
+  }
   return m;
 }
 
 CaseMapped CaseMapped::upper(std::string_view source) {
   CaseMapped m;
-  build(&icu::CaseMap::utf8ToUpper, source, m.text_, m.source_of_);
+  if (is_ascii(source)) {
+    ascii_map(source, m.text_, false);
+    m.source_of_.resize(source.size() + 1);
+    for (std::size_t i = 0; i <= source.size(); ++i) m.source_of_[i] = i;
+  } else {
+    build(&icu::CaseMap::utf8ToUpper, source, m.text_, m.source_of_);
+  }
   return m;
 }
 

@@ -25,10 +25,20 @@ struct Utf8Char {
   bool valid = false;
 };
 
+// REQUIRES: pos < s.size(). A character that starts with a byte of 0x80 or
+// more; decode_utf8 calls it after its inline test for ASCII.
+Utf8Char decode_utf8_multibyte(std::string_view s, std::size_t pos);
+
 // REQUIRES: pos < s.size().
-Utf8Char decode_utf8(std::string_view s, std::size_t pos);
+inline Utf8Char decode_utf8(std::string_view s, std::size_t pos) {
+  const auto byte = static_cast<unsigned char>(s[pos]);
+  if (byte < 0x80) return Utf8Char{byte, 1, true};
+  return decode_utf8_multibyte(s, pos);
+}
 void append_utf8(std::string& out, char32_t cp);
 bool is_valid_utf8(std::string_view s);
+// No byte of 0x80 or above.
+bool is_ascii(std::string_view s);
 // Every ill-formed sequence becomes U+FFFD; valid text comes back unchanged.
 std::string to_valid_utf8(std::string_view s);
 // True at 0, at s.size() and before every byte that starts a character.

@@ -40,6 +40,18 @@ std::string join(const std::vector<std::string_view>& parts, std::string_view se
 }
 
 std::string_view trim_end(std::string_view s, std::string_view also) {
+  // Trailing ASCII needs no guessing: a byte below 0x80 is always a whole
+  // character, even right after a damaged sequence. So those are stepped
+  // over backwards, and only a non-ASCII byte sends the rest to the walk
+  // below.
+  std::size_t last = s.size();
+  while (last > 0) {
+    const auto byte = static_cast<unsigned char>(s[last - 1]);
+    if (byte >= 0x80) break;
+    if (!trims(Utf8Char{byte, 1, true}, also)) return s.substr(0, last);
+    --last;
+  }
+  s = s.substr(0, last);
   // Forward walk: the end after the last kept character. Walking backwards
   // would have to guess character starts in damaged text.
   std::size_t end = 0;

@@ -21,8 +21,8 @@ void put_book(LibraryFixture& f, const std::string& id, const std::string& cover
   b.id = id;
   b.cover = cover;
   b.cover_file = cover_file;
-  std::lock_guard lock(f.state().mutex);
-  f.state().books.push_back(b);
+  auto locked = f.state().lock();
+  locked->books.push_back(b);
 }
 
 void make_png(const fs::path& file) {

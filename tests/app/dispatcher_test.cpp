@@ -224,7 +224,7 @@ TEST(Dispatcher, NeedsAreTakenInOrder) {
                           return Outcome::value("\"" + args.text(0) + "\"");
                         }};
   FakeShell shell;
-  auto state = std::make_shared<library::LibraryState>();
+  auto state = std::make_shared<library::LibraryState>(std::filesystem::path());
   struct Row {
     const char* name;
     bool with_state;

@@ -115,8 +115,8 @@ TEST(LibraryCommands, AddRootScanLibraryRemoveRootRescan) {
 TEST(LibraryCommands, RemoveRootRemovesEveryCopy) {
   LibraryFixture f;
   {
-    std::lock_guard lock(f.state().mutex);
-    f.state().settings.roots = {"/m/a", "/m/b", "/m/a", "/m/a/"};
+    auto locked = f.state().lock();
+    locked->settings.roots = {"/m/a", "/m/b", "/m/a", "/m/a/"};
   }
   EXPECT_EQ(f.call("remove_root", path_args("/m/a")).text, "null");
   EXPECT_EQ(f.call("roots").text, R"(["/m/b","/m/a/"])");

@@ -46,15 +46,15 @@ records::Book three_file_book(const std::string& id, const std::string& folder) 
 }
 
 void put_books(LibraryFixture& f, std::vector<records::Book> books) {
-  std::lock_guard lock(f.state().mutex);
+  auto locked = f.state().lock();
   for (const records::Book& b : books) {
     for (const records::BFile& file : b.files) {
       records::Known k;
       k.dur = file.dur;
-      f.state().known[text::slash_path(file.path)] = k;
+      locked->known[text::slash_path(file.path)] = k;
     }
   }
-  f.state().books = std::move(books);
+  locked->books = std::move(books);
 }
 
 bool files_written(const LibraryFixture& f) {
@@ -74,8 +74,8 @@ TEST(SetDur, UnusableDurationsChangeNothing) {
     records::Book b = three_file_book("/m/b", "/m/b");
     put_books(f, {b});
     EXPECT_FALSE(set_file_duration(f.state(), "/m/b/2.mp3", row.dur));
-    EXPECT_EQ(f.state().books, std::vector<records::Book>{b});
-    EXPECT_EQ(f.state().known.at("/m/b/2.mp3").dur, 100.0);
+    EXPECT_EQ(f.state().lock()->books, std::vector<records::Book>{b});
+    EXPECT_EQ(f.state().lock()->known.at("/m/b/2.mp3").dur, 100.0);
     EXPECT_FALSE(files_written(f));
   }
   // The same through the command, with JSON numbers of both kinds.
@@ -86,7 +86,7 @@ TEST(SetDur, UnusableDurationsChangeNothing) {
     put_books(f, {three_file_book("/m/b", "/m/b")});
     auto r = f.call("set_dur", args);
     EXPECT_EQ(r.text, "null");
-    EXPECT_EQ(f.state().known.at("/m/b/2.mp3").dur, 100.0);
+    EXPECT_EQ(f.state().lock()->known.at("/m/b/2.mp3").dur, 100.0);
     EXPECT_FALSE(files_written(f));
   }
 }
@@ -108,8 +108,8 @@ TEST(SetDur, SmallDifferenceChangesOnlyKnown) {
     LibraryFixture f;
     put_books(f, {three_file_book("/m/b", "/m/b")});
     EXPECT_EQ(set_file_duration(f.state(), "/m/b/2.mp3", row.dur), row.book_changes);
-    EXPECT_EQ(f.state().known.at("/m/b/2.mp3").dur, row.dur);
-    EXPECT_EQ(f.state().books[0].files[1].dur, row.book_changes ? row.dur : 100.0);
+    EXPECT_EQ(f.state().lock()->known.at("/m/b/2.mp3").dur, row.dur);
+    EXPECT_EQ(f.state().lock()->books[0].files[1].dur, row.book_changes ? row.dur : 100.0);
     EXPECT_EQ(files_written(f), row.book_changes);
   }
 }
@@ -119,7 +119,7 @@ TEST(SetDur, MiddleFileLongerLaysTheBookOutAgain) {
   put_books(f, {three_file_book("/m/b", "/m/b")});
   auto r = f.call("set_dur", R"({"path":"/m/b/2.mp3","dur":130})");
   EXPECT_EQ(r.text, "null");
-  const records::Book& b = f.state().books[0];
+  const records::Book& b = f.state().lock()->books[0];
   std::vector<double> starts;
   for (const records::BFile& file : b.files) starts.push_back(file.start);
   EXPECT_EQ(starts, (std::vector<double>{0, 100, 230}));
@@ -129,16 +129,17 @@ TEST(SetDur, MiddleFileLongerLaysTheBookOutAgain) {
   // The user chapter in file 3 moves with its file; the generated one and the
   // one with no such file stay.
   EXPECT_EQ(times, (std::vector<double>{0, 150, 200, 280, 999}));
-  EXPECT_EQ(f.state().known.at("/m/b/2.mp3").dur, 130);
+  EXPECT_EQ(f.state().lock()->known.at("/m/b/2.mp3").dur, 130);
 
   // Both files now hold the state in memory.
   auto library = tavro::read_file_bytes(f.data() / "library.json");
   ASSERT_TRUE(library);
-  EXPECT_EQ(*library, records::write_books(f.state().books));
+  const std::string stored = records::write_books(f.state().lock()->books);
+  EXPECT_EQ(*library, stored);
   auto known = tavro::read_file_bytes(f.data() / "known.json");
   ASSERT_TRUE(known);
   EXPECT_EQ(records::read_known(*known).at("/m/b/2.mp3").dur, 130);
-  EXPECT_EQ(f.call("library").text, records::write_books(f.state().books));
+  EXPECT_EQ(f.call("library").text, stored);
 }
 
 TEST(SetDur, WhichBooksAndFilesTakeIt) {
@@ -151,7 +152,7 @@ TEST(SetDur, WhichBooksAndFilesTakeIt) {
   LibraryFixture f;
   put_books(f, {a, b, twice, other});
   EXPECT_TRUE(set_file_duration(f.state(), "/m/shared/1.mp3", 50));
-  const auto& books = f.state().books;
+  const auto& books = f.state().lock()->books;
   EXPECT_EQ(books[0].files[0].dur, 50);
   EXPECT_EQ(books[0].files[1].start, 50);
   EXPECT_EQ(books[1].files[0].dur, 50);
@@ -183,8 +184,8 @@ TEST(SetDur, OddStoredValues) {
     // The set value differs from 100 by 0.5 s or more only in the NaN row.
     double set = std::isnan(row.stored) ? 100.0 : 101.0;
     EXPECT_TRUE(set_file_duration(f.state(), "/m/b/2.mp3", set));
-    EXPECT_EQ(f.state().books[0].files[1].start, std::isnan(row.first_dur) || row.first_dur < 0 ? 0 : 100);
-    EXPECT_EQ(f.state().books[0].files[2].start, row.expect_third + (set - 100.0));
+    EXPECT_EQ(f.state().lock()->books[0].files[1].start, std::isnan(row.first_dur) || row.first_dur < 0 ? 0 : 100);
+    EXPECT_EQ(f.state().lock()->books[0].files[2].start, row.expect_third + (set - 100.0));
   }
 }
 
@@ -194,16 +195,16 @@ TEST(SetDur, KnownKeyIsTheSlashForm) {
   b.id = "C:/m/b";
   b.files.push_back({"C:\\m\\b\\1.mp3", "1.mp3", 10, 0, 0});
   {
-    std::lock_guard lock(f.state().mutex);
-    f.state().known["C:/m/b/1.mp3"] = records::Known{};
-    f.state().books = {b};
+    auto locked = f.state().lock();
+    locked->known["C:/m/b/1.mp3"] = records::Known{};
+    locked->books = {b};
   }
   EXPECT_TRUE(set_file_duration(f.state(), "C:\\m\\b\\1.mp3", 12));
-  EXPECT_EQ(f.state().known.at("C:/m/b/1.mp3").dur, 12);
+  EXPECT_EQ(f.state().lock()->known.at("C:/m/b/1.mp3").dur, 12);
   // The books compare paths byte for byte: the '/' form names no file of theirs.
   EXPECT_FALSE(set_file_duration(f.state(), "C:/m/b/1.mp3", 20));
-  EXPECT_EQ(f.state().known.at("C:/m/b/1.mp3").dur, 20);
-  EXPECT_EQ(f.state().books[0].files[0].dur, 12);
+  EXPECT_EQ(f.state().lock()->known.at("C:/m/b/1.mp3").dur, 20);
+  EXPECT_EQ(f.state().lock()->books[0].files[0].dur, 12);
 }
 
 TEST(LibraryReply, SeriesBorrowedFromTwins) {

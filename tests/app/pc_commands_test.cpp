@@ -125,8 +125,8 @@ TEST(PcCommands, LibraryBorrowsSeriesFromTheClientsList) {
   book.title = "Dune";
   book.dur = 100;
   {
-    std::lock_guard lock(f.state().mutex);
-    f.state().books = {book};
+    auto locked = f.state().lock();
+    locked->books = {book};
   }
   auto r = f.pc_call("library");
   ASSERT_TRUE(r.ok);

@@ -83,7 +83,7 @@ TEST(ProgressSet, ReadBackAfterRestart) {
   LibraryFixture f;
   f.call("progress_set", R"({"id":"/m/b","p":{"rel":"a.mp3","t":3.25,"marks":[{"t":1,"n":"x"}]}})");
   auto again = library::load_library_state(f.data());
-  EXPECT_EQ(records::write_progress(again->progress), progress_file(f));
+  EXPECT_EQ(records::write_progress(again->lock()->progress), progress_file(f));
 }
 
 TEST(ProgressSet, PlaceMovedOntoThePcTwin) {
@@ -125,12 +125,12 @@ TEST(ProgressSet, PlaceMovedOntoThePcTwin) {
 TEST(ImportAgain, NothingToImportRepliesZeroAndWritesNothing) {
   LibraryFixture f;
   {
-    std::lock_guard lock(f.state().mutex);
+    auto locked = f.state().lock();
     records::Book b;
     b.id = "/m/b";
     b.files.push_back({"/m/b/1.mp3", "1.mp3", 10, 0, 0});
     b.sabp = {f.path("missing.sabp.dat").string()};
-    f.state().books = {b};
+    locked->books = {b};
   }
   auto r = f.call("import_again");
   EXPECT_TRUE(r.ok);

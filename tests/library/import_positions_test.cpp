@@ -46,11 +46,12 @@ struct OneBook {
     std::filesystem::create_directories(dir.path() / "data");
     const std::string sabp = book_dir + "/position.sabp.dat";
     fixtures::write_file(sabp, testing::position_file_bytes(place));
-    state->books.push_back(testing::two_file_book(book_dir, sabp));
+    state->lock()->books.push_back(testing::two_file_book(book_dir, sabp));
   }
   std::string stored() const {
-    auto it = state->progress.find(book_dir);
-    return it == state->progress.end() ? "none" : json::write_json(it->second);
+    auto locked = state->lock();
+    auto it = locked->progress.find(book_dir);
+    return it == locked->progress.end() ? "none" : json::write_json(it->second);
   }
   std::optional<std::string> file(const char* name) const { return fixtures::read_text(dir.path() / "data" / name); }
 };
@@ -80,16 +81,19 @@ TEST(ImportPositions, ReplacesOnlyItsOwnPlacesAndOnlyWithForce) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     OneBook b;
-    if (row.entry) b.state->progress[b.book_dir] = parse(*row.entry);
-    if (row.done) b.state->settings.sabp_done = {b.book_dir};
+    if (row.entry) b.state->lock()->progress[b.book_dir] = parse(*row.entry);
+    if (row.done) b.state->lock()->settings.sabp_done = {b.book_dir};
     const std::string before = b.stored();
 
-    std::lock_guard lock(b.state->mutex);
-    const std::uint64_t count = import_positions(*b.state, row.force);
+    std::uint64_t count = 0;
+    {
+      auto locked = b.state->lock();
+      count = import_positions(locked, row.force);
+    }
 
     EXPECT_EQ(count, row.imported ? 1u : 0u);
     EXPECT_EQ(b.stored(), row.imported ? kImported : before);
-    EXPECT_EQ(b.state->settings.sabp_done,
+    EXPECT_EQ(b.state->lock()->settings.sabp_done,
               (row.imported || row.done) ? std::vector<std::string>{b.book_dir} : std::vector<std::string>{});
     if (row.imported) {
       EXPECT_EQ(b.file("progress.json"), "{" + json::write_json(json::Value(b.book_dir)) + ":" + kImported + "}");
@@ -124,13 +128,13 @@ TEST(ImportPositions, StoredValueFollowsThePlace) {
     OneBook b(row.place);
     const std::int64_t before = now_ms();
     {
-      std::lock_guard lock(b.state->mutex);
-      EXPECT_EQ(import_positions(*b.state, false), 1u);
+      auto locked = b.state->lock();
+      EXPECT_EQ(import_positions(locked, false), 1u);
     }
     const std::int64_t after = now_ms();
     std::string got = b.stored();
     if (row.want.find("now") != std::string::npos) {
-      const json::Value* at = b.state->progress[b.book_dir].find("at");
+      const json::Value* at = b.state->lock()->progress[b.book_dir].find("at");
       ASSERT_NE(at, nullptr);
       ASSERT_NE(at->as_int(), nullptr);
       EXPECT_GE(*at->as_int(), before);
@@ -152,10 +156,12 @@ TEST(ImportPositions, BooksWithoutAUsablePlaceAreTriedAgainLater) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     OneBook b(row.place);
-    std::lock_guard lock(b.state->mutex);
-    EXPECT_EQ(import_positions(*b.state, true), 0u);
-    EXPECT_TRUE(b.state->progress.empty());
-    EXPECT_TRUE(b.state->settings.sabp_done.empty());
+    {
+      auto locked = b.state->lock();
+      EXPECT_EQ(import_positions(locked, true), 0u);
+      EXPECT_TRUE(locked->progress.empty());
+      EXPECT_TRUE(locked->settings.sabp_done.empty());
+    }
     EXPECT_EQ(b.file("progress.json"), std::nullopt);
     EXPECT_EQ(b.file("settings.json"), std::nullopt);
   }
@@ -163,33 +169,33 @@ TEST(ImportPositions, BooksWithoutAUsablePlaceAreTriedAgainLater) {
   // without one, are passed over too; the import runs under the library
   // lock, so none of them may stall it.
   OneBook b;
-  fixtures::write_file(b.state->books[0].sabp[0], std::string_view("\xAC\xED\x00\x05\x73", 5));
-  b.state->books.push_back(testing::two_file_book((b.dir / "lib/Missing").string(), (b.dir / "lib/Missing/p.dat").string()));
-  b.state->books.push_back(testing::two_file_book((b.dir / "lib/None").string()));
+  fixtures::write_file(b.state->lock()->books[0].sabp[0], std::string_view("\xAC\xED\x00\x05\x73", 5));
+  b.state->lock()->books.push_back(testing::two_file_book((b.dir / "lib/Missing").string(), (b.dir / "lib/Missing/p.dat").string()));
+  b.state->lock()->books.push_back(testing::two_file_book((b.dir / "lib/None").string()));
   const std::string big = (b.dir / "lib/Big/position.sabp.dat").string();
   fixtures::Bytes padded = testing::position_file_bytes({.last_played = kPlayed});
   padded.resize(sabp::kMaxPositionFileBytes + 1, std::byte{0});
   fixtures::write_file(big, padded);
-  b.state->books.push_back(testing::two_file_book((b.dir / "lib/Big").string(), big));
+  b.state->lock()->books.push_back(testing::two_file_book((b.dir / "lib/Big").string(), big));
   const std::string fifo = (b.dir / "lib/Fifo/position.sabp.dat").string();
   fs::create_directories(b.dir.path() / "lib/Fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  b.state->books.push_back(testing::two_file_book((b.dir / "lib/Fifo").string(), fifo));
-  std::lock_guard lock(b.state->mutex);
-  EXPECT_EQ(import_positions(*b.state, true), 0u);
-  EXPECT_TRUE(b.state->progress.empty());
+  b.state->lock()->books.push_back(testing::two_file_book((b.dir / "lib/Fifo").string(), fifo));
+  auto locked = b.state->lock();
+  EXPECT_EQ(import_positions(locked, true), 0u);
+  EXPECT_TRUE(locked->progress.empty());
 }
 
 TEST(ImportPositions, CountsEveryImportedBookAndAppendsIdsOnce) {
   OneBook b;
   const std::string other = (b.dir / "lib/Other").string();
   fixtures::write_file(other + "/position.sabp.dat", testing::position_file_bytes({.last_played = kPlayed}));
-  b.state->books.push_back(testing::two_file_book(other, other + "/position.sabp.dat"));
-  b.state->settings.sabp_done = {"/elsewhere", other};
-  std::lock_guard lock(b.state->mutex);
-  EXPECT_EQ(import_positions(*b.state, true), 2u);
-  EXPECT_EQ(b.state->settings.sabp_done, (std::vector<std::string>{"/elsewhere", other, b.book_dir}));
-  EXPECT_EQ(b.state->progress.size(), 2u);
+  b.state->lock()->books.push_back(testing::two_file_book(other, other + "/position.sabp.dat"));
+  b.state->lock()->settings.sabp_done = {"/elsewhere", other};
+  auto locked = b.state->lock();
+  EXPECT_EQ(import_positions(locked, true), 2u);
+  EXPECT_EQ(locked->settings.sabp_done, (std::vector<std::string>{"/elsewhere", other, b.book_dir}));
+  EXPECT_EQ(locked->progress.size(), 2u);
 }
 
 // Position files written by the JDK itself: the speed is a Java float, the
@@ -217,19 +223,20 @@ TEST(ImportPositions, PlacesFromJdkWrittenFiles) {
     const std::string book = (dir / ("lib/Book " + std::to_string(i))).string();
     files.push_back(rows[i].file);
     files.back().out = book + "/position.sabp.dat";
-    state->books.push_back(testing::two_file_book(book, book + "/position.sabp.dat"));
+    state->lock()->books.push_back(testing::two_file_book(book, book + "/position.sabp.dat"));
   }
   ASSERT_TRUE(fixtures::write_java_position_files(files, dir.path() / "writer"));
 
   const std::int64_t before = now_ms();
   {
-    std::lock_guard lock(state->mutex);
-    EXPECT_EQ(import_positions(*state, false), std::size(rows));
+    auto locked = state->lock();
+    EXPECT_EQ(import_positions(locked, false), std::size(rows));
   }
+  auto locked = state->lock();
   const std::int64_t after = now_ms();
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(rows[i].name);
-    const json::Value& v = state->progress[state->books[i].id];
+    const json::Value& v = locked->progress[locked->books[i].id];
     std::string got = json::write_json(v);
     if (rows[i].want.find("now") != std::string::npos) {
       const json::Value* at = v.find("at");

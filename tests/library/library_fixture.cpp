@@ -1,7 +1,6 @@
 #include "library_fixture.h"
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -18,8 +17,8 @@ std::shared_ptr<LibraryState> empty_state(const std::filesystem::path& data_fold
 ScanState wait_idle(LibraryState& state) {
   ScanState scan;
   fixtures::wait_until([&] {
-    std::lock_guard lock(state.mutex);
-    scan = state.scan;
+    auto locked = state.lock();
+    scan = locked->scan;
     return !scan.running;
   });
   return scan;

@@ -59,13 +59,13 @@ TEST_F(LibraryStateTest, LoadsTheFourFilesAndDropsRefusedOnes) {
     if (row.known) put("known.json", row.known);
     if (row.progress) put("progress.json", row.progress);
     auto state = load_library_state(dir_);
-    std::lock_guard<std::mutex> lock(state->mutex);
-    EXPECT_EQ(state->data_folder, dir_);
-    EXPECT_EQ(state->settings.roots.size(), row.roots);
-    EXPECT_EQ(state->books.size(), row.books);
-    EXPECT_EQ(state->known.size(), row.known_entries);
-    EXPECT_EQ(state->progress.size(), row.places);
-    EXPECT_EQ(state->scan, ScanState{});
+    auto locked = state->lock();
+    EXPECT_EQ(state->data_folder(), dir_);
+    EXPECT_EQ(locked->settings.roots.size(), row.roots);
+    EXPECT_EQ(locked->books.size(), row.books);
+    EXPECT_EQ(locked->known.size(), row.known_entries);
+    EXPECT_EQ(locked->progress.size(), row.places);
+    EXPECT_EQ(locked->scan, ScanState{});
   }
   // The refused settings and progress were kept aside; the others need no copy,
   // since the next rescan rebuilds them.
@@ -76,19 +76,19 @@ TEST_F(LibraryStateTest, LoadsTheFourFilesAndDropsRefusedOnes) {
 
 TEST_F(LibraryStateTest, SavesWriteEachFileFromTheState) {
   auto state = load_library_state(dir_);
-  std::lock_guard<std::mutex> lock(state->mutex);
-  state->settings.roots = {"/a"};
-  state->progress["b"] = json::Value(json::Value::Object{{"t", json::Value(2.5)}});
-  state->books.push_back(records::Book{});
-  state->known["/a/1.mp3"] = records::Known{};
-  EXPECT_TRUE(save_settings(*state));
-  EXPECT_TRUE(save_progress(*state));
-  EXPECT_TRUE(save_library(*state));
-  EXPECT_TRUE(save_known(*state));
+  auto locked = state->lock();
+  locked->settings.roots = {"/a"};
+  locked->progress["b"] = json::Value(json::Value::Object{{"t", json::Value(2.5)}});
+  locked->books.push_back(records::Book{});
+  locked->known["/a/1.mp3"] = records::Known{};
+  EXPECT_TRUE(save_settings(locked));
+  EXPECT_TRUE(save_progress(locked));
+  EXPECT_TRUE(save_library(locked));
+  EXPECT_TRUE(save_known(locked));
   EXPECT_EQ(get("settings.json"), R"({"roots":["/a"],"sabp_done":[]})");
   EXPECT_EQ(get("progress.json"), R"({"b":{"t":2.5}})");
-  EXPECT_EQ(get("library.json"), records::write_books(state->books));
-  EXPECT_EQ(get("known.json"), records::write_known(state->known));
+  EXPECT_EQ(get("library.json"), records::write_books(locked->books));
+  EXPECT_EQ(get("known.json"), records::write_known(locked->known));
   for (const auto& entry : fs::directory_iterator(dir_)) {
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
   }

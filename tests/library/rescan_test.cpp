@@ -29,16 +29,16 @@ ScanState rescan_and_wait(const std::shared_ptr<LibraryState>& state, ScanFuncti
 }
 
 std::vector<std::string> book_ids(LibraryState& state) {
-  std::lock_guard lock(state.mutex);
+  auto locked = state.lock();
   std::vector<std::string> ids;
-  for (const records::Book& b : state.books) ids.push_back(b.id);
+  for (const records::Book& b : locked->books) ids.push_back(b.id);
   return ids;
 }
 
 std::set<std::string> known_keys(LibraryState& state) {
-  std::lock_guard lock(state.mutex);
+  auto locked = state.lock();
   std::set<std::string> keys;
-  for (const auto& [k, v] : state.known) keys.insert(k);
+  for (const auto& [k, v] : locked->known) keys.insert(k);
   return keys;
 }
 
@@ -52,7 +52,7 @@ struct Library {
     state = testing::empty_state(dir.path() / "data");
   }
   std::string root(const char* name) const { return (dir / name).string(); }
-  void add_root(const char* name) { state->settings.roots.push_back(root(name)); }
+  void add_root(const char* name) { state->lock()->settings.roots.push_back(root(name)); }
   // An audio file the probe cannot read: a book file with empty facts.
   void audio(const std::string& rel, std::size_t size = 10) {
     fixtures::write_file(dir.path() / rel, std::string(size, 'x'));
@@ -147,8 +147,8 @@ TEST(Rescan, MissingRootKeepsItsBooksUntilItIsBack) {
     for (const std::string& id : s.ids) want_keys.insert(id + "/01.mp3");
     EXPECT_EQ(known_keys(*lib.state), want_keys);
     // library.json holds the installed list.
-    std::lock_guard lock(lib.state->mutex);
-    EXPECT_EQ(fixtures::read_text(lib.dir.path() / "data/library.json"), records::write_books(lib.state->books));
+    auto locked = lib.state->lock();
+    EXPECT_EQ(fixtures::read_text(lib.dir.path() / "data/library.json"), records::write_books(locked->books));
   }
 }
 
@@ -160,7 +160,7 @@ TEST(Rescan, FailedLibrarySaveIsShownInTheError) {
   lib.add_root("Audio");
   lib.add_root("Gone");
   lib.audio("Audio/Present/01.mp3");
-  lib.state->books = {testing::two_file_book(lib.id("Gone/Kept"))};
+  lib.state->lock()->books = {testing::two_file_book(lib.id("Gone/Kept"))};
   // A folder in the way stops the rename, for root as well.
   fixtures::write_file(lib.dir.path() / "data/library.json/keep", "x");
 
@@ -195,7 +195,7 @@ TEST(Rescan, ErrorNamesEveryMissingRootInRootsOrderOnceABookWasKept) {
     SCOPED_TRACE(row.name);
     Library lib;
     for (const char* r : row.roots) lib.add_root(r);
-    for (const char* b : row.books) lib.state->books.push_back(testing::two_file_book(lib.id(b)));
+    for (const char* b : row.books) lib.state->lock()->books.push_back(testing::two_file_book(lib.id(b)));
     const ScanState scan = rescan_and_wait(lib.state);
     std::string want;
     if (!row.error_roots.empty()) {
@@ -230,7 +230,7 @@ TEST(Rescan, KeptBooksNeverDuplicateANewId) {
     lib.add_root("Audio");
     std::vector<records::Book> old;
     for (const char* b : row.old) old.push_back(testing::two_file_book(lib.id(b)));
-    lib.state->books = old;
+    lib.state->lock()->books = old;
     // The scan finds a book whose id equals an old one of the missing root.
     records::Book fresh = testing::two_file_book(lib.id("Audio/Same"));
     fresh.title = "Fresh";
@@ -240,9 +240,9 @@ TEST(Rescan, KeptBooksNeverDuplicateANewId) {
     std::vector<std::string> want;
     for (const char* id : row.want) want.push_back(lib.id(id));
     EXPECT_EQ(book_ids(*lib.state), want);
-    EXPECT_EQ(lib.state->books[0].title, "Fresh");
+    EXPECT_EQ(lib.state->lock()->books[0].title, "Fresh");
     if (old.size() > 1) {
-      EXPECT_EQ(lib.state->books[1], old[1]);  // taken over unchanged
+      EXPECT_EQ(lib.state->lock()->books[1], old[1]);  // taken over unchanged
     }
     EXPECT_EQ(scan.books, want.size());
     EXPECT_EQ(scan.error, std::string(kNotFoundRightNow) + lib.root("Audio"));
@@ -257,14 +257,14 @@ TEST(Rescan, MissingRootKeepsItsKnownEntriesOnly) {
   const std::string under = lib.root("Audio") + "/B/1.mp3";
   const std::string beside = lib.root("Audiobooks") + "/B/1.mp3";
   const std::string found = lib.root("Audio") + "/C/1.mp3";
-  lib.state->known = {{under, k}, {beside, k}, {found, k}};
+  lib.state->lock()->known = {{under, k}, {beside, k}, {found, k}};
   records::Known fresh;
   fresh.dur = 9;
   rescan_and_wait(lib.state, [&](const auto&, const auto&, const auto&) {
     return scan::ScanResult{{}, {{found, fresh}}};
   });
-  std::lock_guard lock(lib.state->mutex);
-  EXPECT_EQ(lib.state->known, (records::KnownMap{{under, k}, {found, fresh}}));
+  auto locked = lib.state->lock();
+  EXPECT_EQ(locked->known, (records::KnownMap{{under, k}, {found, fresh}}));
 }
 
 TEST(Rescan, FailedScanClearsRunningAndLaterRescansStart) {
@@ -290,9 +290,9 @@ TEST(Rescan, FailedScanClearsRunningAndLaterRescansStart) {
       seen.clear();
     }
     Library lib;
-    lib.state->books = {testing::two_file_book(lib.id("Old"))};
-    lib.state->scan.rev = 3;
-    lib.state->scan.books = 1;
+    lib.state->lock()->books = {testing::two_file_book(lib.id("Old"))};
+    lib.state->lock()->scan.rev = 3;
+    lib.state->lock()->scan.books = 1;
     const ScanState failed = rescan_and_wait(lib.state, [&](const auto&, const auto&, const scan::OnProgress& p) {
       p(10, 30, "10.mp3");
       row.fail();
@@ -323,7 +323,7 @@ TEST(Rescan, FailedScanClearsRunningAndLaterRescansStart) {
 
 TEST(Rescan, SecondRequestWhileRunningIsDropped) {
   Library lib;
-  lib.state->scan = {false, 5, 9, "old.mp3", 4, 3, 7, "old error"};
+  lib.state->lock()->scan = {false, 5, 9, "old.mp3", 4, 3, 7, "old error"};
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   std::atomic<int> scans = 0;
@@ -336,9 +336,9 @@ TEST(Rescan, SecondRequestWhileRunningIsDropped) {
   ASSERT_TRUE(start_rescan(lib.state, blocking));
   entered.get_future().wait();
   {
-    std::lock_guard lock(lib.state->mutex);
+    auto locked = lib.state->lock();
     // Counters of the run under way start afresh; rev and books stay.
-    EXPECT_EQ(lib.state->scan, (ScanState{true, 0, 0, "", 4, 0, 7, ""}));
+    EXPECT_EQ(locked->scan, (ScanState{true, 0, 0, "", 4, 0, 7, ""}));
   }
   EXPECT_FALSE(start_rescan(lib.state, blocking));
   release.set_value();
@@ -350,7 +350,7 @@ TEST(Rescan, SecondRequestWhileRunningIsDropped) {
 
 TEST(Rescan, NoFoldersGiveAnEmptyLibrary) {
   Library lib;
-  lib.state->books = {testing::two_file_book(lib.id("Old"))};
+  lib.state->lock()->books = {testing::two_file_book(lib.id("Old"))};
   std::vector<std::string> seen = {"not called"};
   const ScanState scan = rescan_and_wait(lib.state, [&](const std::vector<std::string>& roots, const auto&,
                                                         const scan::OnProgress& p) {
@@ -377,7 +377,7 @@ TEST(Rescan, ScannerGetsPresentRootsAndTheCopiedKnownMap) {
   lib.add_root("File");
   records::Known k;
   k.title = "cached";
-  lib.state->known = {{"/x.mp3", k}};
+  lib.state->lock()->known = {{"/x.mp3", k}};
   std::vector<std::string> roots;
   records::KnownMap known;
   rescan_and_wait(lib.state, [&](const std::vector<std::string>& r, const records::KnownMap& m, const auto&) {
@@ -414,8 +414,8 @@ TEST(Rescan, ReportsProgressEveryTenthFileAndAtTheLast) {
                                                          const scan::OnProgress& report) {
       return scan_with_probe(roots, known, [&](std::uint64_t d, std::uint64_t t, std::string_view f) {
         report(d, t, f);
-        std::lock_guard lock(state.mutex);
-        seen.emplace_back(state.scan.done, state.scan.total, state.scan.file);
+        auto locked = state.lock();
+        seen.emplace_back(locked->scan.done, locked->scan.total, locked->scan.file);
       });
     });
     EXPECT_EQ(seen, row.reports);
@@ -438,18 +438,18 @@ TEST(Rescan, ImportsForeignPlacesOnceAndCountsThem) {
   ScanState scan = rescan_and_wait(lib.state);
   EXPECT_EQ(scan.imported, 1u);
   {
-    std::lock_guard lock(lib.state->mutex);
-    ASSERT_TRUE(lib.state->progress.contains(id));
-    EXPECT_EQ(json::write_json(lib.state->progress[id]),
+    auto locked = lib.state->lock();
+    ASSERT_TRUE(locked->progress.contains(id));
+    EXPECT_EQ(json::write_json(locked->progress[id]),
               R"({"at":1700000000000,"fin":false,"marks":[],"rel":"02.mp3","speed":1.25,"src":"sabp","t":100.0})");
-    EXPECT_EQ(lib.state->settings.sabp_done, std::vector<std::string>{id});
-    lib.state->progress.erase(id);  // the user removed the place
+    EXPECT_EQ(locked->settings.sabp_done, std::vector<std::string>{id});
+    locked->progress.erase(id);  // the user removed the place
   }
   scan = rescan_and_wait(lib.state);
   EXPECT_EQ(scan.imported, 0u);
   EXPECT_EQ(scan.rev, 2u);
-  std::lock_guard lock(lib.state->mutex);
-  EXPECT_FALSE(lib.state->progress.contains(id));
+  auto locked = lib.state->lock();
+  EXPECT_FALSE(locked->progress.contains(id));
 }
 
 TEST(AddLibraryRoot, AddsTrimmedFoldersOnceAndAlwaysRescans) {
@@ -504,7 +504,7 @@ TEST(AddLibraryRoot, AddsTrimmedFoldersOnceAndAlwaysRescans) {
       if (at != std::string::npos) s.replace(at, 1, top);
       return s;
     };
-    for (const std::string& r : row.before) lib.state->settings.roots.push_back(expand(r));
+    for (const std::string& r : row.before) lib.state->lock()->settings.roots.push_back(expand(r));
     std::atomic<int> scans = 0;
     const Status added = add_library_root(lib.state, expand(row.given), [&](const auto&, const auto&, const auto&) {
       ++scans;
@@ -514,8 +514,8 @@ TEST(AddLibraryRoot, AddsTrimmedFoldersOnceAndAlwaysRescans) {
     const ScanState scan = wait_idle(*lib.state);
     std::vector<std::string> want;
     for (const std::string& r : row.after) want.push_back(expand(r));
-    std::lock_guard lock(lib.state->mutex);
-    EXPECT_EQ(lib.state->settings.roots, want);
+    auto locked = lib.state->lock();
+    EXPECT_EQ(locked->settings.roots, want);
     EXPECT_EQ(fixtures::read_text(lib.dir.path() / "data/settings.json").has_value(), row.saved);
     EXPECT_EQ(scans.load(), row.error ? 0 : 1);
     EXPECT_EQ(scan.rev, row.error ? 0u : 1u);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/library_state.h"
 #include "library/twins_cache.h"
 
 namespace tavro::library {
@@ -77,6 +78,26 @@ TEST(TwinsCache, ProcessWideCacheHandsOutCopiesOfRealPairings) {
   EXPECT_EQ(twins_cached(books, pcs).size(), 2u);
   pcs.push_back(pc_book("p-x", "X", 1));
   EXPECT_EQ(twins_cached(books, pcs), (twins::TwinsMap{{"/lib/Emma", "/lib/Emma"}}));
+}
+
+// The order of base/lock_order.h holds for the real locks: the library
+// lock may be held around the cache, never taken inside it.
+TEST(TwinsCacheDeathTest, LibraryLockTakenInsideTheCacheAborts) {
+  if (!base::kLockRankChecks) GTEST_SKIP() << "the check is compiled out of release builds";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  LibraryState state{std::filesystem::path()};
+  const std::vector<records::Book> books{book("/a", "A", 1)};
+  const std::vector<pcbooks::PcBook> pc_books{pc_book("p", "A", 1)};
+  {
+    auto locked = state.lock();
+    EXPECT_EQ(TwinsCache().get(books, pc_books).size(), 1u);
+  }
+  TwinsCache reaching_back([&](const auto&, const auto&) {
+    auto locked = state.lock();
+    return twins::TwinsMap{};
+  });
+  EXPECT_DEATH(reaching_back.get(books, pc_books),
+               "taking \"LibraryState\" \\(rank 100\\) while holding \"twins cache\"");
 }
 
 }  // namespace

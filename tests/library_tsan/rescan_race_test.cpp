@@ -46,7 +46,7 @@ TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
     write_file(dir / "position.sabp.dat", position_file("15.mp3"));
   }
   auto state = load_library_state(data);
-  state->settings.roots = {(top / "lib").string(), (top / "missing").string()};
+  state->lock()->settings.roots = {(top / "lib").string(), (top / "missing").string()};
 
   std::atomic<bool> stop = false;
   std::atomic<int> writes = 0;
@@ -56,12 +56,12 @@ TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
     commands.emplace_back([&, w] {
       int n = 0;
       while (!stop) {
-        std::lock_guard lock(state->mutex);
+        auto locked = state->lock();
         json::Value::Object place;
         place["rel"] = json::Value("11.mp3");
         place["t"] = json::Value(static_cast<double>(++n));
-        state->progress["writer-" + std::to_string(w)] = json::Value(std::move(place));
-        EXPECT_TRUE(save_progress(*state));
+        locked->progress["writer-" + std::to_string(w)] = json::Value(std::move(place));
+        EXPECT_TRUE(save_progress(locked));
         ++writes;
       }
     });
@@ -74,11 +74,11 @@ TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
       std::vector<records::Book> books;
       json::Value place;
       {
-        std::lock_guard lock(state->mutex);
-        books = state->books;
+        auto locked = state->lock();
+        books = locked->books;
         json::Writer w;
-        write_scan_state(w, state->scan);
-        if (!state->progress.empty()) place = state->progress.begin()->second;
+        write_scan_state(w, locked->scan);
+        if (!locked->progress.empty()) place = locked->progress.begin()->second;
         twins_cached(books, pcs);
       }
       for (const records::Book& b : books) map_progress(place, book_timeline(b), book_timeline(b));
@@ -88,8 +88,8 @@ TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
   commands.emplace_back([&] {
     while (!stop) {
       {
-        std::lock_guard lock(state->mutex);
-        import_positions(*state, true);
+        auto locked = state->lock();
+        import_positions(locked, true);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -112,11 +112,11 @@ TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
   stop = true;
   for (std::thread& t : commands) t.join();
 
-  std::lock_guard lock(state->mutex);
+  auto locked = state->lock();
   EXPECT_GT(writes.load(), 0);
-  EXPECT_TRUE(state->progress.contains("writer-0"));
-  EXPECT_TRUE(state->progress.contains("writer-1"));
-  EXPECT_EQ(state->settings.sabp_done.size(), 4u);
+  EXPECT_TRUE(locked->progress.contains("writer-0"));
+  EXPECT_TRUE(locked->progress.contains("writer-1"));
+  EXPECT_EQ(locked->settings.sabp_done.size(), 4u);
 }
 
 }  // namespace

@@ -70,7 +70,9 @@ void sweep(const char* name, const Bytes& whole, bool mp4) {
   ASSERT_TRUE(full);
   for (std::size_t n = 0; n < whole.size(); ++n) {
     const auto out = read(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n)));
-    if (out) EXPECT_LE(out->probed.chapters.size(), 3u) << "cut at " << n;
+    if (out) {
+      EXPECT_LE(out->probed.chapters.size(), 3u) << "cut at " << n;
+    }
   }
   for (std::size_t i = 0; i < whole.size(); ++i) {
     for (std::uint8_t value : {0x00, 0xFF}) {
@@ -79,7 +81,9 @@ void sweep(const char* name, const Bytes& whole, bool mp4) {
       changed[i] = std::byte{value};
       const auto out = read(changed);
       // One byte can stretch a sample count, but never past the cap.
-      if (out) EXPECT_LE(out->probed.chapters.size(), 100'000u) << "byte " << i;
+      if (out) {
+        EXPECT_LE(out->probed.chapters.size(), 100'000u) << "byte " << i;
+      }
     }
   }
 }

@@ -73,7 +73,9 @@ TEST(ProbeFile, DispatchByExtension) {
     SCOPED_TRACE(row.name);
     const Probed got = probe_file(folder.write(row.name, row.bytes));
     EXPECT_EQ(got.title, row.title);
-    if (row.title.empty()) EXPECT_EQ(got.dur, 0);
+    if (row.title.empty()) {
+      EXPECT_EQ(got.dur, 0);
+    }
   }
 }
 

@@ -63,6 +63,9 @@ TEST(BookSources, MergesDiscFoldersUnderOneParent) {
       {"a trailing separator on a folder does not change its parent or name",
        {"/l/X CD1/", "/l/X CD2"},
        {"/l|x <- 0 1"}},
+      {"parents compare name by name, not as text",
+       {"/l//m/X CD1", "/l/m/X CD2", "l/m/X CD3"},
+       {"l/m/X CD3 <- 2", "/l//m|x <- 0 1"}},
   };
   for (const GroupRow& row : rows) {
     SCOPED_TRACE(row.name);

@@ -109,6 +109,8 @@ TEST(FolderTitle, GenericTitles) {
       {"07", true},         {" 0 7 ", true},    {"   ", true},        {"Tracks of Time", true},
       {"Prologue", false},  {"٣", false},       {"01.", false},       {"Chapter 1", false},
       {"07\t", false},  // only the blank counts, not other white space
+      // Text beyond ASCII is lower-cased in full first: a Kelvin sign is a k.
+      {"TRAC\u212A 2", true}, {"Tr\u00E1ck", false}, {"07 \u00E9", false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.in);

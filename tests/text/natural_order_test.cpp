@@ -169,6 +169,29 @@ TEST(NaturalOrder, IsAStrictWeakOrderOnRandomNames) {
   }
 }
 
+// The sorts compare one byte string per name; it must order every pair of
+// names exactly as their token keys do, NUL bytes and huge numbers included.
+TEST(NaturalOrder, SortKeyBytesFollowTheTokenOrder) {
+  const std::vector<std::string> pieces = {
+      "a",  "B", "1", "01", "10", "0", "part ", "Part ", "vol ", "ii", "IV", " ", "\xC3\xA9", "\xCE\xA3",
+      "ß", "-", std::string(1, '\0'), "\x01", "\xFF", "18446744073709551615", "99999999999999999999999"};
+  std::mt19937 rng(20261214);
+  std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(0, 4);
+  std::vector<std::string> names = {"", "a", "a1", "a 1", "a\0", "a\0b", "ab"};
+  for (int i = 0; i < 300; ++i) {
+    std::string name;
+    for (int n = length(rng); n > 0; --n) name += pieces[pick(rng)];
+    names.push_back(name);
+  }
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      ASSERT_EQ(natural_sort_key(a) < natural_sort_key(b), natural_key_less(natural_key(a), natural_key(b)))
+          << testing::PrintToString(a) << " / " << testing::PrintToString(b);
+    }
+  }
+}
+
 TEST(DiscNumber, ReadsTheDiscAtTheEnd) {
   struct Row {
     const char* name;

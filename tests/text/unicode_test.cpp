@@ -1,6 +1,8 @@
 #include "text/unicode.h"
 
 #include <gtest/gtest.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 
 #include <string>
 #include <vector>
@@ -31,6 +33,42 @@ TEST(CaseMapping, FullLowerAndUpperCasing) {
   }
 }
 
+// Plain ASCII text takes a path of its own; it must agree with the Unicode
+// mapping that text with one non-ASCII character goes through.
+TEST(CaseMapping, AsciiAgreesWithTheUnicodeMapping) {
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+  const std::string accent = "\xC3\xA9";  // é, the same both ways
+  EXPECT_EQ(to_lower(ascii) + accent, to_lower(ascii + accent));
+  EXPECT_EQ(to_upper(ascii) + "\xC3\x89", to_upper(ascii + accent));
+  for (const bool upper : {false, true}) {
+    const CaseMapped plain = upper ? CaseMapped::upper(ascii) : CaseMapped::lower(ascii);
+    const CaseMapped mixed = upper ? CaseMapped::upper(ascii + accent) : CaseMapped::lower(ascii + accent);
+    ASSERT_EQ(plain.text(), mixed.text().substr(0, ascii.size()));
+    for (std::size_t i = 0; i <= ascii.size(); ++i) EXPECT_EQ(plain.source_pos(i), mixed.source_pos(i)) << i;
+  }
+}
+
+// Text whose only changes are ASCII letters skips the full mapping; every
+// character from U+0080 to U+1FFFF, between ASCII letters and after a
+// capital sigma, must still come out as the full mapping gives it.
+TEST(CaseMapping, LowerCaseShortcutAgreesForEveryCharacter) {
+  for (char32_t cp = 0x80; cp < 0x20000; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    std::string s = "A";
+    append_utf8(s, cp);
+    s += "b\xCE\xA3";
+    std::string want;
+    icu::StringByteSink<std::string> sink(&want);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(s.data(), static_cast<int32_t>(s.size())), sink, nullptr,
+                              status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    ASSERT_EQ(to_lower(s), want) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+    ASSERT_EQ(CaseMapped::lower(s).text(), want) << "U+" << std::hex << static_cast<std::uint32_t>(cp);
+  }
+}
+
 TEST(CaseMapping, PositionsMapBackToCharacterStarts) {
   struct Row {
     const char* name;
@@ -45,6 +83,7 @@ TEST(CaseMapping, PositionsMapBackToCharacterStarts) {
       {"shrunk character", "a\u212Ab", false, "akb", {0, 1, 4, 5}},
       {"upper expansion", "ßa", true, "SSA", {0, 0, 2, 3}},
       {"ill-formed bytes pass through", "A\xFF" "B", false, "a\xFF" "b", {0, 1, 2, 3}},
+      {"unchanged letter floors inside itself", "A\xC3\xA9", false, "a\xC3\xA9", {0, 1, 1, 3}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -75,6 +114,9 @@ TEST(Utf8, ValidityAndRepair) {
       {"above U+10FFFF", "\xF4\x90\x80\x80", false, r + r + r + r},
       {"truncated sequence is one maximal part", "x\xE2\x82", false, "x" + r},
       {"truncated then ascii", "\xE2\x82" "a", false, r + "a"},
+      {"bad byte after whole ascii words", "abcdefghijklmnop\x80", false, "abcdefghijklmnop" + r},
+      {"truncated at the end of a word", "abcdef\xE2\x82", false, "abcdef" + r},
+      {"character across a word edge", "abcdefg\xC3\xA9xyz", true, "abcdefg\xC3\xA9xyz"},
       {"empty", "", true, ""},
   };
   for (const Row& row : rows) {

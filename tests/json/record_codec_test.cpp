@@ -1,9 +1,10 @@
-#include <array>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "json/record_reader.h"
+#include "json/record_codec.h"
 
 namespace tavro::json {
 namespace {
@@ -15,18 +16,10 @@ struct Pair {
   bool c = false;
 };
 
-constexpr std::array<std::string_view, 3> kFields = {"a", "b", "c"};
-constexpr RecordShape kShape{"struct Pair", "struct Pair with 3 elements", kFields, 2};
+constexpr Field<Pair> kFields[] = {text<&Pair::a>("a"), uint<&Pair::b>("b"), boolean<&Pair::c>("c")};
+constexpr Codec<Pair> kPair{"struct Pair", kFields, 2};
 
-bool read_pair(Reader& r, Pair& p) {
-  return read_record(r, kShape, [&](std::size_t i) {
-    switch (i) {
-      case 0: return r.read_string(p.a);
-      case 1: return r.read_u64(p.b);
-      default: return r.read_bool(p.c);
-    }
-  });
-}
+bool read_pair(Reader& r, Pair& p) { return read_record(r, kPair, p); }
 
 struct Row {
   const char* name;
@@ -79,6 +72,56 @@ TEST(RecordReader, BothFormsAndTheirErrors) {
       EXPECT_EQ(r.error().message, row.error);
     }
   }
+}
+
+// A record kept as a bare array, the way a chapter pair [start, title] is.
+struct Mark {
+  double at = 0.0;
+  std::string note;
+};
+
+constexpr Field<Mark> kMarkFields[] = {number_or_null<&Mark::at>("at"), text<&Mark::note>("note")};
+constexpr Codec<Mark> kMark{"", kMarkFields, 2, Form::kTuple};
+
+TEST(RecordCodec, TupleFormReadsOnlyArrays) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string error;
+  } rows[] = {
+      {"pair", R"([1.5,"n"])", ""},
+      {"null start reads as zero", R"([null,"n"])", ""},
+      {"object form refused", R"({"at":1.5,"note":"n"})",
+       "invalid type: map, expected a tuple of size 2 at line 1 column 21"},
+      {"one element", "[1.5]", "invalid length 1, expected a tuple of size 2 at line 1 column 5"},
+      {"three elements", R"([1.5,"n",{}])", "invalid length 3, expected a tuple of size 2 at line 1 column 12"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reader r(row.text);
+    Mark m;
+    bool ok = read_record(r, kMark, m) && r.finish();
+    ASSERT_EQ(ok, row.error.empty()) << r.error().message;
+    if (!ok) {
+      EXPECT_EQ(r.error().message, row.error);
+    }
+  }
+}
+
+TEST(RecordCodec, WriterFollowsTheTableAndReadsBack) {
+  Writer w;
+  write_records(w, kPair, {{"x", 2, true}, {"\"y\"", 18446744073709551615u, false}});
+  EXPECT_EQ(w.text(), R"([{"a":"x","b":2,"c":true},{"a":"\"y\"","b":18446744073709551615,"c":false}])");
+  Writer t;
+  write_record(t, kMark, {std::nan(""), "n"});
+  EXPECT_EQ(t.text(), R"([null,"n"])");
+
+  Reader r(w.text());
+  std::vector<Pair> back;
+  ASSERT_TRUE(read_records(r, kPair, back) && r.finish()) << r.error().message;
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1].a, "\"y\"");
+  EXPECT_EQ(back[1].b, 18446744073709551615u);
 }
 
 }  // namespace
