@@ -46,7 +46,9 @@ export function absent_parts() {
       poll_pc: async () => {},         // at start after the scan poll (waited for), then every 3 s
       joined: () => false,             // asked once, after that first poll
       start_joined() {},               // when joined then: the PC's book list and a places sync
-      auto_connect() {},               // when the timers start, then every 60 s
+      auto_connect: async () => {},    // when the timers start, then every 60 s; CONNECT NOW waits for it
+      open_finder() {},                // CONNECT NOW when the local server did not let the page in
+      play_on_tv(book) {},             // PLAY ON TV of the panel's tools row (the player's book goes)
     },
     updates: {
       poll_updates() {},               // 15 s after the timers start, and every 6 h

@@ -20,7 +20,8 @@
 // for an unknown command.
 //
 // The defaults are a fresh install: an empty library, no folders, no rescan
-// running, and no PC joined.
+// running, no PC joined, no PC answering the search (so nothing broadcasts)
+// and no TAVRO KEL on this computer.
 
 const FAIL = Symbol('fail');
 const LATER = Symbol('later');
@@ -42,6 +43,10 @@ export const DEFAULT_ANSWERS = {
   },
   pc_auto: null,
   pc_forget: null,
+  pc_find: [],
+  pc_join: fail("can't reach the PC (Connection refused)"),
+  pc_books: [],
+  pc_sync: null,
   progress_set: null,
   set_dur: null,
   rescan: null,

@@ -2,7 +2,8 @@
 // play. A stand-in library part loads `library` and `progress_all` as the
 // library piece does and hands the places to the player's reload merge.
 //
-//   const page = await open_player({books, progress, storage, setup});
+//   const page = await open_player({books, progress, storage, setup, parts});
+//                      `parts(m)`: more groups for the page (the PC piece)
 //   page.m             the page's modules (player, progress, tick, ...)
 //   page.sent(cmd)     the args of every call of `cmd`, in order
 //   page.book(id)      the page's record of a book
@@ -35,12 +36,15 @@ export function one_file_book(id, over = {}) {
   };
 }
 
-export async function open_player({ books = [two_file_book()], progress = {}, storage = {}, setup, answers = {} } = {}) {
+export async function open_player({
+  books = [two_file_book()], progress = {}, storage = {}, setup, answers = {}, parts,
+} = {}) {
   const page = await open_page({
     storage,
     setup,
     answers: { library: books, progress_all: progress, ...answers },
     parts: (m) => ({
+      ...(parts ? parts(m) : {}),
       player: m.player_part,
       library: {
         async reload_library() {

@@ -19,9 +19,11 @@ import { library_part } from '../../../web/library_part.js';
 import { collator, page_locale } from '../../../web/locale.js';
 import { state } from '../../../web/page_state.js';
 import { with_parts } from '../../../web/parts.js';
+import { pc_part } from '../../../web/pc_part.js';
 import * as book_time from '../../../web/book_time.js';
 import * as finish from '../../../web/finish_book.js';
 import * as media from '../../../web/media_session.js';
+import * as place_sharing from '../../../web/place_sharing.js';
 import * as player from '../../../web/player.js';
 import { player_part } from '../../../web/player_part.js';
 import * as tick from '../../../web/playback_tick.js';
@@ -31,6 +33,7 @@ import { view_hooks } from '../../../web/view_hooks.js';
 import { open_pop } from '../../../web/pop.js';
 import { redraw_views } from '../../../web/redraw_views.js';
 import { error_text, toast } from '../../../web/toast.js';
+import * as tv from '../../../web/tv_remote.js';
 import { read_setting, settings, write_setting } from '../../../web/ui_settings.js';
 
 const modules = {
@@ -71,6 +74,10 @@ const modules = {
   reopen,
   tick,
   view_hooks,
+  // place sharing, the PC finder and the TV remote
+  pc_part,
+  place_sharing,
+  tv,
 };
 
 window.__page_modules = modules;
