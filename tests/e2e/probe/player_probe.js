@@ -1,12 +1,14 @@
-// The page with the real player for the end-to-end suite, and a stand-in for
-// the library piece that loads the library and the places as it does. Puts
-// the player's state and operations on `window.e2e_player`; the button
+// The page with the real player and the real PC piece for the end-to-end
+// suites, and a stand-in for the library piece that loads the library and the
+// places as it does. Puts the player's state and operations (and the PC
+// piece's) on `window.e2e_player`; the button
 // #e2e-play gives play the click the engine wants before it lets a page play.
 
 import { boot } from '../../../web/boot.js';
 import { call_command } from '../../../web/bridge.js';
 import { state } from '../../../web/page_state.js';
 import { with_parts } from '../../../web/parts.js';
+import { pc_part } from '../../../web/pc_part.js';
 import * as player from '../../../web/player.js';
 import { player_part } from '../../../web/player_part.js';
 import * as tick from '../../../web/playback_tick.js';
@@ -24,7 +26,7 @@ const library = {
   },
 };
 
-boot(with_parts({ player: player_part, library }));
+boot(with_parts({ player: player_part, library, pc: pc_part }));
 
 const button = document.createElement('button');
 button.id = 'e2e-play';
@@ -36,6 +38,7 @@ document.body.appendChild(button);
 window.e2e_player = {
   state,
   player,
+  pc: pc_part,
   tick,
   reload: () => library.reload_library(),
   audio: () => audio,

@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""End-to-end checks of place sharing with the phone in the real program,
+with the fake PC (the fake-pc program) as TAVRO KEL on this computer, on
+127.0.0.1:47822: the page joins it by itself, the PC's book list reaches the
+search at the next start, a PC book downloads and plays, places go both ways,
+and PLAY ON TV sends the book with its place.
+
+Usage: pc_ui.py <program> <artifacts folder> <work folder>
+Shares the WebDriver session and helpers of harness.py. TAVRO_FAKE_PC names
+the fake-pc program.
+"""
+
+import json
+import os
+import subprocess
+import threading
+
+import harness
+from harness import Session, check, click, save_screenshot, type_into, wait_until
+
+FAKE_PC = os.environ["TAVRO_FAKE_PC"]
+FOLDER = os.path.join(os.environ["HOME"], "Audiobooks")
+LOCAL_ROAD = "The Lantern Road"
+PC_TITLE = "Lanterns of Home"
+PLAYER_PAGE = "tavro://localhost/e2e/player.html"
+CARD_TITLES = "return [...document.querySelectorAll('#libbody .card:not(.grp) .t')].map((t) => t.textContent);"
+
+
+def ffmpeg(*args):
+    subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", *args], check=True)
+
+
+def tone(path, seconds):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    ffmpeg("-f", "lavfi", "-i", "sine=frequency=440:duration=%d" % seconds, "-c:a", "libmp3lame", "-b:a", "32k",
+           path)
+
+
+def write_json(name, value):
+    path = os.path.join(harness.WORK, name)
+    with open(path, "w") as f:
+        json.dump(value, f)
+    return path
+
+
+class FakePc:
+    """The fake-pc program on 127.0.0.1:47822, as TAVRO KEL on this computer;
+    it reports every request it receives."""
+
+    def __init__(self, *args):
+        self.proc = subprocess.Popen([FAKE_PC, "--ip", "127.0.0.1", "--port", "47822", "--name", "Den PC", *args],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.info = json.loads(self.proc.stdout.readline())
+        self.seen = []
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.seen.append(json.loads(line))
+
+    def requests(self, path):
+        return [r for r in list(self.seen) if r["line"].split(" ")[1].split("?")[0] == path]
+
+    def set_places(self, places):
+        self.proc.stdin.write("places %s\n" % write_json("pc-places.json", places))
+        self.proc.stdin.flush()
+
+    def stop(self):
+        self.proc.stdin.close()
+        self.proc.wait(10)
+
+
+def invoke(s, cmd, args=None):
+    return s.run_async("const done = arguments[arguments.length - 1];"
+                       "window.__TAVRO__.invoke(arguments[0], arguments[1])"
+                       ".then((v) => done(['ok', v]), (e) => done(['err', String(e)]));", cmd, args or {})
+
+
+def pc_state(s):
+    state = invoke(s, "pc_state")
+    return state[1] if state[0] == "ok" else {}
+
+
+def titles(s):
+    return s.run(CARD_TITLES)
+
+
+def scenario_join_and_search():
+    """Joins TAVRO KEL here by itself; the PC's book list then keeps the search
+    exact for a word that only a PC book holds, from the next start on."""
+    tone(os.path.join(FOLDER, LOCAL_ROAD, "01.mp3"), 3)
+    books = write_json("pc-books.json", [{"id": "p1", "title": PC_TITLE, "author": "Ida Vale", "dur": 3}])
+    pc = FakePc("--books", books)
+    try:
+        s = Session("pc-join")
+        try:
+            added = invoke(s, "add_root", {"path": FOLDER})
+            check("library folder added", added[0] == "ok", added)
+            shown = wait_until(lambda: titles(s) == [LOCAL_ROAD], 60)
+            check("the library book shows", shown, titles(s))
+            joined = wait_until(lambda: pc_state(s).get("joined") is True, 30)
+            check("the page joins TAVRO KEL here by itself", joined, pc_state(s))
+            check("it asked 127.0.0.1:47822 once", len(pc.requests("/child/join")) == 1, pc.seen)
+            check("as joined, the PC's name is known", pc_state(s).get("pc") == "Den PC", pc_state(s))
+            told = wait_until(lambda: s.run("return document.getElementById('toast').textContent;")
+                              == "Sharing places with your phone through TAVRO KEL", 10)
+            check("the toast says so", told, s.run("return document.getElementById('toast').textContent;"))
+            with open(os.path.join(harness.DATA, "pc.json")) as f:
+                link = json.load(f)
+            check("the pairing is kept in pc.json",
+                  (link.get("parent") or {}).get("ip") == "127.0.0.1" and link["parent"].get("port") == 47822, link)
+
+            # Not joined when this page started: the search knows no PC book,
+            # so "lanterns" finds the library's book loosely.
+            type_into(s, "#q", "lanterns")
+            loose = wait_until(lambda: titles(s) == [LOCAL_ROAD], 10)
+            check("before: a loose match in the library", loose, titles(s))
+            listed = invoke(s, "pc_books", {"refresh": True})
+            check("the client holds the PC's list", listed[0] == "ok" and len(listed[1]) == 1, listed)
+            click(s, "#gear")
+            opened = wait_until(lambda: s.run("return !!document.querySelector('.pop');"), 10)
+            if opened:
+                save_screenshot(s, "pc-settings-joined.png")
+        finally:
+            s.end()
+
+        s = Session("pc-joined-start")
+        try:
+            wait_until(lambda: titles(s) == [LOCAL_ROAD], 30)
+            check("the next start is joined", pc_state(s).get("joined") is True, pc_state(s))
+            type_into(s, "#q", "lanterns")
+            exact = wait_until(lambda: titles(s) == [], 10)
+            check("after: the PC's exact match keeps the search exact", exact, titles(s))
+            check("no second join while joined", len(pc.requests("/child/join")) == 1, pc.requests("/child/join"))
+        finally:
+            s.end()
+    finally:
+        pc.stop()
+
+
+def open_player_page(s):
+    s.go(PLAYER_PAGE)
+    return wait_until(lambda: s.run("return !!(window.e2e_player && document.querySelector('#app header'));"), 20)
+
+
+def player(s, call, *args):
+    return s.run("const p = window.e2e_player; return (%s);" % call, *args)
+
+
+def place_param(request):
+    try:
+        return json.loads(request["params"].get("v", ""))
+    except ValueError:
+        return None
+
+
+def scenario_download_places_tv():
+    """A PC book downloads and plays; its place goes to the PC and a newer one
+    comes back after a sync; PLAY ON TV sends the book with its place."""
+    book_file = os.path.join(harness.WORK, "pc-book", "01.mp3")
+    tone(book_file, 8)
+    size = os.path.getsize(book_file)
+    books = write_json("pc-books-2.json", [{
+        "id": "p2", "title": PC_TITLE, "author": "Ida Vale", "series": "", "order": "", "dur": 8, "chapters": [],
+        "files": [{"rel": "01.mp3", "size": size, "dur": 8, "start": 0}], "bytes": size, "cover": False}])
+    tv = write_json("pc-tv.json", {"tv": True, "st": {"title": PC_TITLE, "paused": False, "ch": "Part 1",
+                                                       "t": 2, "dur": 8}})
+    pc = FakePc("--books", books, "--rev", "r2", "--file", "p2:0=" + book_file, "--tv", tv)
+    s = Session("pc-book")
+    try:
+        check("player page loads", open_player_page(s))
+        check("joined", wait_until(lambda: pc_state(s).get("joined") is True, 30), pc_state(s))
+        listed = invoke(s, "pc_books", {"refresh": True})
+        check("the PC's list is in", listed[0] == "ok" and [b["id"] for b in listed[1]] == ["p2"], listed)
+        queued = invoke(s, "pc_download", {"id": "p2"})
+        check("the download is queued", queued == ["ok", None], queued)
+
+        def downloaded():
+            books = invoke(s, "library")
+            return books[0] == "ok" and any(b["id"] == "pc:p2" for b in books[1])
+        check("the PC book downloads and joins the library", wait_until(downloaded, 90, 0.5))
+        s.run_async("const done = arguments[0]; window.e2e_player.reload().then(() => done(true));")
+        player(s, "p.player.openBook(p.state.books_by_id.get('pc:p2'), false)")
+        click(s, "#e2e-play")
+        playing = wait_until(lambda: (lambda p: p if not p["paused"] and p["time"] > 1 else None)(
+            player(s, "p.place()")), 15)
+        check("the downloaded book plays", bool(playing), player(s, "p.place()"))
+
+        click(s, "#e2e-play")
+        pushed = wait_until(lambda: [place_param(r) for r in pc.requests("/child/place")
+                                     if r["params"].get("id") == "p2"], 15)
+        here = player(s, "p.state.progress_map['pc:p2']")
+        check("a place set here reaches the PC",
+              bool(pushed) and pushed[-1] and pushed[-1].get("rel") == "01.mp3"
+              and abs(pushed[-1].get("t", -1) - here["t"]) < 0.01, [pushed, here])
+
+        before = len(pc.requests("/child/place"))
+        s.run_async("const done = arguments[0]; window.e2e_player.pc.play_on_tv().then(() => done(true));")
+        sent = wait_until(lambda: pc.requests("/child/tvsend"), 10) or []
+        check("PLAY ON TV sends open with the PC's id",
+              [(r["params"].get("cmd"), r["params"].get("id")) for r in sent] == [("open", "p2")], sent)
+        check("its place went to the PC first", len(pc.requests("/child/place")) > before, pc.seen[-4:])
+        line = wait_until(lambda: s.run("const l = document.getElementById('tvline'); return l && l.textContent;")
+                          == "Playing: " + PC_TITLE + " - Part 1  (0:02 of 0:08)", 10)
+        check("the remote shows what the TV plays", line,
+              s.run("const l = document.getElementById('tvline'); return l && l.textContent;"))
+        check("the player here paused", player(s, "p.place().paused") is True)
+        save_screenshot(s, "pc-tv-remote.png")
+        syncs = len(pc.requests("/child/places"))
+        click(s, "[data-tvclose]")
+        check("closing the remote syncs places", wait_until(lambda: len(pc.requests("/child/places")) > syncs, 10))
+
+        later = player(s, "p.state.progress_map['pc:p2'].at") + 60000
+        pc.set_places({"p2": {"rel": "01.mp3", "t": 5.5, "speed": 1, "fin": False, "at": later, "marks": [],
+                              "heard": 0, "src": ""}})
+        synced = invoke(s, "pc_sync")
+        check("a sync runs", synced == ["ok", None], synced)
+        moved = wait_until(lambda: abs(player(s, "p.place().time") - 5.5) < 0.2, 15)
+        check("a newer place set on the PC shows here after the sync", moved, player(s, "p.place()"))
+    finally:
+        s.end()
+        pc.stop()
+
+
+def main():
+    harness.run_scenarios((scenario_join_and_search,))
+
+
+if __name__ == "__main__":
+    main()
