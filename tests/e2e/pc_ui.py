@@ -148,6 +148,39 @@ def player(s, call, *args):
     return s.run("const p = window.e2e_player; return (%s);" % call, *args)
 
 
+def toast_text(s):
+    return s.run("return document.getElementById('toast').textContent;")
+
+
+def scenario_finder():
+    """The PC finder lists the fake PC that answers discovery on loopback,
+    refuses a text that is not an address, and joins the PC it lists."""
+    pc = FakePc()
+    os.environ["TAVRO_PC_DISCOVERY"] = "127.0.0.1:%d" % pc.info["udp"]
+    s = Session("pc-finder")
+    try:
+        check("player page loads", open_player_page(s))
+        joins = len(pc.requests("/child/join"))
+        player(s, "p.pc.open_finder()")
+        listed = wait_until(lambda: s.run(
+            "return [...document.querySelectorAll('.pop .folder span')].map((e) => e.textContent);"), 10)
+        check("the finder lists the PC that answered", listed == ["Den PC \u00b7 127.0.0.1"], listed)
+        save_screenshot(s, "pc-finder.png")
+        s.run("document.getElementById('pcip').value = '192.168.1';")
+        click(s, "[data-jip]")
+        check("a text that is not an address is refused",
+              wait_until(lambda: toast_text(s) == "Type the address like 192.168.1.20", 5), toast_text(s))
+        click(s, '[data-j="0"]')
+        joined = wait_until(lambda: toast_text(s) == "Connected to Den PC - places are shared with your phone", 20)
+        check("JOIN pairs with the listed PC", joined, toast_text(s))
+        check("the box closed", s.run("return !document.querySelector('.pop-wrap');"))
+        check("the PC was asked", len(pc.requests("/child/join")) == joins + 1, pc.requests("/child/join"))
+    finally:
+        s.end()
+        pc.stop()
+        del os.environ["TAVRO_PC_DISCOVERY"]
+
+
 def place_param(request):
     try:
         return json.loads(request["params"].get("v", ""))
@@ -224,7 +257,7 @@ def scenario_download_places_tv():
 
 
 def main():
-    harness.run_scenarios((scenario_join_and_search,))
+    harness.run_scenarios((scenario_join_and_search, scenario_finder))
 
 
 if __name__ == "__main__":
