@@ -10,16 +10,14 @@ restart plays on from its place.
 Usage: panel_ui.py <program> <artifacts folder> <work folder>
 """
 
-import json
 import os
 import subprocess
-import time
 import urllib.parse
 
 import harness
 from harness import Session, check, click, save_screenshot, type_into, wait_until
 from page_ui import close_by_window_manager, set_inner_width
-from player_ui import CHAPTERS, ffmpeg
+from player_ui import make_books
 
 FOLDER = os.path.join(os.environ["HOME"], "Audiobooks")
 LANTERN = os.path.join(FOLDER, "Ann Vale", "Lantern Road")
@@ -39,21 +37,6 @@ const box = (sel) => {
 return {width: innerWidth, height: innerHeight, lib: box('.lib'), side: box('#side'), mini: box('#mini'),
         open: document.body.classList.contains('side-open'), title: (document.querySelector('#side .title') || {}).textContent};
 """
-
-
-def make_books():
-    os.makedirs(LANTERN, exist_ok=True)
-    os.makedirs(TWOFOLD, exist_ok=True)
-    meta = os.path.join(harness.WORK, "chapters.txt")
-    with open(meta, "w") as f:
-        f.write(CHAPTERS)
-    ffmpeg("-f", "lavfi", "-i", "sine=frequency=440:duration=30", "-i", meta, "-map", "0:a",
-           "-map_metadata", "1", "-map_chapters", "1", "-c:a", "aac", "-b:a", "48k", "-f", "mp4",
-           os.path.join(LANTERN, "Lantern Road.m4b"))
-    for i, freq in ((1, 300), (2, 500)):
-        ffmpeg("-f", "lavfi", "-i", "sine=frequency=%d:duration=8" % freq, "-c:a", "libmp3lame", "-b:a", "32k",
-               "-metadata", "title=Part %d" % i, "-metadata", "artist=Bo Reed", "-metadata", "album=Twofold",
-               os.path.join(TWOFOLD, "%02d.mp3" % i))
 
 
 def press_key(s, key):
@@ -98,7 +81,7 @@ def start_fake_file_manager():
 
 
 def scenario_panel():
-    make_books()
+    make_books(FOLDER)
     s = Session("panel")
     fake = None
     twofold_place = None
