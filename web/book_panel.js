@@ -18,7 +18,7 @@ import { page_parts } from './page_parts.js';
 import { state } from './page_state.js';
 import { sleep_label, sleep_timer } from './playback_tick.js';
 import { book_position, is_finished, is_started, progress_of } from './progress.js';
-import { update_time_display } from './time_display.js';
+import { display, update_time_display } from './time_display.js';
 import { settings } from './ui_settings.js';
 
 const finite = (x) => typeof x === 'number' && Number.isFinite(x);
@@ -132,6 +132,8 @@ export function render_panel() {
     return;
   }
   panel.classList.remove('hidden');
+  // A slider drawn anew is not held, and the old one will send no change.
+  display.seek_dragging = false;
   const current = shows_current();
   panel.innerHTML = String(head_of(book)) + String(current ? player_block() : start_block(book)) + String(tail_of(book));
   attach_covers(panel);

@@ -168,6 +168,12 @@ test('the live texts: written only when they change; the slider left alone while
     assert.equal(page.m.player.bookTime(), want, what);
     assert.equal(page.m.time_display.display.seek_dragging, false);
   }
+  page.$('#cseek').dispatchEvent(new page.window.Event('input', { bubbles: true }));
+  page.m.book_panel.render_panel();
+  page.audio.loaded({ duration: 300 });
+  page.audio.currentTime = 250;
+  page.audio.fire('timeupdate');
+  assert.equal(Math.round(page.$('#cseek').value), 500, 'a slider drawn anew is not held, though the old one sent no change');
   assert.deepEqual(page.errors, []);
 });
 
