@@ -5,8 +5,10 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { fail, held } from '../harness/fake_bridge.js';
+import { fail, held, sequence } from '../harness/fake_bridge.js';
 import { expect_no_injection, HOSTILE } from '../harness/injection.js';
+import { open_page } from '../harness/page.js';
+import { place_at, road_book } from '../harness/panel_page.js';
 import { open_player } from '../harness/player_page.js';
 
 const plain = (v) => JSON.parse(JSON.stringify(v));
@@ -206,4 +208,28 @@ test('titles and chapters from the PC are shown as text', async () => {
   await page.m.pc_part.play_on_tv();
   assert.equal(page.line(), `Playing: ${HOSTILE.title} - ${HOSTILE.title}`);
   expect_no_injection(page);
+});
+
+test('the whole page: PLAY ON TV shows in the panel once TAVRO KEL lets the page in, and opens the remote', async () => {
+  const road = road_book();
+  const page = await open_page({
+    storage: { 'books.last': `"${road.id}"` },
+    answers: {
+      library: [road],
+      progress_all: { [road.id]: place_at(road, 150) },
+      roots: ['/lib'],
+      pc_state: sequence({ joined: false, rev: 0, msg: '' }, { joined: true, pc: 'TAVRO KEL', rev: 1, msg: '' }),
+      pc_join: 'allowed',
+      pc_tv: PLAYING,
+      pc_tv_state: PLAYING,
+    },
+    parts: (m) => ({ library: m.library_part, player: m.player_part, panel: m.panel_part, pc: m.pc_part }),
+  });
+  assert.equal(page.modules.state.current_book.id, road.id);
+  assert.ok(page.$('#ontv'), 'the join reloaded the library, and the panel drew the button');
+  await page.press('#ontv');
+  assert.deepEqual(plain(page.bridge.calls.filter((c) => c.cmd === 'pc_tv').map((c) => [c.args.cmd, c.args.id, c.args.p.t])),
+    [['open', road.id, 150]], 'its saved place, 150 s into the first file');
+  assert.equal(page.$('#tvline').textContent, PLAYING_LINE);
+  assert.deepEqual(page.errors, []);
 });
