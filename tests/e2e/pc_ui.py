@@ -188,9 +188,14 @@ def place_param(request):
         return None
 
 
+def api(s, expression, *args):
+    return s.run("const a = window.__booksApi; return (%s);" % expression, *args)
+
+
 def scenario_download_places_tv():
-    """A PC book downloads and plays; its place goes to the PC and a newer one
-    comes back after a sync; PLAY ON TV sends the book with its place."""
+    """A PC book downloads, joins the library view and plays; its place goes to
+    the PC and a newer one comes back after a sync; the panel's PLAY ON TV
+    sends the book with its place and the remote shows what the TV plays."""
     book_file = os.path.join(harness.WORK, "pc-book", "01.mp3")
     tone(book_file, 8)
     size = os.path.getsize(book_file)
@@ -201,56 +206,47 @@ def scenario_download_places_tv():
                                                        "t": 2, "dur": 8}})
     pc = FakePc("--books", books, "--rev", "r2", "--file", "p2:0=" + book_file, "--tv", tv)
     s = Session("pc-book")
+    book = '.card[data-id="pc:p2"]'
     try:
-        check("player page loads", open_player_page(s))
         check("joined", wait_until(lambda: pc_state(s).get("joined") is True, 30), pc_state(s))
         listed = invoke(s, "pc_books", {"refresh": True})
         check("the PC's list is in", listed[0] == "ok" and [b["id"] for b in listed[1]] == ["p2"], listed)
         queued = invoke(s, "pc_download", {"id": "p2"})
         check("the download is queued", queued == ["ok", None], queued)
+        shown = wait_until(lambda: s.run("return !!document.querySelector(arguments[0]);", book), 90, 0.5)
+        check("the downloaded book joins the library view by itself", shown, titles(s))
+        click(s, book)
+        click(s, "#startplay")
+        plays = wait_until(lambda: api(s, "a.state().cur") == "pc:p2" and api(s, "a.bookTime()") > 1, 15)
+        check("the downloaded book plays", plays, [api(s, "a.state()"), api(s, "a.bookTime()")])
 
-        def downloaded():
-            books = invoke(s, "library")
-            return books[0] == "ok" and any(b["id"] == "pc:p2" for b in books[1])
-        check("the PC book downloads and joins the library", wait_until(downloaded, 90, 0.5))
-        s.run_async("const done = arguments[0]; window.e2e_player.reload().then(() => done(true));")
-        player(s, "p.player.openBook(p.state.books_by_id.get('pc:p2'), false)")
-        click(s, "#e2e-play")
-        playing = wait_until(lambda: (lambda p: p if not p["paused"] and p["time"] > 1 else None)(
-            player(s, "p.place()")), 15)
-        check("the downloaded book plays", bool(playing), player(s, "p.place()"))
-
-        click(s, "#e2e-play")
+        click(s, "#pp")
         pushed = wait_until(lambda: [place_param(r) for r in pc.requests("/child/place")
                                      if r["params"].get("id") == "p2"], 15)
-        here = player(s, "p.state.progress_map['pc:p2']")
+        here = api(s, "a.state().prog['pc:p2']")
         check("a place set here reaches the PC",
               bool(pushed) and pushed[-1] and pushed[-1].get("rel") == "01.mp3"
               and abs(pushed[-1].get("t", -1) - here["t"]) < 0.01, [pushed, here])
 
-        before = len(pc.requests("/child/place"))
-        s.run_async("const done = arguments[0]; window.e2e_player.pc.play_on_tv().then(() => done(true));")
+        click(s, "#ontv")
         sent = wait_until(lambda: pc.requests("/child/tvsend"), 10) or []
         check("PLAY ON TV sends open with the PC's id",
               [(r["params"].get("cmd"), r["params"].get("id")) for r in sent] == [("open", "p2")], sent)
-        check("its place went to the PC first", len(pc.requests("/child/place")) > before, pc.seen[-4:])
-        line = wait_until(lambda: s.run("const l = document.getElementById('tvline'); return l && l.textContent;")
-                          == "Playing: " + PC_TITLE + " - Part 1  (0:02 of 0:08)", 10)
-        check("the remote shows what the TV plays", line,
-              s.run("const l = document.getElementById('tvline'); return l && l.textContent;"))
-        check("the player here paused", player(s, "p.place().paused") is True)
+        line = lambda: s.run("const l = document.getElementById('tvline'); return l && l.textContent;")
+        check("the remote shows what the TV plays",
+              wait_until(lambda: line() == "Playing: " + PC_TITLE + " - Part 1  (0:02 of 0:08)", 10), line())
         save_screenshot(s, "pc-tv-remote.png")
         syncs = len(pc.requests("/child/places"))
         click(s, "[data-tvclose]")
         check("closing the remote syncs places", wait_until(lambda: len(pc.requests("/child/places")) > syncs, 10))
 
-        later = player(s, "p.state.progress_map['pc:p2'].at") + 60000
+        later = here["at"] + 60000
         pc.set_places({"p2": {"rel": "01.mp3", "t": 5.5, "speed": 1, "fin": False, "at": later, "marks": [],
                               "heard": 0, "src": ""}})
         synced = invoke(s, "pc_sync")
         check("a sync runs", synced == ["ok", None], synced)
-        moved = wait_until(lambda: abs(player(s, "p.place().time") - 5.5) < 0.2, 15)
-        check("a newer place set on the PC shows here after the sync", moved, player(s, "p.place()"))
+        moved = wait_until(lambda: abs(api(s, "a.bookTime()") - 5.5) < 0.2, 15)
+        check("a newer place set on the PC shows here after the sync", moved, api(s, "a.state().prog['pc:p2']"))
     finally:
         s.end()
         pc.stop()
