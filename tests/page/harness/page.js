@@ -14,6 +14,8 @@
 //     width: 1180, height: 780,
 //     file_server: true,    // false: convertFileSrc gives ""
 //     bridge: true,         // false: no window.__TAVRO__ at all
+//     automation: {ideaEndpoint: '...'},  // the facts the shell hands the page in
+//                           //   automation mode (none by default)
 //     setup: (window) => {},  // runs after the fakes, before the page script
 //   });
 //   page.window, page.document, page.$(selector), page.$$(selector)
@@ -72,6 +74,7 @@ export async function open_page({
   height = 780,
   file_server = true,
   bridge: with_bridge = true,
+  automation = null,
   setup,
 } = {}) {
   const errors = [];
@@ -90,7 +93,7 @@ export async function open_page({
 
   const clock = new FakeClock();
   clock.install(window);
-  const bridge = new FakeBridge(clock, answers, { file_server });
+  const bridge = new FakeBridge(clock, answers, { file_server, automation });
   if (with_bridge) window.__TAVRO__ = bridge.api(window);
   const made_audio = install_fake_audio(window);
   const dialogs = [];
