@@ -101,8 +101,8 @@ def rect(s, selector):
 
 
 def marker_points(s, markers, origin):
-    """Where each marker goes, relative to the cut's top-left `origin`: at the
-    left edge of its element, vertically centred. A missing element is left
+    """Where each marker goes, relative to the cut's top-left `origin`: just
+    left of its element, vertically centred. A missing element is left
     out (and said)."""
     points = []
     for n, selector in enumerate(markers, 1):
@@ -110,7 +110,7 @@ def marker_points(s, markers, origin):
         if not r or r[2] == 0:
             print("  marker %d: no %s" % (n, selector), flush=True)
             continue
-        points.append((n, round(r[0] - origin[0]) + 2, round(r[1] + r[3] / 2 - origin[1])))
+        points.append((n, round(r[0] - origin[0]) - 6, round(r[1] + r[3] / 2 - origin[1])))
     return points
 
 
@@ -127,7 +127,7 @@ def finish(source, name, crop, points):
         args += ["-fill", "#ffbe28", "-stroke", "#140d00", "-strokewidth", "2",
                  "-draw", "circle %d,%d %d,%d" % (px, py, px + 12, py),
                  "-stroke", "none", "-fill", "#140d00", "-font", "DejaVu-Sans-Bold", "-pointsize", "14",
-                 "-annotate", "+%d+%d" % (px - 4 * len(label), py + 5), label]
+                 "-annotate", "+%d+%d" % (px - 4 * len(label), py - 9), label]
     out = os.path.join(OUT, name)
     args += ["-alpha", "off", "-strip", "-depth", "8", "-define", "png:color-type=2", "PNG24:" + out]
     subprocess.run(args, check=True)

@@ -26,10 +26,11 @@ def frame_drawn(s):
 
 
 def open_settings(s):
+    """Opens the box from the gear; gives its about line once the version is in."""
     click(s, "#gear")
     return wait_until(lambda: s.run(
-        "const h = document.querySelector('.pop h3'); return h && h.textContent === 'SETTINGS'"
-        " && document.querySelector('#about').textContent;"), 10)
+        "const h = document.querySelector('.pop h3'); const a = document.querySelector('#about');"
+        "return h && h.textContent === 'SETTINGS' && a.textContent !== 'TAVRO Books' && a.textContent;"), 10)
 
 
 def close_by_window_manager(s):
