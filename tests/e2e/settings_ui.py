@@ -12,17 +12,13 @@ Shares the WebDriver session and helpers of harness.py.
 import http.server
 import json
 import os
-import threading
 import time
 
 import harness
 from harness import Session, check, click, close_window, save_screenshot, type_into, wait_until, windows_titled
+from page_ui import close_by_window_manager, frame_drawn
 
 BOX_TEXT = "const b = document.querySelector('.pop'); return b ? b.textContent : null;"
-
-
-def frame_drawn(s):
-    return wait_until(lambda: s.run("return !!document.querySelector('#app #gear');"), 20)
 
 
 def open_settings(s):
@@ -33,16 +29,8 @@ def open_settings(s):
         "return h && h.textContent === 'SETTINGS' && a.textContent !== 'TAVRO Books' && a.textContent;"), 10)
 
 
-def close_by_window_manager(s):
-    mains = windows_titled("TAVRO Books")
-    if not mains:
-        return None
-    close_window(mains[0][0])
-    return s.exit_code(20)
-
-
-class Endpoint:
-    """A loopback HTTP server that answers every POST with `reply` and
+class Endpoint(harness.LoopbackServer):
+    """A loopback HTTP server that answers every request with `reply` and
     records what it got; `allow_origin` says whether the reply carries the
     header that lets the page read it."""
 
@@ -54,17 +42,16 @@ class Endpoint:
             def do_POST(self):
                 length = int(self.headers.get("Content-Length") or 0)
                 endpoint.seen.append({"path": self.path, "type": self.headers.get("Content-Type"),
-                                      "origin": self.headers.get("Origin"),
                                       "body": self.rfile.read(length).decode("utf-8", "replace")})
-                self.answer(200, reply)
+                self.answer()
 
             def do_GET(self):
-                endpoint.seen.append({"path": self.path, "get": True})
-                self.answer(200, reply)
+                endpoint.seen.append({"path": self.path})
+                self.answer()
 
-            def answer(self, status, body):
-                data = body.encode() if isinstance(body, str) else json.dumps(body).encode()
-                self.send_response(status)
+            def answer(self):
+                data = json.dumps(reply).encode()
+                self.send_response(200)
                 if allow_origin:
                     self.send_header("Access-Control-Allow-Origin", "*")
                 self.send_header("Content-Length", str(len(data)))
@@ -74,14 +61,7 @@ class Endpoint:
             def log_message(self, *args):
                 pass
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def url(self, path):
-        return "http://127.0.0.1:%d%s" % (self.httpd.server_address[1], path)
-
-    def stop(self):
-        self.httpd.shutdown()
+        super().__init__(Handler)
 
 
 def scenario_settings_box_and_restart():
