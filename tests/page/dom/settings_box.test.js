@@ -29,6 +29,7 @@ async function settings_page({ answers = {}, storage = {}, pc = () => ({}), book
       library: { ...m.library_part, render_library: () => log.push('render_library') },
       settings: m.settings_part,
       panel: { render_panel: () => log.push('render_panel') },
+      player: { has_book: () => true, skip: (seconds) => log.push(`skip ${seconds}`) },
       pc: {
         poll_pc: async () => log.push('poll_pc'),
         auto_connect: async () => log.push('auto_connect'),
@@ -165,6 +166,13 @@ test('jump lengths and smart rewind: shown, stored at once, and the panel drawn 
   // Opened again, the box shows what is stored.
   await open();
   assert.deepEqual([page.$('#o-back').value, page.$('#o-fwd').value, page.$('#o-smart').checked], ['5', '60', true]);
+
+  // The keys use the new lengths from the next press on.
+  await page.press('[data-close]');
+  log.length = 0;
+  await page.key('ArrowLeft', { target: page.document.body });
+  await page.key('ArrowRight', { target: page.document.body });
+  assert.deepEqual(log, ['skip -5', 'skip 60']);
 });
 
 test('clicks: each control does its own thing, and only the first match acts', async () => {
