@@ -38,6 +38,10 @@ BOOKS = [
      [("Ember", 26), ("North", 31), ("The Pass", 24)]),
     ("Pell Harrow/Harrow 2 - The Ember Line", "Pell Harrow", "The Ember Line", ("#3d2a12", "#f2c14e"),
      [("The Line", 28), ("Signals", 30)]),
+    ("Ada Quell/Quell 1 - The Paper Moth", "Ada Quell", "The Paper Moth", ("#1d2b4a", "#c6a2e8"),
+     [("Folding", 25), ("Flight", 30)]),
+    ("Ada Quell/Quell 2 - Moth and Mirror", "Ada Quell", "Moth and Mirror", ("#2b1d3a", "#e8a2b8"),
+     [("Glass", 27), ("Reflections", 22), ("The Last Fold", 31)]),
     ("Hale Orrin - The Glass Orchard", "Hale Orrin", "The Glass Orchard", ("#1c3a2a", "#9fe0b0"),
      [("Seedlings", 21), ("Grafting", 26), ("Frost", 23), ("The Harvest", 29)]),
     ("Maren Tolliver - Small Hours", "Maren Tolliver", "Small Hours", ("#15152e", "#7f8cff"),
@@ -89,6 +93,7 @@ def set_inner(s, width, height):
 
 
 def screenshot(s, path):
+    wait_until(lambda: s.run("return [...document.querySelectorAll('img[data-cover]')].every((i) => i.complete);"), 10)
     after_frames(s)
     time.sleep(0.3)
     with open(path, "wb") as f:
@@ -197,10 +202,22 @@ def main():
         wait_until(lambda: s.run("return !!document.querySelector('.welcome [data-root]');"), 30)
         window_picture(s, "welcome.png", 1100, 700)
         click(s, ".welcome [data-root]")
-        wait_until(lambda: s.run("return document.querySelectorAll('#libbody .card').length >= 9;"), 120)
+        wait_until(lambda: s.run("return document.querySelectorAll('#libbody .card').length >= 11;"), 120)
+        # Series, before any book is in the player, so the library has the whole window.
+        set_inner(s, 1000, 560)
+        click(s, '.chips [data-f="series"]')
+        wait_until(lambda: s.run("return !!document.querySelector('.card.grp');"), 10)
+        window_picture(s, "series.png", 1000, 520)
+        click(s, '.card.grp[data-grp="Corin Vasselby"]')
+        wait_until(lambda: s.run("return !!document.querySelector('h2.grphead');"), 10)
+        window_picture(s, "series_open.png", 1000, 460)
+        click(s, "[data-grpback]")
+        click(s, '.chips [data-f="all"]')
+
         books, playing = put_places(s)
         s.go(PAGE)
-        wait_until(lambda: s.run("return document.querySelectorAll('#libbody .card').length >= 9;"), 30)
+        wait_until(lambda: s.run("return document.querySelectorAll('#libbody .card').length >= 11;"), 30)
+
         s.run("window.__booksApi.openBook(arguments[0], false);", playing)
         s.run("window.__booksApi.showBook(arguments[0]);", playing)
         time.sleep(1)
@@ -240,23 +257,11 @@ def main():
             check("picture bookmark.png: #addmk is there", False)
         if rect(s, '[data-tab="bm"]'):
             click(s, '[data-tab="bm"]')
-            s.run("document.querySelector('.tabs').scrollIntoView({block: 'start'});")
-            area_picture(s, "bookmarks.png", ".tabs", 400, 440, dy=-8)
+            side = rect(s, "#side")
+            area_picture(s, "bookmarks.png", "#side", 400, 440, dy=round(side[3]) - 440)
             click(s, '[data-tab="ch"]')
         else:
             check("picture bookmarks.png: the tabs are there", False)
-
-        # Series.
-        set_inner(s, 1000, 560)
-        click(s, '.chips [data-f="series"]')
-        wait_until(lambda: s.run("return !!document.querySelector('.card.grp');"), 10)
-        s.run("document.body.classList.remove('side-open');")
-        window_picture(s, "series.png", 1000, 520)
-        click(s, '.card.grp[data-grp="Corin Vasselby"]')
-        wait_until(lambda: s.run("return !!document.querySelector('h2.grphead');"), 10)
-        window_picture(s, "series_open.png", 1000, 460)
-        click(s, "[data-grpback]")
-        click(s, '.chips [data-f="all"]')
 
         # Settings, with the one library folder.
         set_inner(s, 1100, 728)
