@@ -49,6 +49,7 @@ export function absent_parts() {
       start_joined() {},               // when joined then: the PC's book list and a places sync
       auto_connect: async () => {},    // when the timers start, then every 60 s; CONNECT NOW waits for it
       open_finder() {},                // CONNECT NOW when the join did not happen
+      play_on_tv(book) {},             // the panel's PLAY ON TV button (shown only while joined)
     },
     updates: {
       poll_updates(manual) {},         // 15 s after the timers start, and every 6 h; CHECK FOR UPDATES (manual true)
