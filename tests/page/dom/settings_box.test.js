@@ -11,11 +11,6 @@ import { fail, held } from '../harness/fake_bridge.js';
 import { expect_no_injection, HOSTILE } from '../harness/injection.js';
 import { open_page } from '../harness/page.js';
 
-const toast_of = (page) => {
-  const t = page.$('#toast');
-  return t.classList.contains('on') ? t.textContent : null;
-};
-
 const stored = (page, key) => page.window.localStorage.getItem(key);
 
 // A page whose gear opens the real settings box, with PC and panel hooks that
@@ -197,7 +192,7 @@ test('clicks: each control does its own thing, and only the first match acts', a
     await page.advance(100);
     assert.deepEqual(page.bridge.names().filter((n) => n !== 'plugin:app|version'), calls, name);
     assert.equal(!!page.$('.pop-wrap'), stays_open, name);
-    assert.equal(toast_of(page), toast, name);
+    assert.equal((page.toast() || [null])[0], toast, name);
   }
 });
 
@@ -294,7 +289,7 @@ test('STOP SHARING: a question first; then forget, switch off, poll, redraw', as
     assert.deepEqual(page.bridge.names(), calls, name);
     assert.equal(stored(page, 'books.pcoff'), pcoff, name);
     assert.deepEqual(log, after, name);
-    assert.equal(toast_of(page), toast, name);
+    assert.equal((page.toast() || [null])[0], toast, name);
     assert.equal(page.$('.pop-wrap'), null, `${name}: the settings box stays closed`);
   }
 });

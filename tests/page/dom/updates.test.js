@@ -12,11 +12,6 @@ import { open_page } from '../harness/page.js';
 const HOUR = 60 * 60 * 1000;
 const offer = (version, notes = '') => ({ version, notes });
 
-const toast_of = (page) => {
-  const t = page.$('#toast');
-  return t.classList.contains('on') ? [t.textContent, t.classList.contains('warn')] : null;
-};
-
 async function updates_page(answers = {}) {
   const log = [];
   const page = await open_page({
@@ -55,7 +50,7 @@ test('automatic checks: 15 s after start, then every 6 hours, each version shown
   page.modules.updates_part.poll_updates(true);
   await page.settle();
   assert.equal(box_version(), 'TAVRO Books 0.1.38');
-  assert.deepEqual(toast_of(page), ['Checking for updates...', false]);
+  assert.deepEqual(page.toast(), ['Checking for updates...', false]);
   assert.deepEqual(page.errors, []);
 });
 
@@ -75,21 +70,21 @@ test('what each answer shows, checked automatically and by hand', async () => {
   for (const [name, answer, auto_toast, manual_toast] of rows) {
     const { page } = await updates_page({ check_update: answer });
     await page.advance(15000);
-    assert.deepEqual(toast_of(page), auto_toast, `${name}, automatic`);
+    assert.deepEqual(page.toast(), auto_toast, `${name}, automatic`);
     assert.equal(page.$('.pop-wrap'), null, name);
     const pending = page.modules.updates_part.poll_updates(true);
     await pending;
-    assert.deepEqual(toast_of(page), manual_toast, `${name}, by hand`);
+    assert.deepEqual(page.toast(), manual_toast, `${name}, by hand`);
     assert.equal(page.$('.pop-wrap'), null, name);
   }
   // The "checking" toast shows while the answer is on its way.
   const { page } = await updates_page({ check_update: held() });
   page.modules.updates_part.poll_updates(true);
   await page.settle();
-  assert.deepEqual(toast_of(page), ['Checking for updates...', false]);
+  assert.deepEqual(page.toast(), ['Checking for updates...', false]);
   page.bridge.open('check_update')[0].reject('timed out');
   await page.settle();
-  assert.deepEqual(toast_of(page), ["Couldn't check for updates - timed out", true]);
+  assert.deepEqual(page.toast(), ["Couldn't check for updates - timed out", true]);
 });
 
 test('the update box: its content, notes as plain text, none without notes', async () => {
@@ -143,7 +138,7 @@ test('a refused install closes only the update box and says why', async () => {
   await open.page.press('[data-go]');
   await open.page.advance(400);
   assert.equal(open.page.$('.pop-wrap'), null);
-  assert.deepEqual(toast_of(open.page), ["The update didn't install - No update right now", true]);
+  assert.deepEqual(open.page.toast(), ["The update didn't install - No update right now", true]);
 
   // Another box took its place meanwhile: that one stays.
   const other = await updates_page({ check_update: offer('0.1.37'), install_update: held() });
@@ -154,5 +149,5 @@ test('a refused install closes only the update box and says why', async () => {
   other.page.bridge.open('install_update')[0].reject('signature mismatch');
   await other.page.settle();
   assert.deepEqual(other.page.$$('.pop h3').map((h) => h.textContent), ['SPEED']);
-  assert.deepEqual(toast_of(other.page), ["The update didn't install - signature mismatch", true]);
+  assert.deepEqual(other.page.toast(), ["The update didn't install - signature mismatch", true]);
 });

@@ -22,6 +22,7 @@
 //   page.bridge (fake_bridge.js), page.clock (fake_clock.js), page.audio (the last
 //   fake audio element made), page.modules (the 'test' entry's page modules)
 //   page.errors       what the page threw or logged as an error
+//   page.toast()      [text, warning] of the toast on show, or null
 //   page.dialogs      every alert or confirm the page called (it must call none)
 //   await page.settle()                 let promise jobs run
 //   await page.advance(ms)              step the clock
@@ -143,6 +144,10 @@ export async function open_page({
     },
     get modules() {
       return window.__page_modules;
+    },
+    toast() {
+      const line = window.document.getElementById('toast');
+      return line && line.classList.contains('on') ? [line.textContent, line.classList.contains('warn')] : null;
     },
     $: (selector) => window.document.querySelector(selector),
     $$: (selector) => [...window.document.querySelectorAll(selector)],
