@@ -115,6 +115,29 @@ def scenario_user_manual():
               and all(t == "image/png" and n > 1000 for t, n in served[1:]), served)
         for m in windows_titled("TAVRO Books - User Manual"):
             close_window(m[0])
+
+        # The manual page itself in the real engine, with real layout: the
+        # contents highlight, the picture viewer, the narrow layout.
+        s.go("tavro://localhost/manual/index.html")
+        wait_until(lambda: s.run("return document.readyState === 'complete';"), 10)
+        marked = "return [...document.querySelectorAll('#toc a.on')].map((a) => a.textContent);"
+        check("manual: the first contents link is marked at the top", s.run(marked) == ["Quick start"], s.run(marked))
+        s.run("window.scrollTo(0, document.getElementById('settings').offsetTop - 100);")
+        wait_until(lambda: s.run(marked) == ["Settings"], 5)
+        check("manual: a heading within 120 px of the top marks its link", s.run(marked) == ["Settings"], s.run(marked))
+        pictures = s.run("return [...document.querySelectorAll('figure img')].map((i) => [i.complete, i.naturalWidth]);")
+        check("manual: all 13 pictures load", len(pictures) == 13 and all(c and w > 0 for c, w in pictures), pictures)
+        click(s, 'figure img[src="img/settings.png"]')
+        zoom = "return getComputedStyle(document.getElementById('zoom')).display;"
+        check("manual: a picture opens in the viewer", s.run(zoom) == "flex", s.run(zoom))
+        s.request("POST", "/session/%s/actions" % s.id, {"actions": [{"type": "key", "id": "k", "actions": [
+            {"type": "keyDown", "value": "\ue00c"}, {"type": "keyUp", "value": "\ue00c"}]}]})
+        check("manual: Escape closes the viewer", wait_until(lambda: s.run(zoom) == "none", 5), s.run(zoom))
+        s.request("POST", "/session/%s/window/rect" % s.id, {"width": 880, "height": 700})
+        narrow = "return [getComputedStyle(document.getElementById('toc')).display, window.innerWidth];"
+        shown = wait_until(lambda: s.run(narrow)[0] == "none" and s.run(narrow), 5)
+        check("manual: at 900 px or less the contents column is hidden", bool(shown), s.run(narrow))
+        save_screenshot(s, "manual-narrow.png")
     finally:
         s.end()
 
