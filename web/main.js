@@ -7,5 +7,10 @@ import { panel_part } from './panel_part.js';
 import { with_parts } from './parts.js';
 import { pc_part } from './pc_part.js';
 import { player_part } from './player_part.js';
+import { settings_part } from './settings_box.js';
+import { updates_part } from './updates.js';
 
-boot(with_parts({ library: library_part, player: player_part, panel: panel_part, pc: pc_part }));
+boot(with_parts({
+  library: library_part, player: player_part, panel: panel_part, settings: settings_part, updates: updates_part,
+  pc: pc_part,
+}));
