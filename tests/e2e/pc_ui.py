@@ -118,10 +118,14 @@ def scenario_join_and_search():
             check("before: a loose match in the library", loose, titles(s))
             listed = invoke(s, "pc_books", {"refresh": True})
             check("the client holds the PC's list", listed[0] == "ok" and len(listed[1]) == 1, listed)
+            click(s, "#qx")
             click(s, "#gear")
-            opened = wait_until(lambda: s.run("return !!document.querySelector('.pop');"), 10)
-            if opened:
-                save_screenshot(s, "pc-settings-joined.png")
+            section = lambda: s.run("const p = [...document.querySelectorAll('.pop p')].find((e) =>"
+                                    " e.textContent.startsWith('Sharing places through'));"
+                                    " return p && p.textContent;")
+            shown = wait_until(lambda: (section() or "").startswith("Sharing places through Den PC (connected)"), 10)
+            check("the settings box shows the PC shared with", shown, section())
+            save_screenshot(s, "pc-settings-joined.png")
         finally:
             s.end()
 

@@ -207,3 +207,54 @@ test('the PC book list is drawn into the search as soon as it comes', async () =
   await page.settle();
   assert.deepEqual(cards(page), [], 'the library view was drawn again');
 });
+
+// The real settings box over the real PC piece: what its two buttons set off.
+async function settings_with_sharing(answers) {
+  const page = await open_page({
+    answers: { roots: ['/lib'], ...answers },
+    parts: (m) => ({ library: m.library_part, settings: m.settings_part, pc: m.pc_part }),
+  });
+  page.open_settings = async () => {
+    await page.press('#gear');
+    await page.settle();
+  };
+  return page;
+}
+
+test('the settings box: CONNECT NOW joins or opens the finder; STOP SHARING stops the automatic join', async () => {
+  // TAVRO KEL here says "pending": CONNECT NOW asks once more, then the finder opens.
+  let page = await settings_with_sharing({ pc_join: 'pending' });
+  await page.open_settings();
+  await page.press('[data-pcjoin]');
+  await page.settle();
+  assert.equal(count(page, 'pc_join'), 2);
+  assert.equal(page.$('.pop h3').textContent, 'BOOKS FROM THE PC');
+  assert.equal(count(page, 'pc_find'), 1);
+
+  // It says "allowed": the box closes, no finder, and the section shows the PC.
+  let asked = 0;
+  page = await settings_with_sharing({
+    pc_join: () => (++asked > 1 ? 'allowed' : 'pending'),
+    pc_state: () => (asked > 1 ? { ...JOINED, pc: '<i>Den</i> PC' } : pc_state()),
+  });
+  await page.open_settings();
+  await page.press('[data-pcjoin]');
+  await page.settle();
+  assert.equal(page.$('.pop-wrap'), null, 'no finder when the join worked');
+  assert.equal(toast_text(page), 'Sharing places with your phone through TAVRO KEL');
+  await page.open_settings();
+  const section = page.$$('.pop p').find((p) => p.textContent.startsWith('Sharing places through'));
+  assert.equal(section.querySelector('b').textContent, '<i>Den</i> PC');
+
+  // STOP SHARING: forgotten, and no automatic join until CONNECT NOW.
+  page.bridge.answer('pc_state', pc_state({ rev: 2 }));
+  await page.press('[data-pcforget]');
+  await page.press('.pop [data-yes]');
+  await page.settle();
+  assert.equal(page.window.localStorage.getItem('books.pcoff'), 'true');
+  assert.equal(page.modules.pc_part.joined(), false);
+  const joins = count(page, 'pc_join');
+  await page.advance(120000);
+  assert.equal(count(page, 'pc_join'), joins);
+  assert.deepEqual(page.errors, []);
+});
