@@ -14,6 +14,7 @@ import json
 import os
 import subprocess
 import threading
+import time
 
 import harness
 from harness import Session, check, click, save_screenshot, type_into, wait_until
@@ -118,6 +119,9 @@ def scenario_join_and_search():
             check("before: a loose match in the library", loose, titles(s))
             listed = invoke(s, "pc_books", {"refresh": True})
             check("the client holds the PC's list", listed[0] == "ok" and len(listed[1]) == 1, listed)
+            # The box draws the state of the page's last 3 s poll.
+            check("the client reached the PC", wait_until(lambda: pc_state(s).get("online") is True, 10), pc_state(s))
+            time.sleep(3.5)
             click(s, "#qx")
             click(s, "#gear")
             section = lambda: s.run("const p = [...document.querySelectorAll('.pop p')].find((e) =>"
