@@ -63,6 +63,9 @@ struct ClientConfig {
   // Called before each thread the client starts; it throws where the system
   // would refuse another thread. Nothing in the real program.
   std::function<void()> before_thread_start;
+  // Called by the download thread as it takes a book off the queue; it
+  // throws to stand for a thread that fails. Nothing in the real program.
+  std::function<void(const std::string& id)> on_book_taken;
 };
 
 // The environment variable naming the discovery targets of an automated run.

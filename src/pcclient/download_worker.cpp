@@ -247,6 +247,7 @@ void download_worker(PcClient& client) {
       flag.disarm();  // cleared with the last look at the queue
       return;
     }
+    if (client.config().on_book_taken) client.config().on_book_taken(*id);
     const Outcome outcome = download_book(client, *id);
     client.leave_book();
     client.clear_download();

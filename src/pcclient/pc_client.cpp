@@ -144,6 +144,7 @@ void PcClient::enqueue_download(const std::string& id) {
 }
 
 void PcClient::restore_queue(const std::vector<std::string>& ids) {
+  if (ids.empty()) return;  // nothing queued, nothing saved
   {
     std::lock_guard lock(queue_mutex_);
     for (const std::string& id : ids) {

@@ -80,7 +80,10 @@ inline Parent parent_of(const fixtures::FakePc& pc) { return {pc.ip(), pc.http_p
 // A client over its own folder, joined to `pc`, probing `probed` only.
 class JoinedFixture : public ClientFixture {
  public:
-  JoinedFixture(const fixtures::FakePc& pc, std::vector<const fixtures::FakePc*> probed = {}) {
+  // `frozen`: the monotonic clock moves only when the test moves it (no
+  // discovery may run then, since it waits on that clock).
+  JoinedFixture(const fixtures::FakePc& pc, std::vector<const fixtures::FakePc*> probed = {}, bool frozen = false)
+      : frozen_(frozen) {
     client = open([&](ClientConfig& c) {
       use_short_waits(c);
       c.discovery_targets.clear();
@@ -94,7 +97,7 @@ class JoinedFixture : public ClientFixture {
   // that discovery still runs in real time.
   std::chrono::steady_clock::time_point now() const {
     std::lock_guard lock(clock_mutex_);
-    return std::chrono::steady_clock::now() + offset_;
+    return (frozen_ ? base_ : std::chrono::steady_clock::now()) + offset_;
   }
   void advance(std::chrono::milliseconds by) {
     std::lock_guard lock(clock_mutex_);
@@ -103,6 +106,8 @@ class JoinedFixture : public ClientFixture {
 
  private:
   mutable std::mutex clock_mutex_;
+  const bool frozen_;
+  const std::chrono::steady_clock::time_point base_ = std::chrono::steady_clock::now();
   std::chrono::milliseconds offset_{0};
 
  public:
