@@ -45,6 +45,14 @@ void offer_book(FakePc& pc, std::string extra_books = "") {
   pc.set_cover("b1", kPng);
 }
 
+// "hello" for a file, of which only the first `sent` bytes come until the
+// fake PC is released.
+FakeAnswer stalled_hello(std::size_t sent) {
+  FakeAnswer hang = FakeAnswer::shaped(Shape::kStall, FakeAnswer::status(200, "hello"));
+  hang.stall_after = sent;
+  return hang;
+}
+
 struct DownloadFixture : JoinedFixture {
   explicit DownloadFixture(FakePc& pc) : JoinedFixture(pc) { refresh_pc_books(*client, true); }
   fs::path folder(const std::string& id = "b1") const { return client->book_folder(id); }
@@ -169,11 +177,7 @@ TEST(Download, FailureTable) {
   };
   const std::vector<Row> rows = {
       {"no reply", true, std::nullopt, {"b1"}, waiting, false},
-      {"broken off", true, FakeAnswer::shaped(Shape::kStall, [] {
-         FakeAnswer a = FakeAnswer::status(200, "hello");
-         a.stall_after = 2;
-         return a;
-       }()), {"b1"}, waiting, false},
+      {"broken off", true, stalled_hello(2), {"b1"}, waiting, false},
       {"short", true, FakeAnswer::status(200, "hel"), {"b1"}, waiting, false},
       {"too long", true, FakeAnswer::status(200, "hello and more"), {"b1"}, waiting, false},
       {"401", true, FakeAnswer::status(401), {}, "Den PC no longer lets this phone in - JOIN again", true},
@@ -231,17 +235,13 @@ TEST(Download, WaitingTextCountsTheQueueAndNamesThePcWhenForgotten) {
   FakePc stalled;
   offer_book(stalled);
   DownloadFixture g(stalled);
-  FakeAnswer hang = FakeAnswer::shaped(Shape::kStall, FakeAnswer::status(200, "hello"));
-  hang.stall_after = 1;
-  stalled.push_answer("/child/bookfile", hang);
+  stalled.push_answer("/child/bookfile", stalled_hello(1));
   ASSERT_TRUE(request_download(g.client.get(), "b1").ok());
   ASSERT_TRUE(stalled.wait_for_requests("/child/bookfile", 1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // into the read
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the read that hangs
   g.client->forget_pc();
   g.wait_idle();
-  const std::string msg = g.client->pc_state().msg;
-  EXPECT_TRUE(msg == "Waiting for the PC - 0 books will download when it can be reached" || msg == kDownloadStopped)
-      << msg;
+  EXPECT_EQ(g.client->pc_state().msg, "Waiting for the PC - 0 books will download when it can be reached");
 }
 
 TEST(Download, HostileFileNamesWriteNothingAndAreRefused) {
@@ -275,9 +275,7 @@ TEST(Download, StopsDuringAStalledTransfer) {
     FakePc pc;
     offer_book(pc);
     DownloadFixture f(pc);
-    FakeAnswer hang = FakeAnswer::shaped(Shape::kStall, FakeAnswer::status(200, "hello"));
-    hang.stall_after = 2;
-    pc.push_answer("/child/bookfile", hang);
+    pc.push_answer("/child/bookfile", stalled_hello(2));
     ASSERT_TRUE(request_download(f.client.get(), "b1").ok());
     ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
     EXPECT_EQ(f.client->downloading(), "b1");
@@ -364,9 +362,7 @@ TEST(Download, OneThreadAtATime) {
   offer_book(pc, R"(,{"id":"b2","files":[{"rel":"x.mp3","size":5}]})");
   pc.set_file("b2", 0, "hello");
   DownloadFixture f(pc);
-  FakeAnswer hang = FakeAnswer::shaped(Shape::kStall, FakeAnswer::status(200, "hello"));
-  hang.stall_after = 1;
-  pc.push_answer("/child/bookfile", hang);
+  pc.push_answer("/child/bookfile", stalled_hello(1));
   std::vector<std::thread> callers;
   for (int i = 0; i < 4; ++i) {
     callers.emplace_back([&, i] { f.client->enqueue_download(i % 2 ? "b1" : "b2"); });
