@@ -36,3 +36,10 @@ export function chapter_end(book, i) {
   const chapters = (book && book.chapters) || [];
   return i + 1 < chapters.length ? chapters[i + 1].t : book_length(book);
 }
+
+// Percent of a book of length `dur` at book time `t`; 0 for a book without a
+// length, never Infinity or NaN.
+export function book_percent(t, dur) {
+  const share = finite(dur) && dur > 0 && finite(t) ? (100 * t) / dur : 0;
+  return Number.isFinite(share) ? share : 0;
+}

@@ -31,12 +31,14 @@ const PATHS = {
 
 export const ICON_NAMES = Object.keys(PATHS);
 
-// The markup of one icon; an unknown name gives no markup.
-export function icon_svg(name) {
+// The markup of one icon; an unknown name gives no markup. `style` is the
+// page's own inline style for the svg element, never outside text.
+export function icon_svg(name, style = '') {
   const d = Object.hasOwn(PATHS, name) ? PATHS[name] : null;
   if (!d) return raw('');
   const line = name === 'left' ? ' fill="none" stroke="currentColor" stroke-width="2.4" stroke-linecap="round" stroke-linejoin="round"' : '';
   // The line icon's paint sits on the path, where the style sheet's fill for
   // icons (set on the svg) cannot reach it.
-  return raw(`<svg viewBox="0 0 24 24"><path d="${d}"${line}/></svg>`);
+  const styled = style ? ` style="${style}"` : '';
+  return raw(`<svg viewBox="0 0 24 24"${styled}><path d="${d}"${line}/></svg>`);
 }

@@ -3,7 +3,8 @@
 
 import { boot } from './boot.js';
 import { library_part } from './library_part.js';
+import { panel_part } from './panel_part.js';
 import { with_parts } from './parts.js';
 import { player_part } from './player_part.js';
 
-boot(with_parts({ library: library_part, player: player_part }));
+boot(with_parts({ library: library_part, player: player_part, panel: panel_part }));

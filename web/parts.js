@@ -47,6 +47,7 @@ export function absent_parts() {
       joined: () => false,             // asked once, after that first poll
       start_joined() {},               // when joined then: the PC's book list and a places sync
       auto_connect() {},               // when the timers start, then every 60 s
+      play_on_tv(book) {},             // the panel's PLAY ON TV button (shown only while joined)
     },
     updates: {
       poll_updates() {},               // 15 s after the timers start, and every 6 h

@@ -41,9 +41,11 @@ def ffmpeg(*args):
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *args], check=True)
 
 
-def make_books():
-    lantern = os.path.join(BOOKS, "Ann Vale", "Lantern Road")
-    twofold = os.path.join(BOOKS, "Bo Reed", "Twofold")
+def make_books(folder=BOOKS):
+    """Under `folder`: "Ann Vale/Lantern Road" (an M4B of 30 s, chapters at 0
+    and 10 s) and "Bo Reed/Twofold" (two MP3 files of 8 s)."""
+    lantern = os.path.join(folder, "Ann Vale", "Lantern Road")
+    twofold = os.path.join(folder, "Bo Reed", "Twofold")
     os.makedirs(lantern, exist_ok=True)
     os.makedirs(twofold, exist_ok=True)
     meta = os.path.join(harness.WORK, "chapters.txt")

@@ -28,6 +28,12 @@ import * as tick from '../../../web/playback_tick.js';
 import * as progress from '../../../web/progress.js';
 import * as reopen from '../../../web/reopen_book.js';
 import { view_hooks } from '../../../web/view_hooks.js';
+import * as book_panel from '../../../web/book_panel.js';
+import * as bookmarks from '../../../web/bookmarks.js';
+import * as panel_actions from '../../../web/panel_actions.js';
+import { panel_part } from '../../../web/panel_part.js';
+import * as speed from '../../../web/speed_box.js';
+import * as time_display from '../../../web/time_display.js';
 import { open_pop } from '../../../web/pop.js';
 import { redraw_views } from '../../../web/redraw_views.js';
 import { error_text, toast } from '../../../web/toast.js';
@@ -71,6 +77,13 @@ const modules = {
   reopen,
   tick,
   view_hooks,
+  // the book panel, its controls, bookmarks and the speed box
+  book_panel,
+  bookmarks,
+  panel_actions,
+  panel_part,
+  speed,
+  time_display,
 };
 
 window.__page_modules = modules;
