@@ -305,8 +305,8 @@ TEST(Download, StopsDuringAStalledTransfer) {
 // A stop that comes after the book left the queue but before its folder
 // and book.json exist reaches the thread all the same.
 TEST(Download, StopsBeforeTheBookHasAFolder) {
-  enum class Stop { kCancel, kRemove };
-  for (Stop stop : {Stop::kCancel, Stop::kRemove}) {
+  enum class Stop { kCancel, kForget, kRemove };
+  for (Stop stop : {Stop::kCancel, Stop::kForget, Stop::kRemove}) {
     SCOPED_TRACE(static_cast<int>(stop));
     FakePc pc;
     offer_book(pc);
@@ -336,6 +336,7 @@ TEST(Download, StopsBeforeTheBookHasAFolder) {
     EXPECT_EQ(client->downloading(), "");  // pc_state does not show it yet
     std::thread remover;
     if (stop == Stop::kCancel) client->cancel_download("b1");
+    if (stop == Stop::kForget) client->forget_pc();
     if (stop == Stop::kRemove) {
       remover = std::thread([&] { EXPECT_TRUE(remove_download(*client, "b1").ok()); });
       wait_until([&] { return !client->cancel_slot().empty(); });
