@@ -22,9 +22,9 @@
 //   download queue    the ids waiting for download    } no two of them are
 //   cancel slot       what the download must stop     } ever held at once
 //   re-discovery      the last try to find the PC     } (a debug build aborts
-//   pending places    last push time per PC book      } on it); each may be
-//   twins cache       library/twins_cache.h           } taken under the
-//                                                       LibraryState lock
+//   pending places    last push per PC book (the      } on it); each may be
+//                     last-push lock)                 } taken under the
+//   twins cache       library/twins_cache.h           } LibraryState lock
 //
 // Who nests: `progress_set` and the places sync hold the LibraryState lock
 // while they take PC data locks and the twins-cache lock one after another.
