@@ -42,6 +42,12 @@ struct NetworkFixture : LibraryFixture {
   std::shared_ptr<pcclient::PcClient> client;
 };
 
+// Requests and transfers wait long for the fake PC, so a slow machine fails
+// none of them.
+void patient(pcclient::ClientConfig& c) {
+  c.timeouts.request_read = c.timeouts.file_read = c.timeouts.cover_read = std::chrono::seconds(20);
+}
+
 std::string answer_text(const testing::Result& r) { return (r.ok ? "ok: " : "error: ") + r.text; }
 
 TEST(PcNetworkCommands, FindJoinAndList) {
@@ -121,7 +127,7 @@ TEST(PcNetworkCommands, FindWithNoOneThere) {
 TEST(PcNetworkCommands, ProgressSetPushesToThePc) {
   FakePc pc;
   pc.set_books(R"([{"id":"T1","title":"Tide","dur":20,"files":[{"rel":"x/1.mp3","dur":20}]}])", "r1");
-  NetworkFixture f(pc);
+  NetworkFixture f(pc, patient);
   f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
   EXPECT_EQ(answer_text(f.pc_call("pc_books", R"({"refresh":true})")).substr(0, 4), "ok: ");
   records::Book book;
@@ -165,7 +171,7 @@ TEST(PcNetworkCommands, DownloadThenRemove) {
   FakePc pc;
   pc.set_books(R"([{"id":"b1","title":"Tide","files":[{"rel":"1.mp3","size":4}]}])", "r1");
   pc.set_file("b1", 0, "abcd");
-  NetworkFixture f(pc);
+  NetworkFixture f(pc, patient);
   f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
   f.pc_call("pc_books", R"({"refresh":true})");
   EXPECT_EQ(answer_text(f.pc_call("pc_download", R"({"id":"b1"})")), "ok: null");

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -82,13 +83,16 @@ class JoinedFixture : public ClientFixture {
  public:
   // `frozen`: the monotonic clock moves only when the test moves it (no
   // discovery may run then, since it waits on that clock).
-  JoinedFixture(const fixtures::FakePc& pc, std::vector<const fixtures::FakePc*> probed = {}, bool frozen = false)
+  // `adjust` changes the config last.
+  JoinedFixture(const fixtures::FakePc& pc, std::vector<const fixtures::FakePc*> probed = {}, bool frozen = false,
+                const std::function<void(ClientConfig&)>& adjust = {})
       : frozen_(frozen) {
     client = open([&](ClientConfig& c) {
       use_short_waits(c);
       c.discovery_targets.clear();
       for (const fixtures::FakePc* p : probed) c.discovery_targets.push_back(target_of(*p));
       c.clocks.monotonic = [this] { return now(); };
+      if (adjust) adjust(c);
     });
     client->set_parent(parent_of(pc));
   }

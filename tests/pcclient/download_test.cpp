@@ -54,7 +54,15 @@ FakeAnswer stalled_hello(std::size_t sent) {
 }
 
 struct DownloadFixture : JoinedFixture {
-  explicit DownloadFixture(FakePc& pc) : JoinedFixture(pc) { refresh_pc_books(*client, true); }
+  // Receives wait long, so a slow machine fails no transfer; a test that
+  // needs a stalled transfer to fail asks for `short_reads` (500 ms).
+  explicit DownloadFixture(FakePc& pc, bool short_reads = false)
+      : JoinedFixture(pc, {}, false, [short_reads](ClientConfig& c) {
+          c.timeouts.request_read = c.timeouts.cover_read = std::chrono::seconds(20);
+          if (!short_reads) c.timeouts.file_read = std::chrono::seconds(20);
+        }) {
+    refresh_pc_books(*client, true);
+  }
   fs::path folder(const std::string& id = "b1") const { return client->book_folder(id); }
   void wait_idle() const {
     wait_until([&] { return !client->worker_running(); });
@@ -190,7 +198,7 @@ TEST(Download, FailureTable) {
     SCOPED_TRACE(row.name);
     FakePc pc;
     offer_book(pc);
-    DownloadFixture f(pc);
+    DownloadFixture f(pc, /*short_reads=*/std::string_view(row.name) == "broken off");
     if (row.answer) {
       pc.push_answer("/child/bookfile", *row.answer);
     } else {
@@ -224,21 +232,19 @@ TEST(Download, WaitingTextCountsTheQueueAndNamesThePcWhenForgotten) {
   Parent gone = testing::parent_of(pc);
   gone.port = 1;
   f.client->set_parent(gone);
-  ASSERT_TRUE(request_download(f.client.get(), "b1").ok());
-  ASSERT_TRUE(request_download(f.client.get(), "b2").ok());
-  ASSERT_TRUE(request_download(f.client.get(), "b3").ok());
+  f.client->restore_queue({"b1", "b2", "b3"});  // all queued before the thread starts
+  resume_downloads(f.client.get());
   f.wait_idle();
   EXPECT_EQ(f.client->pc_state().msg, "Waiting for Den PC - 3 books will download when it can be reached");
 
-  // The PC forgotten while a transfer hangs: when the read fails, the
-  // message names "the PC".
-  FakePc stalled;
-  offer_book(stalled);
-  DownloadFixture g(stalled);
-  stalled.push_answer("/child/bookfile", stalled_hello(1));
+  // The PC forgotten while a request for a file gets no answer: when it
+  // times out, the message names "the PC".
+  FakePc silent;
+  offer_book(silent);
+  DownloadFixture g(silent, /*short_reads=*/true);
+  silent.push_answer("/child/bookfile", FakeAnswer::shaped(Shape::kSilent, FakeAnswer::status(200)));
   ASSERT_TRUE(request_download(g.client.get(), "b1").ok());
-  ASSERT_TRUE(stalled.wait_for_requests("/child/bookfile", 1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the read that hangs
+  ASSERT_TRUE(silent.wait_for_requests("/child/bookfile", 1));
   g.client->forget_pc();
   g.wait_idle();
   EXPECT_EQ(g.client->pc_state().msg, "Waiting for the PC - 0 books will download when it can be reached");

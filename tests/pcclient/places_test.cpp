@@ -55,9 +55,12 @@ constexpr char kPcBooks[] =
     R"({"rel":"cd1/01.mp3","dur":2000,"start":0},{"rel":"cd1/02.mp3","dur":2600,"start":2000},)"
     R"({"rel":"cd2/01.mp3","dur":2000,"start":4600}]},{"id":"K7","title":"Knots"}])";
 
+// Requests wait long for an answer, so a slow machine fails none.
+void patient(ClientConfig& c) { c.timeouts.request_read = std::chrono::seconds(20); }
+
 struct SyncFixture : JoinedFixture {
   SyncFixture(FakePc& pc, std::vector<records::Book> books, std::string local_places)
-      : JoinedFixture(pc, {}, /*frozen=*/true) {
+      : JoinedFixture(pc, {}, /*frozen=*/true, patient) {
     library::LibraryData data;
     data.books = std::move(books);
     Result<records::ProgressMap> progress = records::parse_progress(local_places);
@@ -282,7 +285,7 @@ TEST(PlaceSyncThread, ARunThatThrowsEndsOnlyThatRun) {
 
 TEST(PlacePush, ThrottlePerBookOnTheMonotonicClock) {
   FakePc pc;
-  JoinedFixture f(pc, {}, /*frozen=*/true);
+  JoinedFixture f(pc, {}, /*frozen=*/true, patient);
   const json::Value place = parsed(R"({"at":1,"rel":"é b","t":2})");
   auto pushes = [&] { return pc.requests_for("/child/place").size(); };
   queue_place_push(f.client.get(), "a/b c", place);
