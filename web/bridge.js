@@ -1,6 +1,7 @@
 // The page's only way to the native side and the shell: the bridge object that
 // the shell defines before any page script runs (`window.__TAVRO__`: invoke,
-// listen, convertFileSrc). Commands reject with plain error texts.
+// listen, convertFileSrc, and in automation mode `automation`, the facts a
+// test hands the page). Commands reject with plain error texts.
 //
 // `call_command` is for what a person started: the button feedback may tie it
 // to the control whose handler sent it. `call_background` is for polls, cover
@@ -44,6 +45,18 @@ export function convert_file_src(path) {
   try {
     const bridge = shell();
     return bridge ? String(bridge.convertFileSrc(path) || '') : '';
+  } catch {
+    return '';
+  }
+}
+
+// A fact the shell hands the page in automation mode only (a test's loopback
+// address); "" in a person's run.
+export function automation_fact(name) {
+  try {
+    const facts = shell() && shell().automation;
+    const value = facts ? facts[name] : undefined;
+    return typeof value === 'string' ? value : '';
   } catch {
     return '';
   }

@@ -6,5 +6,9 @@ import { library_part } from './library_part.js';
 import { panel_part } from './panel_part.js';
 import { with_parts } from './parts.js';
 import { player_part } from './player_part.js';
+import { settings_part } from './settings_box.js';
+import { updates_part } from './updates.js';
 
-boot(with_parts({ library: library_part, player: player_part, panel: panel_part }));
+boot(with_parts({
+  library: library_part, player: player_part, panel: panel_part, settings: settings_part, updates: updates_part,
+}));

@@ -33,6 +33,7 @@ export function absent_parts() {
       setSpeed(speed) {},
       chapterJump(step) {},
       toggle_play() {},
+      pause_playing() {},              // before an update installs
     },
     panel: {
       install() {},                    // at script load: the document's input, change and click listeners
@@ -46,11 +47,12 @@ export function absent_parts() {
       poll_pc: async () => {},         // at start after the scan poll (waited for), then every 3 s
       joined: () => false,             // asked once, after that first poll
       start_joined() {},               // when joined then: the PC's book list and a places sync
-      auto_connect() {},               // when the timers start, then every 60 s
+      auto_connect: async () => {},    // when the timers start, then every 60 s; CONNECT NOW waits for it
+      open_finder() {},                // CONNECT NOW when the join did not happen
       play_on_tv(book) {},             // the panel's PLAY ON TV button (shown only while joined)
     },
     updates: {
-      poll_updates() {},               // 15 s after the timers start, and every 6 h
+      poll_updates(manual) {},         // 15 s after the timers start, and every 6 h; CHECK FOR UPDATES (manual true)
     },
     settings: {
       open_settings_box() {},          // the gear button

@@ -3,7 +3,8 @@
 import { install_media_session } from './media_session.js';
 import { start_playback_tick } from './playback_tick.js';
 import {
-  bookTime, chapterJump, has_book, install_player_events, openBook, seekBook, setSpeed, skip, toggle_play,
+  bookTime, chapterJump, has_book, install_player_events, openBook, pause_playing, seekBook, setSpeed, skip,
+  toggle_play,
 } from './player.js';
 import { record_place } from './progress.js';
 import { adopt_reload } from './reload_merge.js';
@@ -26,4 +27,5 @@ export const player_part = {
   setSpeed,
   chapterJump,
   toggle_play,
+  pause_playing,
 };

@@ -31,3 +31,12 @@ export function write_local(key, value, storage = local_storage()) {
   }
 }
 
+
+// Removes `key`; a failing storage is ignored as for writes.
+export function remove_local(key, storage = local_storage()) {
+  try {
+    if (storage) storage.removeItem(key);
+  } catch {
+    // storage unavailable
+  }
+}

@@ -35,10 +35,12 @@ shell::AppContext build_context(shell::AssetSet assets) {
   context.product_name = kProductName;
   context.version = kVersion;
   context.identifier = kIdentifier;
-  context.windows.push_back({"main", "index.html", kProductName, 1180, 780, 360, 560});
+  context.main_window = "main";
+  context.origin = {"tavro", "localhost"};
+  context.windows.push_back({context.main_window, "index.html", kProductName, 1180, 780, 360, 560});
   context.assets = assets;
   context.local_file_scope = "**";
-  context.permissions = shell::build_page_grant("main");
+  context.permissions = shell::build_page_grant(context.main_window);
   context.updater.endpoints = {"https://updates.tavro.invalid/updates/tavro-books.json"};
   context.updater.public_key = kUpdatePublicKey;
   context.updater.install_mode = "passive";

@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "app/build_context.h"
@@ -13,6 +14,7 @@
 #include "pcclient/process_client.h"
 #include "records/data_folder.h"
 #include "shell/automation_mode.h"
+#include "shell/page_scripts.h"
 
 namespace tavro::app {
 
@@ -24,6 +26,11 @@ void run(int argc, char** argv) {
   const bool automation = shell::automation_mode(argc, argv);
   use_updater_settings(context.updater, context.version, automation);
   pcclient::use_automation_mode(automation);
+  // Tests post ideas to a loopback fake; a person's run keeps the built-in address.
+  if (automation) {
+    const char* idea = std::getenv("TAVRO_IDEA_ENDPOINT");
+    shell::use_automation_facts({idea ? idea : ""});
+  }
 
   shell::Handlers handlers;
   // Made before the web view's store can create it with looser rights.

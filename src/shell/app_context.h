@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/app_origin.h"
 #include "shell/asset_set.h"
 #include "shell/permissions.h"
 
@@ -48,6 +49,10 @@ struct AppContext {
   std::string version;
   std::string identifier;                 // single-instance key and data-folder name
   std::vector<WindowSpec> windows;        // created at start, in order
+  // The window the page's grant is for, the folder picker sits on and
+  // WebDriver drives; one of `windows`.
+  std::string main_window;
+  AppOrigin origin;                       // where the web files are served
   std::string background = "#0d0d12";     // windows and web views
   AssetSet assets;
   std::string local_file_scope;           // the pattern the page's file URLs may cover

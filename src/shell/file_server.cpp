@@ -56,17 +56,16 @@ void send_next_chunk(SoupServerMessage* msg, gpointer data) {
   SoupMessageBody* body = soup_server_message_get_response_body(msg);
   if (stream->left == 0) return;
   std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(stream->left, kChunk));
-  auto* buffer = static_cast<char*>(g_malloc(want));
+  g_autofree char* buffer = static_cast<char*>(g_malloc(want));
   ssize_t got = ::pread(stream->fd, buffer, want, static_cast<off_t>(stream->offset));
   if (got <= 0) {
-    g_free(buffer);
     stream->left = 0;
     soup_message_body_complete(body);
     return;
   }
   stream->offset += static_cast<std::uint64_t>(got);
   stream->left -= static_cast<std::uint64_t>(got);
-  soup_message_body_append_take(body, reinterpret_cast<guchar*>(buffer), static_cast<gsize>(got));
+  soup_message_body_append_take(body, reinterpret_cast<guchar*>(g_steal_pointer(&buffer)), static_cast<gsize>(got));
   if (stream->left == 0) soup_message_body_complete(body);
 }
 
@@ -169,10 +168,9 @@ Result<std::unique_ptr<FileServer>> FileServer::start() {
     g_main_context_push_thread_default(impl->context);
     impl->server = soup_server_new(nullptr, nullptr);
     soup_server_add_handler(impl->server, nullptr, handle_request, impl, nullptr);
-    GError* listen_error = nullptr;
+    g_autoptr(GError) listen_error = nullptr;
     if (!soup_server_listen_local(impl->server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &listen_error)) {
       std::string text = listen_error ? listen_error->message : "the file server could not listen";
-      g_clear_error(&listen_error);
       started.set_value(Status::Fail(std::move(text)));
       return;
     }

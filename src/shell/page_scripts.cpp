@@ -2,7 +2,26 @@
 
 #include <cstdio>
 
+#include "base/no_destructor.h"
+
 namespace tavro::shell {
+namespace {
+
+// Written once at start, before any window reads it.
+AutomationFacts& kept_facts() {
+  static NoDestructor<AutomationFacts> facts;
+  return *facts;
+}
+
+// The `automation` member of the bridge object, or "" when there is nothing.
+std::string automation_member(const AutomationFacts& facts) {
+  if (facts.idea_endpoint.empty()) return "";
+  return "\n  automation: Object.freeze({ideaEndpoint: " + quote_js_string(facts.idea_endpoint) + "}),";
+}
+
+}  // namespace
+
+void use_automation_facts(AutomationFacts facts) { kept_facts() = std::move(facts); }
 
 std::string quote_js_string(std::string_view text) {
   std::string out = "\"";
@@ -40,7 +59,9 @@ std::string quote_js_string(std::string_view text) {
   return safe + "\"";
 }
 
-std::string bridge_script(std::string_view file_base) {
+std::string bridge_script(std::string_view file_base) { return bridge_script(file_base, kept_facts()); }
+
+std::string bridge_script(std::string_view file_base, const AutomationFacts& facts) {
   std::string script = R"JS((() => {
 if (window.__TAVRO__) return;
 const BASE = )JS";
@@ -56,7 +77,9 @@ const post = (cmd, args) =>
     .then(parse, (e) => { throw text(e); });
 const listeners = Object.create(null);
 let next = 1;
-const api = {
+const api = {)JS";
+  script += automation_member(facts);
+  script += R"JS(
   invoke: (cmd, args) => post(cmd, args),
   listen: (event, fn) => post('plugin:event|listen', {event: String(event)}).then(() => {
     const id = next++;

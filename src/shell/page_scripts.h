@@ -2,14 +2,28 @@
 // The scripts the shell runs in every app page before the page's own scripts:
 // the bridge (`window.__TAVRO__`: invoke, listen, convertFileSrc) and the
 // dialog script that replaces `alert` and `confirm` with shell calls.
-// Pure text builders; safe from any thread.
+// The builders are pure and safe from any thread, except that the one-argument
+// `bridge_script` reads the automation facts, which the program's start sets
+// once before the first window opens and never changes afterwards.
 
 #include <string>
 #include <string_view>
 
 namespace tavro::shell {
 
+// What the page learns from the shell only in automation mode, so that a test
+// can point it at loopback fakes: `window.__TAVRO__.automation`. Empty fields
+// are left out; with all empty the bridge has no `automation` at all.
+struct AutomationFacts {
+  std::string idea_endpoint;  // replaces the idea form's address
+};
+
+// Set once, before the first window opens (not safe against readers).
+void use_automation_facts(AutomationFacts facts);
+
 // `file_base` is the file server's URL prefix ("" when it is not running).
+std::string bridge_script(std::string_view file_base, const AutomationFacts& facts);
+// The same with the facts given to `use_automation_facts`.
 std::string bridge_script(std::string_view file_base);
 std::string dialog_script();
 

@@ -28,9 +28,11 @@ struct NetworkFixture : LibraryFixture {
     config.discovery_targets = {{pc.ip(), pc.udp_port()}};
     config.timeouts.discovery_collect = 300ms;
     config.timeouts.discovery_receive = 20ms;
-    config.timeouts.request_read = config.timeouts.join_read = config.timeouts.cover_read = 500ms;
+    // Generous, so a busy sanitizer run still reads every answer; no case
+    // here waits for a read to run out.
+    config.timeouts.request_read = config.timeouts.join_read = config.timeouts.cover_read = 5s;
     config.host_name = [] { return std::optional<std::string>("box"); };
-    config.timeouts.file_read = 500ms;
+    config.timeouts.file_read = 5s;
     if (adjust) adjust(config);
     client = pcclient::open_client(config);
   }

@@ -538,12 +538,28 @@ def scenario_second_start():
 
 # ---- update: a signed copy of the program replaces the running one ----
 
-class UpdateServer:
+class LoopbackServer:
+    """An HTTP server on 127.0.0.1 (a free port) running `handler` on its own
+    threads until `stop`."""
+
+    def __init__(self, handler):
+        import http.server
+        import threading
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def url(self, path):
+        return "http://127.0.0.1:%d%s" % (self.httpd.server_address[1], path)
+
+    def stop(self):
+        self.httpd.shutdown()
+
+
+class UpdateServer(LoopbackServer):
     """The update server's two answers on 127.0.0.1, with the Accept headers seen."""
 
     def __init__(self, package, signature):
         import http.server
-        import threading
         self.seen = []
         server = self
 
@@ -567,14 +583,7 @@ class UpdateServer:
             def log_message(self, *args):
                 pass
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def url(self, path):
-        return "http://127.0.0.1:%d%s" % (self.httpd.server_address[1], path)
-
-    def stop(self):
-        self.httpd.shutdown()
+        super().__init__(Handler)
 
 
 class AttachedSession(Session):

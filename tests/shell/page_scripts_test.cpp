@@ -37,5 +37,19 @@ TEST(PageScripts, EmitAndBridge) {
   EXPECT_NE(dialogs.find("plugin:dialog|confirm"), std::string::npos);
 }
 
+TEST(PageScripts, AutomationFactsOnlyWhenGiven) {
+  EXPECT_EQ(bridge_script("", AutomationFacts{}).find("automation"), std::string::npos);
+  std::string bridge = bridge_script("", AutomationFacts{"http://127.0.0.1:9/api/idea.php?a=\"</script>"});
+  EXPECT_NE(bridge.find("automation: Object.freeze({ideaEndpoint: "
+                        "\"http://127.0.0.1:9/api/idea.php?a=\\\"\\u003c/script>\"}),"),
+            std::string::npos)
+      << bridge;
+  // The one-argument form uses what the start set.
+  use_automation_facts({"http://127.0.0.1:9/x"});
+  EXPECT_NE(bridge_script("").find("ideaEndpoint: \"http://127.0.0.1:9/x\""), std::string::npos);
+  use_automation_facts({});
+  EXPECT_EQ(bridge_script("").find("automation"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavro::shell

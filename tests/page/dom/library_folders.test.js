@@ -8,11 +8,6 @@ import { test } from 'node:test';
 import { make_book, open_library, place } from '../harness/books.js';
 import { fail } from '../harness/fake_bridge.js';
 
-const toast_of = (page) => {
-  const t = page.$('#toast');
-  return t.classList.contains('on') ? [t.textContent, t.classList.contains('warn')] : null;
-};
-
 // A page settled after its start, with its recorded calls forgotten.
 async function quiet_page(options = {}) {
   const log = [];
@@ -37,7 +32,7 @@ test('add_folder: the folder, the list again, the scan followed, the view drawn'
     await page.settle();
     assert.deepEqual(page.bridge.names(), calls, name);
     assert.deepEqual(page.bridge.calls[0].args, { path: ' /new ' }, `${name}: the path goes as given`);
-    assert.deepEqual(toast_of(page), toast, name);
+    assert.deepEqual(page.toast(), toast, name);
     assert.deepEqual(JSON.parse(JSON.stringify(page.modules.state.library_roots)), roots, name);
     assert.equal(!!page.$('.welcome'), roots.length === 0, name);
   }
@@ -55,7 +50,7 @@ test('pick_folder: cancelled, picked, refused', async () => {
     await page.modules.pick_folder();
     await page.settle();
     assert.deepEqual(page.bridge.names(), calls, name);
-    assert.deepEqual(toast_of(page), toast, name);
+    assert.deepEqual(page.toast(), toast, name);
   }
 });
 
@@ -73,7 +68,7 @@ test('REMOVE: no question; the box closes, the scan is followed, the box opens a
   await refused.page.modules.remove_folder('/lib', refused.close);
   assert.deepEqual(refused.page.bridge.names(), ['remove_root']);
   assert.deepEqual(refused.log, [], 'the box stays open');
-  assert.equal(toast_of(refused.page), null);
+  assert.equal(refused.page.toast(), null);
 });
 
 test('LOOK FOR NEW BOOKS: the box closes, the scan is followed, a toast', async () => {
@@ -82,13 +77,13 @@ test('LOOK FOR NEW BOOKS: the box closes, the scan is followed, a toast', async 
   await ok.page.settle();
   assert.deepEqual(ok.page.bridge.names(), ['rescan', 'scan_state']);
   assert.deepEqual(ok.log, ['close']);
-  assert.deepEqual(toast_of(ok.page), ['Looking for new books...', false]);
+  assert.deepEqual(ok.page.toast(), ['Looking for new books...', false]);
 
   const refused = await quiet_page({ answers: { rescan: fail('busy') } });
   await refused.page.modules.look_for_new_books(refused.close);
   assert.deepEqual(refused.page.bridge.names(), ['rescan']);
   assert.deepEqual(refused.log, []);
-  assert.equal(toast_of(refused.page), null);
+  assert.equal(refused.page.toast(), null);
 });
 
 test('PICK THEM UP AGAIN: the count, the whole progress map afresh, the views drawn', async () => {
@@ -115,15 +110,15 @@ test('PICK THEM UP AGAIN: the count, the whole progress map afresh, the views dr
     });
     await page.modules.pick_up_places_again(close);
     assert.deepEqual(page.bridge.names(), ['import_again', 'progress_all'], name);
-    assert.deepEqual(toast_of(page), toast, name);
+    assert.deepEqual(page.toast(), toast, name);
     assert.deepEqual(log, ['close'], name);
     const kept = !!answers.progress_all;
     assert.equal(state.progress_map[current.id].t, kept ? 10 : 300, `${name}: the current book's entry included, no merging`);
     assert.equal(page.$(`.card[data-id="${other.id}"] .prog i`).style.width, kept ? '1.7%' : '50.0%',
       `${name}: the cards drawn again`);
     await page.advance(shown_ms - 1);
-    assert.ok(toast_of(page), name);
+    assert.ok(page.toast(), name);
     await page.advance(1);
-    assert.equal(toast_of(page), null, `${name}: hidden after ${shown_ms} ms`);
+    assert.equal(page.toast(), null, `${name}: hidden after ${shown_ms} ms`);
   }
 });

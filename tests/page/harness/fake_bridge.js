@@ -53,7 +53,8 @@ export const DEFAULT_ANSWERS = {
 };
 
 export class FakeBridge {
-  constructor(clock, answers = {}, { file_server = true } = {}) {
+  constructor(clock, answers = {}, { file_server = true, automation = null } = {}) {
+    this.automation = automation;
     this.clock = clock;
     this.script = { ...DEFAULT_ANSWERS, ...answers };
     this.calls = [];
@@ -88,7 +89,9 @@ export class FakeBridge {
   api(window) {
     this.window = window;
     const P = window.Promise;
+    const facts = this.automation ? { automation: Object.freeze({ ...this.automation }) } : {};
     return Object.freeze({
+      ...facts,
       invoke: (cmd, args) => {
         const call = { cmd: String(cmd), args: args === undefined ? {} : JSON.parse(JSON.stringify(args)), at: this.clock.since_load };
         this.calls.push(call);

@@ -14,12 +14,15 @@
 //     width: 1180, height: 780,
 //     file_server: true,    // false: convertFileSrc gives ""
 //     bridge: true,         // false: no window.__TAVRO__ at all
+//     automation: {ideaEndpoint: '...'},  // the facts the shell hands the page in
+//                           //   automation mode (none by default)
 //     setup: (window) => {},  // runs after the fakes, before the page script
 //   });
 //   page.window, page.document, page.$(selector), page.$$(selector)
 //   page.bridge (fake_bridge.js), page.clock (fake_clock.js), page.audio (the last
 //   fake audio element made), page.modules (the 'test' entry's page modules)
 //   page.errors       what the page threw or logged as an error
+//   page.toast()      [text, warning] of the toast on show, or null
 //   page.dialogs      every alert or confirm the page called (it must call none)
 //   await page.settle()                 let promise jobs run
 //   await page.advance(ms)              step the clock
@@ -72,6 +75,7 @@ export async function open_page({
   height = 780,
   file_server = true,
   bridge: with_bridge = true,
+  automation = null,
   setup,
 } = {}) {
   const errors = [];
@@ -90,7 +94,7 @@ export async function open_page({
 
   const clock = new FakeClock();
   clock.install(window);
-  const bridge = new FakeBridge(clock, answers, { file_server });
+  const bridge = new FakeBridge(clock, answers, { file_server, automation });
   if (with_bridge) window.__TAVRO__ = bridge.api(window);
   const made_audio = install_fake_audio(window);
   const dialogs = [];
@@ -140,6 +144,10 @@ export async function open_page({
     },
     get modules() {
       return window.__page_modules;
+    },
+    toast() {
+      const line = window.document.getElementById('toast');
+      return line && line.classList.contains('on') ? [line.textContent, line.classList.contains('warn')] : null;
     },
     $: (selector) => window.document.querySelector(selector),
     $$: (selector) => [...window.document.querySelectorAll(selector)],

@@ -37,6 +37,10 @@ import * as time_display from '../../../web/time_display.js';
 import { open_pop } from '../../../web/pop.js';
 import { redraw_views } from '../../../web/redraw_views.js';
 import { error_text, toast } from '../../../web/toast.js';
+import * as idea from '../../../web/idea_form.js';
+import { settings_part } from '../../../web/settings_box.js';
+import * as sharing from '../../../web/sharing_section.js';
+import { updates_part } from '../../../web/updates.js';
 import { read_setting, settings, write_setting } from '../../../web/ui_settings.js';
 
 const modules = {
@@ -67,6 +71,11 @@ const modules = {
   state,
   toast,
   write_setting,
+  // the settings box and what it opens
+  idea,
+  settings_part,
+  sharing,
+  updates_part,
   // the player and what it is made of
   book_time,
   finish,
