@@ -4,7 +4,6 @@
 #include <optional>
 #include <system_error>
 
-#include "app/pc_client_answers.h"
 #include "base/atomic_save.h"
 #include "base/failure_log.h"
 #include "base/file_kinds.h"
@@ -13,6 +12,7 @@
 #include "json/writer.h"
 #include "library/library_state.h"
 #include "media/probe.h"
+#include "pcclient/pc_library.h"
 #include "shell/task_pool.h"
 #include "text/unicode.h"
 
@@ -78,7 +78,7 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
   }
   data_folder = env.state->data_folder();
   if (!book) {
-    for (records::Book& b : pc_client::library_books(env.pc.get())) {
+    for (records::Book& b : pcclient::pc_library_books(env.pc.get())) {
       if (b.id == id) {
         book = CoverFields{std::move(b.cover), std::move(b.cover_file)};
         break;

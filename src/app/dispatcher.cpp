@@ -23,6 +23,7 @@ constexpr ArgSpec kProgressSetArgs[] = {{"id", ArgKind::kText}, {"p", ArgKind::k
 constexpr ArgSpec kOnArg[] = {{"on", ArgKind::kFlag}};
 constexpr ArgSpec kJoinArgs[] = {{"ip", ArgKind::kText}, {"port", ArgKind::kU16}, {"name", ArgKind::kText}};
 constexpr ArgSpec kRefreshArg[] = {{"refresh", ArgKind::kFlag}};
+constexpr ArgSpec kTvArgs[] = {{"cmd", ArgKind::kText}, {"id", ArgKind::kText}, {"p", ArgKind::kAny}};
 
 constexpr Command kCommands[] = {
     {"quit", {}, false, Runs::kNow, quit_command},
@@ -52,6 +53,12 @@ constexpr Command kCommands[] = {
     {"pc_join", kJoinArgs, false, Runs::kTask, pc_join_command},
     {"pc_books", kRefreshArg, false, Runs::kTask, pc_books_command},
     {"pc_cover", kIdArg, false, Runs::kTask, pc_cover_command},
+    {"pc_download", kIdArg, false, Runs::kNow, pc_download_command},
+    {"pc_cancel", kIdArg, false, Runs::kNow, pc_cancel_command},
+    {"pc_remove", kIdArg, false, Runs::kTask, pc_remove_command},
+    {"pc_sync", {}, true, Runs::kTask, pc_sync_command},
+    {"pc_tv", kTvArgs, true, Runs::kTask, pc_tv_command},
+    {"pc_tv_state", {}, false, Runs::kTask, pc_tv_state_command},
     {"check_update", {}, false, Runs::kTask, check_update_command},
     {"install_update", {}, false, Runs::kTask, install_update_command},
 };

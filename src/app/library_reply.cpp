@@ -4,8 +4,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/pc_client_answers.h"
 #include "library/twins_cache.h"
+#include "pcclient/pc_library.h"
 #include "records/end_to_end.h"
 #include "text/natural_order.h"
 
@@ -68,9 +68,9 @@ std::string library_json(library::LibraryState& state, const pcclient::PcClient*
   // released: the order would allow holding it (base/lock_order.h), but
   // the copy is all this reply needs of it.
   std::vector<records::Book> books = state.lock()->books;
-  std::vector<pcbooks::PcBook> pc_books = pc_client::book_list(pc);
+  std::vector<pcbooks::PcBook> pc_books = pc ? pc->pc_book_list() : std::vector<pcbooks::PcBook>{};
   if (!pc_books.empty()) borrow_twin_series(books, pc_books, library::twins_cached(books, pc_books));
-  for (records::Book& downloaded : pc_client::library_books(pc)) books.push_back(std::move(downloaded));
+  for (records::Book& downloaded : pcclient::pc_library_books(pc)) books.push_back(std::move(downloaded));
   return records::write_books(books);
 }
 

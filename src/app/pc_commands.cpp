@@ -5,9 +5,12 @@
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/book_list.h"
 #include "pcclient/discovery.h"
+#include "pcclient/download_queue.h"
 #include "pcclient/join_pc.h"
 #include "pcclient/pc_covers.h"
+#include "pcclient/places_sync.h"
 #include "pcclient/process_client.h"
+#include "pcclient/tv_remote.h"
 #include "shell/task_pool.h"
 #include "text/unicode.h"
 
@@ -77,6 +80,54 @@ Outcome pc_cover_command(const CommandEnv& env, const Args& args) {
   auto path = shell::run_blocking([&client, id = args.text(0)] { return pcclient::fetch_cover(client, id); });
   if (!path) return Outcome::error("the PC cover task failed");
   return string_reply(*path);
+}
+
+Outcome pc_download_command(const CommandEnv& env, const Args& args) {
+  // Refused, like any use while not joined, when the program has no client.
+  if (Status queued = pcclient::request_download(env.pc.get(), args.text(0)); !queued.ok()) {
+    return Outcome::error(queued.message());
+  }
+  return Outcome::null();
+}
+
+Outcome pc_cancel_command(const CommandEnv& env, const Args& args) {
+  client_of(env).cancel_download(args.text(0));
+  return Outcome::null();
+}
+
+Outcome pc_remove_command(const CommandEnv& env, const Args& args) {
+  pcclient::PcClient& client = client_of(env);
+  auto removed = shell::run_blocking([&client, id = args.text(0)] { return pcclient::remove_download(client, id); });
+  if (!removed) return Outcome::error("the remove task failed");
+  if (!removed->ok()) return Outcome::error(removed->message());
+  return Outcome::null();
+}
+
+Outcome pc_sync_command(const CommandEnv& env, const Args&) {
+  pcclient::PcClient& client = client_of(env);
+  auto synced = shell::run_blocking([&client, state = env.state] { return pcclient::sync_places(&client, *state); });
+  if (!synced) return Outcome::error("the places sync task failed");
+  if (!synced->ok()) return Outcome::error(synced->message());
+  return Outcome::null();
+}
+
+Outcome pc_tv_command(const CommandEnv& env, const Args& args) {
+  pcclient::PcClient& client = client_of(env);
+  auto answer = shell::run_blocking([&client, state = env.state, cmd = args.text(0), id = args.text(1),
+                                     place = args.any(2)] {
+    return pcclient::tv_command(&client, *state, cmd, id, place);
+  });
+  if (!answer) return Outcome::error("the TV task failed");
+  if (!*answer) return Outcome::error(answer->error().message);
+  return Outcome::value(json::write_json(**answer));
+}
+
+Outcome pc_tv_state_command(const CommandEnv& env, const Args&) {
+  pcclient::PcClient& client = client_of(env);
+  auto answer = shell::run_blocking([&client] { return pcclient::tv_state(&client); });
+  if (!answer) return Outcome::error("the TV task failed");
+  if (!*answer) return Outcome::error(answer->error().message);
+  return Outcome::value(json::write_json(**answer));
 }
 
 }  // namespace tavro::app

@@ -1,11 +1,15 @@
 #pragma once
 // The PC client's commands. Run to completion in the dispatcher, on the
 // main thread: `pc_state` (the status the page polls), `pc_auto` (stores
-// the auto setting) and `pc_forget` (unpairs from the PC). Run as tasks
-// whose network work goes to the blocking pool: `pc_find` (discovery),
-// `pc_join` (asks a PC to let this device in), `pc_books` (the PC's book
-// list, fetched first when `refresh` is true) and `pc_cover` (the cached
-// cover of a PC book, always a JSON string, "" for none).
+// the auto setting), `pc_forget` (unpairs from the PC), `pc_download`
+// (queues a PC book) and `pc_cancel` (takes it off the queue and stops its
+// transfer). Run as tasks whose blocking work goes to the blocking pool:
+// `pc_find` (discovery), `pc_join` (asks a PC to let this device in),
+// `pc_books` (the PC's book list, fetched first when `refresh` is true),
+// `pc_cover` (the cached cover of a PC book, always a JSON string, "" for
+// none), `pc_remove` (cancels and deletes a download), `pc_sync` (a places
+// sync now), `pc_tv` and `pc_tv_state` (the PC's TV player; every request
+// may wait 25 s, so they never hold a worker thread).
 // Thread rules: the client takes its own locks; the task commands never
 // block a worker thread on the network themselves. Used before the client
 // exists (never after start-up), they panic with "pcbooks not started".
@@ -22,5 +26,12 @@ Outcome pc_find_command(const CommandEnv& env, const Args& args);
 Outcome pc_join_command(const CommandEnv& env, const Args& args);
 Outcome pc_books_command(const CommandEnv& env, const Args& args);
 Outcome pc_cover_command(const CommandEnv& env, const Args& args);
+
+Outcome pc_download_command(const CommandEnv& env, const Args& args);
+Outcome pc_cancel_command(const CommandEnv& env, const Args& args);
+Outcome pc_remove_command(const CommandEnv& env, const Args& args);
+Outcome pc_sync_command(const CommandEnv& env, const Args& args);
+Outcome pc_tv_command(const CommandEnv& env, const Args& args);
+Outcome pc_tv_state_command(const CommandEnv& env, const Args& args);
 
 }  // namespace tavro::app

@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "app/pc_client_answers.h"
 #include "library/import_positions.h"
 #include "library/timeline.h"
 #include "library/twins_cache.h"
+#include "pcclient/pc_library.h"
+#include "pcclient/place_push.h"
 
 namespace tavro::app {
-namespace {
-
-constexpr std::string_view kPcPrefix = "pc:";
-
-}  // namespace
-
 std::optional<std::pair<std::string, json::Value>> place_for_twin(const std::vector<records::Book>& books,
                                                                   const std::vector<pcbooks::PcBook>& pc_books,
                                                                   const twins::TwinsMap& twins, std::string_view id,
@@ -30,7 +25,7 @@ std::optional<std::pair<std::string, json::Value>> place_for_twin(const std::vec
   return std::make_pair(twin->second, std::move(*moved));
 }
 
-void set_progress(library::LibraryState& state, const pcclient::PcClient* pc, std::string_view id,
+void set_progress(library::LibraryState& state, pcclient::PcClient* pc, std::string_view id,
                   const json::Value& place) {
   // The PC and twins-cache locks are taken one after another under this one
   // (base/lock_order.h).
@@ -39,13 +34,13 @@ void set_progress(library::LibraryState& state, const pcclient::PcClient* pc, st
     locked->progress.erase(std::string(id));
   } else {
     // The prefix test is on bytes: "PC:" names a library book.
-    if (id.starts_with(kPcPrefix)) {
-      pc_client::queue_place_push(pc, id.substr(kPcPrefix.size()), place);
-    } else if (pc_client::joined(pc)) {
-      std::vector<pcbooks::PcBook> pc_books = pc_client::book_list(pc);
+    if (id.starts_with(pcclient::kPcIdPrefix)) {
+      pcclient::queue_place_push(pc, id.substr(pcclient::kPcIdPrefix.size()), place);
+    } else if (pc && pc->joined()) {
+      std::vector<pcbooks::PcBook> pc_books = pc->pc_book_list();
       twins::TwinsMap twins = library::twins_cached(locked->books, pc_books);
       if (auto moved = place_for_twin(locked->books, pc_books, twins, id, place)) {
-        pc_client::queue_place_push(pc, moved->first, moved->second);
+        pcclient::queue_place_push(pc, moved->first, moved->second);
       }
     }
     locked->progress[std::string(id)] = place;

@@ -31,7 +31,9 @@ std::optional<std::pair<std::string, json::Value>> place_for_twin(const std::vec
                                                                   const json::Value& place);
 
 // Stores `place` under `id` (null removes the entry), then saves progress.json.
-void set_progress(library::LibraryState& state, const pcclient::PcClient* pc, std::string_view id,
+// A place of a downloaded PC book ("pc:<id>") or of a library book with a
+// twin on the joined PC is handed to the place push first (`pc` may be null).
+void set_progress(library::LibraryState& state, pcclient::PcClient* pc, std::string_view id,
                   const json::Value& place);
 
 Outcome progress_set_command(const CommandEnv& env, const Args& args);

@@ -7,6 +7,7 @@
 #include "app/served_files.h"
 #include "base/failure_log.h"
 #include "library/rescan.h"
+#include "pcclient/places_sync.h"
 #include "pcclient/process_client.h"
 #include "records/data_folder.h"
 
@@ -29,10 +30,14 @@ CommandEnv setup_app(shell::Shell& shell) {
   // The PC client reads its own files; it writes pc.json only when this
   // device has no id yet, and re-queues unfinished downloads.
   pcclient::init_pcbooks(folder);
+  std::shared_ptr<pcclient::PcClient> pc = pcclient::running_client();
+  // Runs for the life of the program, joined or not: the first sync comes
+  // one period after start.
+  pcclient::start_places_sync(*pc, state);
   const bool has_roots = !state->lock()->settings.roots.empty();
   update_served_files(shell, *state);
   if (has_roots) library::start_rescan(state);
-  return CommandEnv{&shell, std::move(state), pcclient::running_client()};
+  return CommandEnv{&shell, std::move(state), std::move(pc)};
 }
 
 }  // namespace tavro::app

@@ -10,24 +10,28 @@
 //                     taken inside one takes the client's data locks one at a
 //                     time
 //   LibraryState      the library data (library/library_state.h)
+//   download worker   whether the download thread runs and the book it is on
+//                     (pcclient/pc_client.h); the queue and cancel-slot locks
+//                     are taken under it, so a book taken off the queue and a
+//                     stop aimed at it can never miss each other
+//   refresh clock     the last book-list refresh of the places sync; the PC
+//                     list lock is taken under it
 //   PC link           the joined PC, my_id, auto      } the PC client's data
-//   PC list           the PC's book list              } locks
-//   PC status         msg, online, the download, rev  } (pcclient/pc_client.h):
-//   download queue    the ids waiting for download    } taken one after
-//   cancel slot       what the download must stop     } another, each
-//   re-discovery      the last try to find the PC     } released before
-//   pending places    last push time per PC book      } the next
-//   twins cache       library/twins_cache.h; innermost: nothing is taken
-//                     while it is held
+//   PC list           the PC's book list              } locks and the twins
+//   PC status         msg, online, the download, rev  } cache: one rank, so
+//   download queue    the ids waiting for download    } no two of them are
+//   cancel slot       what the download must stop     } ever held at once
+//   re-discovery      the last try to find the PC     } (a debug build aborts
+//   pending places    last push per PC book (the      } on it); each may be
+//                     last-push lock)                 } taken under the
+//   twins cache       library/twins_cache.h           } LibraryState lock
 //
 // Who nests: `progress_set` and the places sync hold the LibraryState lock
 // while they take PC data locks and the twins-cache lock one after another.
 // The `library` reply copies the books, releases the LibraryState lock, and
 // only then takes the PC and twins-cache locks; it could hold it, but need
-// not, so the page's most frequent call never waits on the PC.
-//
-// Ranked today: LibraryState and the twins cache. The PC client's locks are
-// still plain std::mutex; the ranks above are theirs when they switch.
+// not, so the page's most frequent call never waits on the PC. No data lock
+// is held across a request to the PC, a discovery, a sleep or a file write.
 //
 // Every other lock of the program (task queues, the file server's folders,
 // the crash-log path, the client's thread list, the driver's output) is a
@@ -41,14 +45,18 @@ enum LockRank : int {
   kPcListFetchRank = 20,
   kPcSaverRank = 50,
   kLibraryStateRank = 100,
-  kPcLinkRank = 200,
-  kPcListRank = 210,
-  kPcStatusRank = 220,
-  kDownloadQueueRank = 230,
-  kCancelSlotRank = 240,
-  kRediscoveryRank = 245,
-  kPendingPlacesRank = 250,
-  kTwinsCacheRank = 300,
+  kDownloadWorkerRank = 150,
+  kRefreshClockRank = 160,
+  // The inner locks share one rank: taken one at a time, never nested.
+  kPcDataRank = 200,
+  kPcLinkRank = kPcDataRank,
+  kPcListRank = kPcDataRank,
+  kPcStatusRank = kPcDataRank,
+  kDownloadQueueRank = kPcDataRank,
+  kCancelSlotRank = kPcDataRank,
+  kRediscoveryRank = kPcDataRank,
+  kPendingPlacesRank = kPcDataRank,
+  kTwinsCacheRank = kPcDataRank,
 };
 
 }  // namespace tavro::base

@@ -57,6 +57,15 @@ struct ClientConfig {
   TimeOuts timeouts;
   // The computer's name for the device name; nothing when there is none.
   std::function<std::optional<std::string>()> host_name;
+  // The places sync runs this long after start-up, and then this long
+  // after the end of each run.
+  std::chrono::milliseconds sync_period{30000};
+  // Called before each thread the client starts; it throws where the system
+  // would refuse another thread. Nothing in the real program.
+  std::function<void()> before_thread_start;
+  // Called by the download thread as it takes a book off the queue; it
+  // throws to stand for a thread that fails. Nothing in the real program.
+  std::function<void(const std::string& id)> on_book_taken;
 };
 
 // The environment variable naming the discovery targets of an automated run.

@@ -1,33 +1,34 @@
 #include "pcclient/client_threads.h"
 
+#include <algorithm>
+
 #include "guard/panic.h"
 
 namespace tavro::pcclient {
 
 bool ClientThreads::start(std::string name, std::function<void()> body) {
-  std::vector<Running> ended;
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return false;
-    for (auto it = running_.begin(); it != running_.end();) {
-      if (it->ended->load()) {
-        ended.push_back(std::move(*it));
-        it = running_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    auto flag = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([name = std::move(name), body = std::move(body), flag] {
-      guard::set_thread_name(name);
-      guard::run_guarded(body);
-      flag->store(true);
-    });
-    running_.push_back({std::move(thread), std::move(flag)});
-  }
-  // Past their last act already: these joins do not wait.
-  for (Running& r : ended) r.thread.join();
+  // Held while the thread is made and listed, so a thread that ends at once
+  // finds itself listed.
+  std::lock_guard lock(mutex_);
+  if (stopping_) return false;
+  running_.emplace_back([this, name = std::move(name), body = std::move(body)]() mutable {
+    guard::set_thread_name(name);
+    guard::run_guarded(body);
+    // What the body holds goes before the thread lets go of this object.
+    body = nullptr;
+    finished();
+  });
   return true;
+}
+
+void ClientThreads::finished() {
+  std::lock_guard lock(mutex_);
+  const auto self = std::find_if(running_.begin(), running_.end(),
+                                 [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });
+  // Not listed: stop() has taken the list and joins this thread.
+  if (self == running_.end()) return;
+  self->detach();
+  running_.erase(self);
 }
 
 bool ClientThreads::wait_for(std::chrono::milliseconds duration) {
@@ -41,18 +42,18 @@ bool ClientThreads::stopping() const {
 }
 
 void ClientThreads::stop() {
-  std::vector<Running> running;
+  std::vector<std::thread> running;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     running.swap(running_);
   }
   wake_.notify_all();
-  for (Running& r : running) {
-    if (r.thread.get_id() == std::this_thread::get_id()) {
-      r.thread.detach();
+  for (std::thread& t : running) {
+    if (t.get_id() == std::this_thread::get_id()) {
+      t.detach();
     } else {
-      r.thread.join();
+      t.join();
     }
   }
 }

@@ -2,10 +2,11 @@
 //
 // Every thread is named and runs its body inside the panic guard, so a
 // failure ends that thread alone and is reported. stop() asks every thread
-// to end, wakes those waiting in wait_for and joins them all; a body must
-// give up at the next point where wait_for or stopping() says so. Threads
-// that have ended are joined the next time one is started, so short-lived
-// threads do not pile up.
+// to end, wakes those waiting in wait_for and joins every one still running;
+// a body must give up at the next point where wait_for or stopping() says
+// so. A thread whose body has ended lets go of itself (it is detached and
+// leaves the list), so short-lived threads neither pile up nor stay behind
+// unjoined when the process ends.
 //
 // Thread rules: every member may be called from any thread; stop() called
 // from one of these threads leaves that one to finish on its own.
@@ -40,15 +41,13 @@ class ClientThreads {
   void stop();
 
  private:
-  struct Running {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> ended;
-  };
+  // Called by a thread as its last act.
+  void finished();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  bool stopping_ = false;         // guarded by mutex_
-  std::vector<Running> running_;  // guarded by mutex_
+  bool stopping_ = false;             // guarded by mutex_
+  std::vector<std::thread> running_;  // guarded by mutex_
 };
 
 }  // namespace tavro::pcclient

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "guard/panic.h"
 #include "json/writer.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/client_files.h"
 #include "pcclient/device_name.h"
 #include "pcclient/download_folder.h"
+#include "pcclient/download_worker.h"
 #include "pcclient/my_id.h"
 
 namespace tavro::pcclient {
@@ -138,6 +140,18 @@ void PcClient::enqueue_download(const std::string& id) {
     if (std::find(queue_.begin(), queue_.end(), id) == queue_.end()) queue_.push_back(id);
   }
   save_queue();
+  start_download_worker();
+}
+
+void PcClient::restore_queue(const std::vector<std::string>& ids) {
+  if (ids.empty()) return;  // nothing queued, nothing saved
+  {
+    std::lock_guard lock(queue_mutex_);
+    for (const std::string& id : ids) {
+      if (std::find(queue_.begin(), queue_.end(), id) == queue_.end()) queue_.push_back(id);
+    }
+  }
+  save_queue();
 }
 
 void PcClient::save_queue() {
@@ -164,6 +178,130 @@ std::string PcClient::downloading() const {
 std::string PcClient::cancel_slot() const {
   std::lock_guard lock(cancel_mutex_);
   return cancel_;
+}
+
+void PcClient::drop_from_queue(const std::string& id) {
+  {
+    std::lock_guard lock(queue_mutex_);
+    std::erase(queue_, id);
+  }
+  save_queue();
+}
+
+void PcClient::cancel_download(const std::string& id) {
+  drop_from_queue(id);
+  // The thread notes its book and empties the slot in one step under the
+  // worker lock, so a stop for the book it is on is never lost to that
+  // step, nor aimed at the next book.
+  std::lock_guard lock(worker_mutex_);
+  if (worker_running_ && worker_book_ == id) {
+    std::lock_guard cancel(cancel_mutex_);
+    cancel_ = id;
+  }
+}
+
+void PcClient::start_download_worker() {
+  std::lock_guard lock(worker_mutex_);
+  if (worker_running_) return;
+  worker_running_ = true;
+  bool started = false;
+  try {
+    started = start_thread("pc-download", [this] { download_worker(*this); });
+  } catch (...) {
+    guard::report_current_exception(std::source_location::current());
+  }
+  // Not started: the queue waits for the next enqueue or resume.
+  if (!started) worker_running_ = false;
+}
+
+bool PcClient::wait_until_off(const std::string& id, std::chrono::milliseconds limit) {
+  std::unique_lock lock(worker_mutex_);
+  return worker_changed_.wait_for(lock, limit, [&] { return worker_book_ != id; });
+}
+
+std::optional<std::string> PcClient::take_next_book() {
+  std::optional<std::string> head;
+  {
+    std::lock_guard lock(worker_mutex_);
+    {
+      std::lock_guard queue(queue_mutex_);
+      if (!queue_.empty()) head = queue_.front();
+    }
+    if (head) {
+      worker_book_ = *head;
+      std::lock_guard cancel(cancel_mutex_);
+      cancel_.clear();
+    } else {
+      worker_book_.clear();
+      worker_running_ = false;
+    }
+  }
+  worker_changed_.notify_all();
+  return head;
+}
+
+void PcClient::leave_book() {
+  {
+    std::lock_guard lock(worker_mutex_);
+    worker_book_.clear();
+  }
+  worker_changed_.notify_all();
+}
+
+void PcClient::worker_ended() {
+  {
+    std::lock_guard lock(worker_mutex_);
+    worker_book_.clear();
+    worker_running_ = false;
+  }
+  worker_changed_.notify_all();
+}
+
+bool PcClient::worker_running() const {
+  std::lock_guard lock(worker_mutex_);
+  return worker_running_;
+}
+
+void PcClient::set_download(const std::string& id, std::uint64_t total) {
+  std::lock_guard lock(status_mutex_);
+  status_.dl = id;
+  status_.dl_total = total;
+  status_.dl_done = 0;
+}
+
+void PcClient::set_download_done(std::uint64_t done) {
+  std::lock_guard lock(status_mutex_);
+  status_.dl_done = done;
+}
+
+void PcClient::clear_download() {
+  std::lock_guard lock(status_mutex_);
+  status_.dl.clear();
+  status_.dl_done = 0;
+  status_.dl_total = 0;
+}
+
+bool PcClient::claim_push(const std::string& pc_id) {
+  const auto now = config_.clocks.monotonic();
+  std::lock_guard lock(pushes_mutex_);
+  auto last = last_pushes_.find(pc_id);
+  if (last != last_pushes_.end() && now - last->second < kPushGap) return false;
+  last_pushes_.insert_or_assign(pc_id, now);
+  return true;
+}
+
+bool PcClient::claim_list_refresh() {
+  const auto now = config_.clocks.monotonic();
+  std::lock_guard lock(refresh_mutex_);
+  const bool empty = book_list_empty();
+  if (!empty && last_refresh_ && now - *last_refresh_ <= kListRefreshGap) return false;
+  last_refresh_ = now;
+  return true;
+}
+
+bool PcClient::start_thread(std::string name, std::function<void()> body) {
+  if (config_.before_thread_start) config_.before_thread_start();
+  return threads_.start(std::move(name), std::move(body));
 }
 
 void PcClient::forget_pc() {
@@ -200,13 +338,13 @@ std::shared_ptr<PcClient> open_client(ClientConfig config) {
   Cfg link = read_stored_cfg(folder);
   const bool made_id = link.my_id.empty();
   if (made_id) link.my_id = make_my_id();
-  std::vector<std::string> saved_queue = read_stored_queue(folder);
+  std::vector<std::string> queue = read_stored_queue(folder);
   auto client = std::make_shared<PcClient>(std::move(config), std::move(link), read_stored_books(folder));
   if (made_id) client->save_cfg();
-  for (const std::string& id : saved_queue) client->enqueue_download(id);
   for (const DownloadedBook& d : client->list_downloaded()) {
-    if (!d.done) client->enqueue_download(d.book.id);
+    if (!d.done) queue.push_back(d.book.id);
   }
+  client->restore_queue(queue);
   return client;
 }
 

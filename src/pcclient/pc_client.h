@@ -1,37 +1,47 @@
 // PcClient: the live state of the Books-from-the-PC client and the
 // operations over it: the link to the PC (pc.json), the PC's book list
 // (pc-books.json, pc-books.rev), the status the page polls, the download
-// queue (pc-queue.json), the cancel slot the download obeys, unpairing, the
-// download folders, the gate of re-discovery and the cover cache's writes.
-// The network side (requests, discovery, joining, the list fetch, covers)
-// lives in its own files and works through these members.
+// queue (pc-queue.json) with the download thread's flag, the book it is on
+// and the cancel slot it obeys, unpairing, the download folders, the gates
+// of re-discovery, of the places sync's list refresh and of place pushes,
+// and the cover cache's writes. The network side (requests, discovery,
+// joining, the list fetch, covers, downloads, places, the TV) lives in its
+// own files and works through these members.
 // The program keeps one (see process_client.h); a test makes its own over a
 // folder of its own through open_client.
 //
-// Locks. Each group below has its own lock, held only to read, copy or
-// assign; none is held across a file write, and no operation here holds two
-// at once:
+// Locks, all ranked (base/lock_order.h). Each group below has its own lock,
+// held only to read, copy or assign; none is held across a request, a file
+// write or a sleep:
+//   worker_mutex_  the download thread's flag and the book it is on; the
+//                  queue and cancel-slot locks are taken under it
+//   refresh_mutex_ the last list refresh of the places sync; the list lock
+//                  is taken under it
 //   link_mutex_    the link: my_id, the joined PC, auto
 //   list_mutex_    the PC's book list
 //   status_mutex_  the status record (msg, online, dl..., rev)
 //   queue_mutex_   the download queue
 //   cancel_mutex_  the cancel slot
 //   rediscovery_mutex_  the time of the last re-discovery try
-// A caller holding the LibraryState lock may call joined() and
-// pc_book_list(), which take the link and list locks inside it; nothing here
-// takes the LibraryState lock. The savers' locks (one for pc.json, one for
-// pc-queue.json, one for pc-books.json with pc-books.rev, whose temporary
-// files share a name, and one for the cover cache) are outermost: never
-// taken under a data lock. The fetch lock (lock_list_fetch) is outermost
-// too and is taken before the list saver's: it is held across a whole book
-// list fetch, request included, and never under LibraryState or a data lock.
+//   pushes_mutex_  the time of the last place push of each PC book
+// The last seven share one rank: no two are ever held at once. A caller
+// holding the LibraryState lock may call joined(), pc_book_list() and
+// claim_push(). The savers' locks (one for pc.json, one for pc-queue.json,
+// one for pc-books.json with pc-books.rev, whose temporary files share a
+// name, and one for the cover cache) are outermost: never taken under a data
+// lock. The fetch lock (lock_list_fetch) is outermost too and is taken
+// before the list saver's: it is held across a whole book list fetch,
+// request included, and never under LibraryState or a data lock.
 //
 // Thread rules: every public member may be called from any thread.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <map>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +49,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/lock_order.h"
+#include "base/ranked_mutex.h"
 #include "pcbooks/pc_book.h"
 #include "pcclient/cfg.h"
 #include "pcclient/client_config.h"
@@ -50,6 +62,11 @@
 namespace tavro::pcclient {
 
 inline constexpr std::chrono::seconds kRediscoveryGap{60};
+// At most one place push per PC book in this time.
+inline constexpr std::chrono::milliseconds kPushGap{15000};
+// The places sync refreshes a non-empty book list when the last refresh is
+// more than this long ago.
+inline constexpr std::chrono::milliseconds kListRefreshGap{600000};
 
 class PcClient {
  public:
@@ -85,7 +102,7 @@ class PcClient {
   bool book_list_empty() const;
   // One book list fetch at a time: held from the request to the last write,
   // so the list and pc-books.rev always come from the same reply.
-  std::unique_lock<std::mutex> lock_list_fetch() { return std::unique_lock(fetch_mutex_); }
+  std::unique_lock<base::RankedMutex> lock_list_fetch() { return std::unique_lock(fetch_mutex_); }
   // An accepted list: pc-books.json, then the list in memory, then
   // pc-books.rev. A failed write is dropped; memory keeps the new list.
   void replace_book_list(std::vector<pcbooks::PcBook> books, const std::string& rev);
@@ -104,14 +121,60 @@ class PcClient {
   // failure is also on standard error.
   Status save_cover(const std::filesystem::path& file, std::string bytes);
 
-  // Appends `id` unless queued already, then saves pc-queue.json either way.
+  // Appends `id` unless queued already, saves pc-queue.json either way, and
+  // starts the download thread unless it runs.
   void enqueue_download(const std::string& id);
+  // Start-up's queue: each id appended unless queued already; saved once.
+  // Starts no thread (resume_downloads does, once a PC is joined).
+  void restore_queue(const std::vector<std::string>& ids);
   void save_queue();
   std::vector<std::string> download_queue() const;
-  // The id of the book being downloaded; empty when none.
+  // The id of the book being downloaded, as pc_state shows it (set once its
+  // folder and book.json are written); empty when none.
   std::string downloading() const;
   // Not empty: the transfer under way is asked to stop.
   std::string cancel_slot() const;
+  // Takes `id` off the queue and saves it; when the download thread is on
+  // that book (from the moment it left the queue), asks it to stop.
+  void cancel_download(const std::string& id);
+  // Starts the download thread unless it runs. A thread that cannot be
+  // started leaves the flag clear; the queue waits for the next try.
+  void start_download_worker();
+  // Waits at most `limit` until the download thread is not on `id`; true
+  // when it is not.
+  bool wait_until_off(const std::string& id, std::chrono::milliseconds limit);
+
+  // The download thread's side. take_next_book gives the queue's head and
+  // notes it as the book the thread is on, with the cancel slot emptied; or
+  // nothing, with the thread's flag cleared in the same step, so a book
+  // queued at that moment finds no thread and starts one. leave_book notes
+  // that the thread is done with its book; worker_ended clears the flag
+  // (from a scope guard, so a thread that fails cannot leave it set).
+  std::optional<std::string> take_next_book();
+  void leave_book();
+  void worker_ended();
+  bool worker_running() const;
+  // Status of the book being received.
+  void set_download(const std::string& id, std::uint64_t total);
+  void set_download_done(std::uint64_t done);
+  void clear_download();
+  // Removes every entry equal to `id`; saves the queue.
+  void drop_from_queue(const std::string& id);
+
+  // Place pushes: true, noting the time, when none was let through for
+  // `pc_id` within kPushGap on the monotonic clock.
+  bool claim_push(const std::string& pc_id);
+  // The places sync's list refresh: true, noting the time, when the list is
+  // empty or the last refresh is more than kListRefreshGap ago.
+  bool claim_list_refresh();
+
+  // Starts a named client thread whose body runs inside the panic guard.
+  // False when the client is stopping; throws what the system throws when
+  // it cannot start one.
+  bool start_thread(std::string name, std::function<void()> body);
+  // Sleeps `duration` unless the client stops first; false when it stops.
+  bool sleep_unless_stopped(std::chrono::milliseconds duration) { return threads_.wait_for(duration); }
+  bool stopping() const { return threads_.stopping(); }
 
   // Unpairs: no parent, an empty queue, an empty pc-books.rev (the next list
   // fetch asks for the whole list), "*" in the cancel slot, rev + 1.
@@ -129,25 +192,36 @@ class PcClient {
  private:
   const ClientConfig config_;
 
-  mutable std::mutex link_mutex_;
+  mutable base::RankedMutex worker_mutex_{base::kDownloadWorkerRank, "download worker"};
+  std::condition_variable_any worker_changed_;  // the book the thread is on changed
+  bool worker_running_ = false;  // guarded by worker_mutex_
+  std::string worker_book_;      // guarded by worker_mutex_; empty between books
+
+  base::RankedMutex refresh_mutex_{base::kRefreshClockRank, "refresh clock"};
+  std::optional<std::chrono::steady_clock::time_point> last_refresh_;  // guarded by refresh_mutex_
+
+  mutable base::RankedMutex link_mutex_{base::kPcLinkRank, "PC link"};
   Cfg link_;  // guarded by link_mutex_
 
-  mutable std::mutex list_mutex_;
+  mutable base::RankedMutex list_mutex_{base::kPcListRank, "PC list"};
   std::vector<pcbooks::PcBook> books_;  // guarded by list_mutex_
 
-  mutable std::mutex status_mutex_;
+  mutable base::RankedMutex status_mutex_{base::kPcStatusRank, "PC status"};
   PcState status_;  // guarded by status_mutex_; only msg, online, dl, dl_done, dl_total and rev live here
 
-  mutable std::mutex queue_mutex_;
+  mutable base::RankedMutex queue_mutex_{base::kDownloadQueueRank, "download queue"};
   std::vector<std::string> queue_;  // guarded by queue_mutex_; front first, each id once
 
-  mutable std::mutex cancel_mutex_;
+  mutable base::RankedMutex cancel_mutex_{base::kCancelSlotRank, "cancel slot"};
   std::string cancel_;  // guarded by cancel_mutex_
 
-  std::mutex rediscovery_mutex_;
+  base::RankedMutex rediscovery_mutex_{base::kRediscoveryRank, "re-discovery"};
   std::optional<std::chrono::steady_clock::time_point> last_rediscovery_;  // guarded by rediscovery_mutex_
 
-  std::mutex fetch_mutex_;
+  base::RankedMutex pushes_mutex_{base::kPendingPlacesRank, "pending places"};
+  std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> last_pushes_;  // guarded by pushes_mutex_
+
+  base::RankedMutex fetch_mutex_{base::kPcListFetchRank, "PC list fetch"};
 
   SerialSaver cfg_saver_;
   SerialSaver queue_saver_;
@@ -161,8 +235,8 @@ class PcClient {
 // kept aside as pc.json.bad), a new my_id when it has none (pc.json then
 // written at once), the book list from pc-books.json, then the saved queue
 // from pc-queue.json and every unfinished download queued again, in that
-// order, each id once. Never fails: a file that cannot be taken gives its
-// empty value.
+// order, each id once. Starts no thread. Never fails: a file that cannot be
+// taken gives its empty value.
 std::shared_ptr<PcClient> open_client(ClientConfig config);
 
 }  // namespace tavro::pcclient

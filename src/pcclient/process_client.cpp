@@ -1,5 +1,7 @@
 #include "pcclient/process_client.h"
 
+#include "pcclient/download_queue.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -19,6 +21,8 @@ void init_pcbooks(const std::filesystem::path& data_folder) {
   std::call_once(once, [&] {
     auto* kept = new std::shared_ptr<PcClient>(open_client(default_client_config(data_folder, g_automation.load())));
     g_client.store(kept, std::memory_order_release);
+    // Books queued at the last run go on as soon as a PC is joined.
+    resume_downloads(kept->get());
   });
 }
 

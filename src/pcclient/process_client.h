@@ -22,6 +22,8 @@ inline constexpr char kNotStarted[] = "pcbooks not started";
 // default_client_config). Off until called.
 void use_automation_mode(bool automation);
 
+// Makes the client over `data_folder` (see open_client) and, when a PC is
+// joined and books wait, starts their download.
 void init_pcbooks(const std::filesystem::path& data_folder);
 
 // Null before init_pcbooks.

@@ -18,6 +18,8 @@
 
 #include "base/atomic_save.h"
 #include "base/failure_log.h"
+#include "base/lock_order.h"
+#include "base/ranked_mutex.h"
 
 namespace tavro::pcclient {
 
@@ -43,7 +45,7 @@ class SerialSaver {
   }
 
  private:
-  std::mutex mutex_;
+  base::RankedMutex mutex_{base::kPcSaverRank, "PC file saver"};
 };
 
 }  // namespace tavro::pcclient

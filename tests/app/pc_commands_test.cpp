@@ -8,6 +8,7 @@
 #include "library_fixture.h"
 #include "pcclient/client_files.h"
 #include "pcclient/process_client.h"
+#include "fixtures/temp_folder.h"
 
 namespace tavro::app {
 namespace {
@@ -37,18 +38,24 @@ TEST(PcCommands, TableRows) {
     const char* name;
     std::size_t args;
     Runs runs;
+    bool needs_state;
   };
+  // Every pc_* command of the bridge.
   const Row rows[] = {
-      {"pc_state", 0, Runs::kNow},      {"pc_auto", 1, Runs::kNow},      {"pc_forget", 0, Runs::kNow},
-      {"pc_find", 0, Runs::kTask}, {"pc_join", 3, Runs::kTask}, {"pc_books", 1, Runs::kTask},
-      {"pc_cover", 1, Runs::kTask},
+      {"pc_state", 0, Runs::kNow, false},    {"pc_auto", 1, Runs::kNow, false},
+      {"pc_forget", 0, Runs::kNow, false},   {"pc_download", 1, Runs::kNow, false},
+      {"pc_cancel", 1, Runs::kNow, false},   {"pc_find", 0, Runs::kTask, false},
+      {"pc_join", 3, Runs::kTask, false},    {"pc_books", 1, Runs::kTask, false},
+      {"pc_cover", 1, Runs::kTask, false},   {"pc_remove", 1, Runs::kTask, false},
+      {"pc_sync", 0, Runs::kTask, true},     {"pc_tv", 3, Runs::kTask, true},
+      {"pc_tv_state", 0, Runs::kTask, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const Command* c = find_command(row.name);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->args.size(), row.args);
-    EXPECT_FALSE(c->needs_state);
+    EXPECT_EQ(c->needs_state, row.needs_state);
     EXPECT_EQ(c->runs, row.runs);
   }
 }
@@ -88,7 +95,7 @@ TEST(PcCommands, StateAutoAndForget) {
   EXPECT_EQ(f.client->pc_state().rev, 0u) << "auto reloads nothing";
 
   f.client->set_parent(pcclient::Parent{"10.0.0.2", 47822, "Den", "t"});
-  f.client->enqueue_download("b7");
+  f.client->restore_queue({"b7"});  // queued, with no download thread
   EXPECT_EQ(f.pc_call("pc_forget").text, "null");
   EXPECT_EQ(f.pc_call("pc_state").text,
             R"({"joined":false,"pc":"","online":false,"msg":"","auto":true,"dl":"","dl_done":0,"dl_total":0,)"
@@ -113,6 +120,51 @@ TEST(PcCommands, WithoutAClientTheyPanic) {
   }
   // The library commands answer as with no PC.
   EXPECT_EQ(f.call("library").text, "[]");
+}
+
+TEST(PcCommands, DownloadAndCancelWhileNotJoined) {
+  PcFixture f;
+  EXPECT_EQ(f.pc_call("pc_download", R"({"id":"b7"})").text, "Join a PC first (SETTINGS > BOOKS FROM THE PC)");
+  LibraryFixture without;
+  EXPECT_EQ(without.call("pc_download", R"({"id":"b7"})").text, "Join a PC first (SETTINGS > BOOKS FROM THE PC)");
+  f.client->restore_queue({"a", "b7", "c"});
+  auto cancelled = f.pc_call("pc_cancel", R"({"id":"b7"})");
+  EXPECT_TRUE(cancelled.ok);
+  EXPECT_EQ(cancelled.text, "null");
+  EXPECT_EQ(fixtures::read_text(f.data() / pcclient::kQueueFile), R"(["a","c"])");
+  EXPECT_EQ(f.client->cancel_slot(), "");  // nothing was downloading
+  EXPECT_EQ(f.pc_call("pc_cancel", "{}").text, "invalid argument `id` of command `pc_cancel`: the key is missing");
+  // Removing a book never downloaded succeeds and counts a change.
+  EXPECT_EQ(f.pc_call("pc_remove", R"({"id":"zz"})").text, "null");
+  EXPECT_EQ(f.client->pc_state().rev, 1u);
+  // Not joined: the sync does nothing, the TV asks to connect.
+  EXPECT_EQ(f.pc_call("pc_sync").text, "null");
+  EXPECT_EQ(f.pc_call("pc_tv", R"({"cmd":"toggle","id":"","p":null})").text,
+            "Connect to the PC first (Settings > BOOKS FROM THE PC)");
+  EXPECT_EQ(f.pc_call("pc_tv", R"({"cmd":"toggle","id":""})").text,
+            "invalid argument `p` of command `pc_tv`: the key is missing");
+  EXPECT_EQ(f.pc_call("pc_tv_state").text, "not joined to a PC");
+}
+
+// A finished download is a library book with its cover; one without its
+// marker is not.
+TEST(PcCommands, DownloadedBooksJoinTheLibraryAndGiveTheirCovers) {
+  PcFixture f;
+  const fs::path done = f.client->book_folder("abc");
+  fixtures::write_file(done / "book.json", R"({"id":"abc","title":"Old","dur":5,"files":[{"rel":"a/1.mp3","size":3}]})");
+  fixtures::write_file(done / "done", "");
+  fixtures::write_file(done / "cover.webp", "RIFF0000WEBPVP8 ");
+  fixtures::write_file(done / "cover.gif", "GIF89a");
+  fixtures::write_file(f.client->book_folder("unfinished") / "book.json", R"({"id":"unfinished"})");
+  f.client->replace_book_list({pcbooks::PcBook{"abc", "New title"}}, "r");
+  const std::string expected =
+      R"([{"id":"pc:abc","title":"New title","author":"","series":"","order":"","dir":)" +
+      testing::json_text(done.string()) + R"(,"files":[{"path":)" + testing::json_text((done / "a" / "1.mp3").string()) +
+      R"(,"rel":"a/1.mp3","dur":0.0,"size":3,"start":0.0}],"chapters":[],"dur":5.0,"cover":)" +
+      testing::json_text((done / "cover.gif").string()) + R"(,"cover_file":"","hidden_copies":0,"sabp":[]}])";
+  EXPECT_EQ(f.pc_call("library").text, expected);
+  EXPECT_EQ(f.pc_call("cover", R"({"id":"pc:abc"})").text, testing::json_text((done / "cover.gif").string()));
+  EXPECT_EQ(f.pc_call("cover", R"({"id":"pc:unfinished"})").text, R"("")");
 }
 
 TEST(PcCommands, LibraryBorrowsSeriesFromTheClientsList) {

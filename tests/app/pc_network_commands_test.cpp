@@ -7,6 +7,7 @@
 #include "app/pc_commands.h"
 #include "base/fnv1a.h"
 #include "fixtures/fake_pc.h"
+#include "fixtures/wait.h"
 #include "library_fixture.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/process_client.h"
@@ -21,7 +22,7 @@ using testing::LibraryFixture;
 using namespace std::chrono_literals;
 
 struct NetworkFixture : LibraryFixture {
-  explicit NetworkFixture(const FakePc& pc) {
+  explicit NetworkFixture(const FakePc& pc, std::function<void(pcclient::ClientConfig&)> adjust = {}) {
     pcclient::ClientConfig config;
     config.data_folder = data();
     config.discovery_targets = {{pc.ip(), pc.udp_port()}};
@@ -31,6 +32,8 @@ struct NetworkFixture : LibraryFixture {
     // here waits for a read to run out.
     config.timeouts.request_read = config.timeouts.join_read = config.timeouts.cover_read = 5s;
     config.host_name = [] { return std::optional<std::string>("box"); };
+    config.timeouts.file_read = 5s;
+    if (adjust) adjust(config);
     client = pcclient::open_client(config);
   }
   testing::Result pc_call(std::string_view name, std::string_view args = "{}") {
@@ -40,6 +43,12 @@ struct NetworkFixture : LibraryFixture {
   }
   std::shared_ptr<pcclient::PcClient> client;
 };
+
+// Requests and transfers wait long for the fake PC, so a slow machine fails
+// none of them.
+void patient(pcclient::ClientConfig& c) {
+  c.timeouts.request_read = c.timeouts.file_read = c.timeouts.cover_read = std::chrono::seconds(20);
+}
 
 std::string answer_text(const testing::Result& r) { return (r.ok ? "ok: " : "error: ") + r.text; }
 
@@ -115,10 +124,69 @@ TEST(PcNetworkCommands, FindWithNoOneThere) {
   EXPECT_EQ(pc.probes(), 1u);
 }
 
+// progress_set hands the place of a downloaded book as it is, and that of a
+// library book moved onto its twin; the stored place stays the page's.
+TEST(PcNetworkCommands, ProgressSetPushesToThePc) {
+  FakePc pc;
+  pc.set_books(R"([{"id":"T1","title":"Tide","dur":20,"files":[{"rel":"x/1.mp3","dur":20}]}])", "r1");
+  NetworkFixture f(pc, patient);
+  f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
+  EXPECT_EQ(answer_text(f.pc_call("pc_books", R"({"refresh":true})")).substr(0, 4), "ok: ");
+  records::Book book;
+  book.id = "/m/tide";
+  book.title = "Tide";
+  book.files = {{"/m/tide/a.mp3", "a.mp3", 10, 1, 0}, {"/m/tide/b.mp3", "b.mp3", 10, 1, 10}};
+  book.dur = 20;
+  f.state().lock()->books = {book};
+  EXPECT_EQ(answer_text(f.pc_call("progress_set", R"({"id":"pc:K7","p":{"at":1,"marks":[],"t":2}})")), "ok: null");
+  EXPECT_EQ(answer_text(f.pc_call("progress_set", R"({"id":"/m/tide","p":{"at":2,"rel":"b.mp3","t":3}})")),
+            "ok: null");
+  ASSERT_TRUE(pc.wait_for_requests("/child/place", 2));
+  f.client->stop();
+  auto pushed = pc.pushed_places();
+  std::sort(pushed.begin(), pushed.end());
+  ASSERT_EQ(pushed.size(), 2u);
+  EXPECT_EQ(pushed[0].first + " " + pushed[0].second, R"(K7 {"at":1,"marks":[],"t":2})");
+  EXPECT_EQ(pushed[1].first + " " + pushed[1].second, R"(T1 {"at":2,"rel":"x/1.mp3","t":13.0})");
+  EXPECT_EQ(fixtures::read_text(f.data() / "progress.json"),
+            R"({"/m/tide":{"at":2,"rel":"b.mp3","t":3},"pc:K7":{"at":1,"marks":[],"t":2}})");
+}
+
+// A push whose thread the system will not start costs the push only: the
+// place is stored and saved all the same.
+TEST(PcNetworkCommands, ProgressSetKeepsThePlaceWhenNoPushThreadStarts) {
+  FakePc pc;
+  NetworkFixture f(pc, [](pcclient::ClientConfig& c) {
+    c.before_thread_start = [] {
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+  });
+  f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
+  EXPECT_EQ(answer_text(f.pc_call("progress_set", R"({"id":"pc:K7","p":{"at":1}})")), "ok: null");
+  EXPECT_EQ(fixtures::read_text(f.data() / "progress.json"), R"({"pc:K7":{"at":1}})");
+  EXPECT_TRUE(pc.requests_for("/child/place").empty());
+}
+
+// The download commands through the dispatcher: a book queued, fetched and
+// in the library, then removed.
+TEST(PcNetworkCommands, DownloadThenRemove) {
+  FakePc pc;
+  pc.set_books(R"([{"id":"b1","title":"Tide","files":[{"rel":"1.mp3","size":4}]}])", "r1");
+  pc.set_file("b1", 0, "abcd");
+  NetworkFixture f(pc, patient);
+  f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
+  f.pc_call("pc_books", R"({"refresh":true})");
+  EXPECT_EQ(answer_text(f.pc_call("pc_download", R"({"id":"b1"})")), "ok: null");
+  fixtures::wait_until([&] { return f.pc_call("library").text.find("\"pc:b1\"") != std::string::npos; });
+  EXPECT_EQ(answer_text(f.pc_call("pc_remove", R"({"id":"b1"})")), "ok: null");
+  EXPECT_EQ(f.pc_call("library").text, "[]");
+  EXPECT_FALSE(fs::exists(f.client->book_folder("b1")));
+}
+
 TEST(PcNetworkCommands, WithoutAClientTheTaskFails) {
   LibraryFixture f;
   ASSERT_EQ(pcclient::running_client(), nullptr);
-  for (const char* name : {"pc_find", "pc_join", "pc_books", "pc_cover"}) {
+  for (const char* name : {"pc_find", "pc_join", "pc_books", "pc_cover", "pc_remove", "pc_sync", "pc_tv_state"}) {
     SCOPED_TRACE(name);
     const testing::Result r = f.call(name, R"({"ip":"127.0.0.2","port":1,"name":"x","refresh":true,"id":"a"})");
     EXPECT_FALSE(r.ok);

@@ -278,5 +278,39 @@ TEST_F(DriverTest, PcDiscoveryOnlyWhereAutomationSays) {
   EXPECT_EQ(pc.probes(), probes);
 }
 
+// From joining to a place on the PC, through the program's own start-up
+// and dispatcher: the book downloads, shows in the library with its files
+// in its folder, and a place set for it reaches the PC.
+TEST_F(DriverTest, PcBookDownloadedIntoTheLibraryAndItsPlaceSent) {
+  fixtures::FakePc pc;
+  pc.set_books(R"([{"id":"b7","title":"Harbour","cover":true,"files":[{"rel":"01.mp3","size":6,"dur":3}]}])", "r1");
+  pc.set_file("b7", 0, "sounds");
+  pc.set_cover("b7", "GIF89a");
+  const std::string port = std::to_string(pc.http_port());
+  DriverProcess d(tmp_ / "xdg", tmp_.path(), {{"TAVRO_AUTOMATION", "1"}});
+  EXPECT_EQ(d.call(R"({"cmd":"pc_join","args":{"ip":"127.0.0.2","port":)" + port + R"(,"name":"Den"}})"),
+            R"({"ok":"allowed"})");
+  const std::optional<std::string> books = d.call(R"({"cmd":"pc_books","args":{"refresh":true}})");
+  ASSERT_TRUE(books);
+  EXPECT_NE(books->find(R"("id":"b7")"), std::string::npos) << *books;
+  EXPECT_EQ(d.call(R"({"cmd":"pc_download","args":{"id":"b7"}})"), R"({"ok":null})");
+  std::optional<std::string> library;
+  fixtures::wait_until([&] {
+    library = d.call(R"({"cmd":"library"})");
+    return !library || library->find(R"("id":"pc:b7")") != std::string::npos;
+  }, std::chrono::milliseconds(50));
+  ASSERT_TRUE(library);
+  EXPECT_NE(library->find(R"("title":"Harbour")"), std::string::npos) << *library;
+  EXPECT_NE(library->find("cover.gif"), std::string::npos) << *library;
+  EXPECT_EQ(d.call(R"({"cmd":"progress_set","args":{"id":"pc:b7","p":{"at":5,"rel":"01.mp3","t":1.5}}})"),
+            R"({"ok":null})");
+  ASSERT_TRUE(pc.wait_for_requests("/child/place", 1, std::chrono::seconds(30)));
+  const auto pushed = pc.pushed_places();
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(pushed[0].first, "b7");
+  EXPECT_EQ(pushed[0].second, R"({"at":5,"rel":"01.mp3","t":1.5})");
+  EXPECT_EQ(d.wait(), 0);
+}
+
 }  // namespace
 }  // namespace tavro::driver

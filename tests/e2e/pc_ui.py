@@ -261,7 +261,7 @@ def scenario_download_places_tv():
 
 
 def main():
-    harness.run_scenarios((scenario_join_and_search, scenario_finder))
+    harness.run_scenarios((scenario_join_and_search, scenario_finder, scenario_download_places_tv))
 
 
 if __name__ == "__main__":

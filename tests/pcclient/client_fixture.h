@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -80,12 +81,18 @@ inline Parent parent_of(const fixtures::FakePc& pc) { return {pc.ip(), pc.http_p
 // A client over its own folder, joined to `pc`, probing `probed` only.
 class JoinedFixture : public ClientFixture {
  public:
-  JoinedFixture(const fixtures::FakePc& pc, std::vector<const fixtures::FakePc*> probed = {}) {
+  // `frozen`: the monotonic clock moves only when the test moves it (no
+  // discovery may run then, since it waits on that clock).
+  // `adjust` changes the config last.
+  JoinedFixture(const fixtures::FakePc& pc, std::vector<const fixtures::FakePc*> probed = {}, bool frozen = false,
+                const std::function<void(ClientConfig&)>& adjust = {})
+      : frozen_(frozen) {
     client = open([&](ClientConfig& c) {
       use_short_waits(c);
       c.discovery_targets.clear();
       for (const fixtures::FakePc* p : probed) c.discovery_targets.push_back(target_of(*p));
       c.clocks.monotonic = [this] { return now(); };
+      if (adjust) adjust(c);
     });
     client->set_parent(parent_of(pc));
   }
@@ -94,7 +101,7 @@ class JoinedFixture : public ClientFixture {
   // that discovery still runs in real time.
   std::chrono::steady_clock::time_point now() const {
     std::lock_guard lock(clock_mutex_);
-    return std::chrono::steady_clock::now() + offset_;
+    return (frozen_ ? base_ : std::chrono::steady_clock::now()) + offset_;
   }
   void advance(std::chrono::milliseconds by) {
     std::lock_guard lock(clock_mutex_);
@@ -103,6 +110,8 @@ class JoinedFixture : public ClientFixture {
 
  private:
   mutable std::mutex clock_mutex_;
+  const bool frozen_;
+  const std::chrono::steady_clock::time_point base_ = std::chrono::steady_clock::now();
   std::chrono::milliseconds offset_{0};
 
  public:

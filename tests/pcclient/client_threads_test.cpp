@@ -31,7 +31,7 @@ TEST(ClientThreads, StopCutsWaitsShortAndJoins) {
     ++panics;
   });
   ASSERT_TRUE(threads.start("failing", [] { throw guard::Panic("boom"); }));
-  // Short-lived threads are joined when the next one starts.
+  // Short-lived threads let go of themselves as they end.
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(threads.start("short", [&] { ++finished; }));
 
   const auto began = std::chrono::steady_clock::now();

@@ -128,7 +128,9 @@ TEST(PcState, ConcurrentChangesLeaveTheLastOnDisk) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kRounds; ++i) {
-        client->enqueue_download("t" + std::to_string(t) + "-" + std::to_string(i));
+        // Queued and saved as enqueue_download does, with no download thread
+        // taking the ids off again.
+        client->restore_queue({"t" + std::to_string(t) + "-" + std::to_string(i)});
         client->set_auto(i % 2 == 0);
       }
     });

@@ -1,0 +1,269 @@
+#include "pcclient/download_worker.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "base/atomic_save.h"
+#include "base/file_kinds.h"
+#include "json/writer.h"
+#include "base/unique_fd.h"
+#include "pcbooks/pc_book_json.h"
+#include "pcclient/answer_caps.h"
+#include "pcclient/download_folder.h"
+#include "pcclient/http_get.h"
+#include "pcclient/io_error.h"
+#include "pcclient/pc_client.h"
+#include "pcclient/pc_get.h"
+#include "pcclient/url_encode.h"
+
+namespace tavro::pcclient {
+namespace fs = std::filesystem;
+namespace {
+
+// How a book ended. The three kinds that say the PC could not deliver keep
+// the book queued for a later try; the client stopping leaves everything
+// as it is.
+enum class Ending { kDone, kNoReply, kBrokenOff, kWrongLength, kOther, kClientStopping };
+
+bool leaves_book_queued(Ending e) {
+  return e == Ending::kNoReply || e == Ending::kBrokenOff || e == Ending::kWrongLength;
+}
+
+struct Outcome {
+  Ending ending = Ending::kDone;
+  std::string error;
+};
+
+Outcome failed(Ending ending, std::string error) { return {ending, std::move(error)}; }
+
+// Clears the thread's flag when the body leaves by any way but the one that
+// cleared it already (the queue found empty).
+class FlagGuard {
+ public:
+  explicit FlagGuard(PcClient& client) : client_(client) {}
+  ~FlagGuard() {
+    if (armed_) client_.worker_ended();
+  }
+  void disarm() { armed_ = false; }
+
+ private:
+  PcClient& client_;
+  bool armed_ = true;
+};
+
+bool is_file(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::status(path, ec));
+}
+
+std::string error_text(const std::error_code& ec) { return io_error_text(ec.value()); }
+
+class BookDownload {
+ public:
+  BookDownload(PcClient& client, pcbooks::PcBook book, Parent parent)
+      : client_(client), book_(std::move(book)), parent_(std::move(parent)),
+        folder_(client.book_folder(book_.id)) {}
+
+  Outcome run() {
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (ec) return failed(Ending::kOther, storage_error(error_text(ec)));
+    json::Writer record;
+    pcbooks::write_pc_book(record, book_);
+    if (Status saved = atomic_save(folder_ / kBookFile, record.take()); !saved.ok()) {
+      return failed(Ending::kOther, saved.message());
+    }
+    std::uint64_t total = 0;
+    for (const pcbooks::PcFile& f : book_.files) total += f.size;
+    client_.set_download(book_.id, total);
+    if (book_.cover) fetch_cover();
+    const std::optional<std::vector<fs::path>> targets = book_file_paths(folder_, book_.files);
+    if (!targets) return failed(Ending::kOther, kStrangeFileName);
+    for (std::size_t i = 0; i < book_.files.size(); ++i) {
+      if (Outcome file = fetch_file(i, (*targets)[i]); file.ending != Ending::kDone) return file;
+    }
+    if (std::optional<Outcome> stop = stop_asked()) return *stop;
+    if (Status marked = atomic_save(folder_ / kDoneMarker, ""); !marked.ok()) {
+      return failed(Ending::kOther, marked.message());
+    }
+    return {};
+  }
+
+ private:
+  std::string query(std::string_view path) const {
+    return std::string(path) + "?t=" + url_encode(parent_.token) + "&id=" + url_encode(book_.id);
+  }
+
+  // A stop asked for this book (or for whatever is under way), or the client
+  // stopping.
+  std::optional<Outcome> stop_asked() const {
+    if (client_.stopping()) return failed(Ending::kClientStopping, kDownloadStopped);
+    if (!client_.cancel_slot().empty()) return failed(Ending::kOther, kDownloadStopped);
+    return std::nullopt;
+  }
+
+  // Any failure here is let go: the book downloads without its cover.
+  void fetch_cover() {
+    for (const FileKind& kind : kFileKinds) {
+      if (kind.cover_cache && is_file(folder_ / ("cover." + std::string(kind.ext)))) return;
+    }
+    const TimeOuts& t = client_.config().timeouts;
+    Result<PcReply> reply = http_get(parent_.ip, parent_.port, query("/child/bookcover"), t.cover_read, 0, t.connect);
+    if (!reply || reply->status() != 200) return;
+    Result<std::string> body = reply->read_to_end(kCoverAnswerCap);
+    if (!body || body->empty()) return;
+    atomic_save(folder_ / ("cover." + std::string(cover_ext(*body))), *body).ignore();
+  }
+
+  Outcome fetch_file(std::size_t index, const fs::path& target) {
+    const pcbooks::PcFile& f = book_.files[index];
+    std::error_code ec;
+    const std::uintmax_t present = fs::file_size(target, ec);
+    if (!ec && present == f.size) {
+      finished_ += f.size;
+      client_.set_download_done(finished_);
+      return {};
+    }
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) return failed(Ending::kOther, error_text(ec));
+    const fs::path part = target.parent_path() / ("." + target.filename().string() + ".part");
+    // A part file as long as the file or longer, and any part of a file of
+    // size 0, start over.
+    std::uint64_t offset = 0;
+    if (const std::uintmax_t had = fs::file_size(part, ec); !ec && had < f.size) offset = had;
+    if (std::optional<Outcome> stop = stop_asked()) return *stop;
+
+    const TimeOuts& t = client_.config().timeouts;
+    const std::string target_query = query("/child/bookfile") + "&i=" + std::to_string(index);
+    Result<PcReply> reply = http_get(parent_.ip, parent_.port, target_query, t.file_read, offset, t.connect);
+    if (!reply) return failed(Ending::kNoReply, client_.mark_offline(reply.error().message));
+    client_.set_online(true);
+    const std::uint16_t status = reply->status();
+    if (status == 401) return failed(Ending::kOther, no_longer_lets_in_text(parent_.name));
+    if (status != 200 && status != 206) {
+      return failed(Ending::kOther,
+                    parent_.name + " answered " + std::to_string(status) + " for " + f.rel);
+    }
+    // Only a resume appends; a 206 to a request from the start is the
+    // whole file all the same.
+    const bool append = status == 206 && offset > 0;
+    UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC),
+                        0644));
+    if (!out.valid()) return failed(Ending::kOther, storage_error(io_error_text(errno)));
+    std::uint64_t received = append ? offset : 0;
+    for (;;) {
+      if (std::optional<Outcome> stop = stop_asked()) return *stop;
+      Result<std::string_view> chunk = reply->read_chunk();
+      if (!chunk) {
+        client_.set_online(false);
+        return failed(Ending::kBrokenOff, "the PC stopped sending (" + chunk.error().message + ")");
+      }
+      if (chunk->empty()) break;
+      // More than the file's size can only be a broken or hostile PC: stop
+      // before a byte of it reaches the disk, which it could fill.
+      if (f.size != 0 && chunk->size() > f.size - received) {
+        client_.set_online(false);
+        return failed(Ending::kWrongLength, short_file_text(f.rel));
+      }
+      if (Status written = write_all(out.get(), *chunk); !written.ok()) {
+        return failed(Ending::kOther, "phone full? (" + written.message() + ")");
+      }
+      received += chunk->size();
+      client_.set_download_done(finished_ + received);
+    }
+    if (::close(out.release()) != 0) return failed(Ending::kOther, "phone full? (" + io_error_text(errno) + ")");
+    if (f.size != 0 && received != f.size) {
+      client_.set_online(false);
+      return failed(Ending::kWrongLength, short_file_text(f.rel));
+    }
+    fs::rename(part, target, ec);
+    if (ec) return failed(Ending::kOther, error_text(ec));
+    finished_ += f.size;
+    return {};
+  }
+
+  static Status write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Status::Fail(io_error_text(errno));
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return Status::Ok();
+  }
+
+  PcClient& client_;
+  const pcbooks::PcBook book_;
+  const Parent parent_;
+  const fs::path folder_;
+  std::uint64_t finished_ = 0;  // bytes of the files already handled
+};
+
+// The record to download: the PC's list entry, else the book.json of an
+// earlier attempt.
+std::optional<pcbooks::PcBook> book_to_fetch(PcClient& client, const std::string& id) {
+  for (pcbooks::PcBook& book : client.pc_book_list()) {
+    if (book.id == id) return std::move(book);
+  }
+  // Listed with no lock held: the folders are read from disk.
+  for (DownloadedBook& d : client.list_downloaded()) {
+    if (d.book.id == id) return std::move(d.book);
+  }
+  return std::nullopt;
+}
+
+Outcome download_book(PcClient& client, const std::string& id) {
+  std::optional<pcbooks::PcBook> book = book_to_fetch(client, id);
+  if (!book) return failed(Ending::kOther, kNotOnList);
+  const Cfg cfg = client.current_cfg();
+  if (!cfg.parent) return failed(Ending::kOther, kNotJoined);
+  return BookDownload(client, std::move(*book), *cfg.parent).run();
+}
+
+}  // namespace
+
+std::string storage_error(std::string_view why) { return "phone storage: " + std::string(why); }
+
+std::string waiting_text(std::string_view name, std::uint64_t books) {
+  const std::string count = books == 1 ? "1 book" : std::to_string(books) + " books";
+  return "Waiting for " + std::string(name) + " - " + count + " will download when it can be reached";
+}
+
+std::string short_file_text(std::string_view rel) {
+  return std::string(rel) + " came through short - it will be tried again";
+}
+
+void download_worker(PcClient& client) {
+  FlagGuard flag(client);
+  for (;;) {
+    const std::optional<std::string> id = client.take_next_book();
+    if (!id) {
+      flag.disarm();  // cleared with the last look at the queue
+      return;
+    }
+    if (client.config().on_book_taken) client.config().on_book_taken(*id);
+    const Outcome outcome = download_book(client, *id);
+    client.leave_book();
+    client.clear_download();
+    if (outcome.ending == Ending::kClientStopping) return;
+    if (leaves_book_queued(outcome.ending)) {
+      const std::uint64_t waiting = client.download_queue().size();
+      const Cfg cfg = client.current_cfg();
+      client.set_pc_msg(waiting_text(cfg.parent ? cfg.parent->name : "the PC", waiting));
+      client.save_queue();
+      client.bump_pc_rev();
+      return;
+    }
+    client.drop_from_queue(*id);
+    if (outcome.ending != Ending::kDone) client.set_pc_msg(outcome.error);
+    client.bump_pc_rev();
+  }
+}
+
+}  // namespace tavro::pcclient

@@ -1,0 +1,186 @@
+#include "pcclient/places_sync.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "guard/panic.h"
+#include "json/reader.h"
+#include "library/library_state.h"
+#include "library/timeline.h"
+#include "library/twins_cache.h"
+#include "pcclient/answer_caps.h"
+#include "pcclient/book_list.h"
+#include "pcclient/download_queue.h"
+#include "pcclient/pc_client.h"
+#include "pcclient/pc_get.h"
+#include "pcclient/pc_library.h"
+#include "pcclient/place_push.h"
+
+namespace tavro::pcclient {
+namespace {
+
+// "<what> at line L column C" for the first character of a value that is
+// not the object it should be.
+std::string not_an_object_text(std::string_view body) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (char c : body) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "expected a JSON object at line " + std::to_string(line) + " column " + std::to_string(column);
+}
+
+const json::Value* find_place(const json::Value::Object& places, std::string_view id) {
+  auto it = places.find(id);
+  return it == places.end() ? nullptr : &it->second;
+}
+
+template <class T>
+const T* first_with_id(const std::vector<T>& items, std::string_view id) {
+  auto it = std::find_if(items.begin(), items.end(), [&](const T& x) { return x.id == id; });
+  return it == items.end() ? nullptr : &*it;
+}
+
+struct Merge {
+  OutgoingPlaces outgoing;
+  bool changed = false;
+};
+
+// Steps under the LibraryState lock: no request, no lock but the twins
+// cache's, taken inside twins_cached.
+Merge merge_places(library::LibraryData& data, const json::Value::Object& pc_places,
+                   const std::vector<pcbooks::PcBook>& pc_books) {
+  Merge m;
+  records::ProgressMap& local = data.progress;
+  // The PC's places of downloaded books, taken over whole when newer.
+  for (const auto& [pc_id, place] : pc_places) {
+    const std::string key = std::string(kPcIdPrefix) + pc_id;
+    if (place_time(&place) > place_time(find_place(local, key))) {
+      local.insert_or_assign(key, place);
+      m.changed = true;
+    }
+  }
+  // Local places of downloaded books that are newer than the PC's.
+  for (const auto& [key, place] : local) {
+    if (!key.starts_with(kPcIdPrefix)) continue;
+    const std::string pc_id = key.substr(kPcIdPrefix.size());
+    if (place_time(&place) > place_time(find_place(pc_places, pc_id))) m.outgoing.emplace_back(pc_id, place);
+  }
+  // Twins: the cached pairs, and library books whose id is a PC id of the
+  // places.
+  const twins::TwinsMap twins = library::twins_cached(data.books, pc_books);
+  std::vector<std::pair<std::string, std::string>> pairs(twins.begin(), twins.end());
+  for (const auto& entry : pc_places) {
+    const std::string& pc_id = entry.first;
+    if (!twins.contains(pc_id) && first_with_id(data.books, pc_id)) pairs.emplace_back(pc_id, pc_id);
+  }
+  for (const auto& [library_id, pc_id] : pairs) {
+    const records::Book* book = first_with_id(data.books, library_id);
+    if (!book) continue;
+    const bool same = library_id == pc_id;
+    const pcbooks::PcBook* pc_book = same ? nullptr : first_with_id(pc_books, pc_id);
+    if (!same && !pc_book) continue;
+    const json::Value* local_place = find_place(local, library_id);
+    const json::Value* pc_place = find_place(pc_places, pc_id);
+    const std::int64_t local_time = place_time(local_place);
+    const std::int64_t pc_time = place_time(pc_place);
+    if (pc_time > local_time) {
+      std::optional<json::Value> taken =
+          same ? std::optional<json::Value>(*pc_place)
+               : library::map_progress(*pc_place, library::pc_book_timeline(*pc_book), library::book_timeline(*book));
+      if (!taken) continue;
+      // The bookmarks stay this device's own.
+      if (local_place) {
+        const json::Value* marks = local_place->find("marks");
+        if (json::Value::Object* object = taken->as_object(); object && marks) object->insert_or_assign("marks", *marks);
+      }
+      local.insert_or_assign(library_id, std::move(*taken));
+      m.changed = true;
+    } else if (local_place && local_time > pc_time) {
+      std::optional<json::Value> sent =
+          same ? std::optional<json::Value>(*local_place)
+               : library::map_progress(*local_place, library::book_timeline(*book), library::pc_book_timeline(*pc_book));
+      if (!sent) continue;
+      queue_outgoing(m.outgoing, pc_id, std::move(*sent), local_time);
+    }
+  }
+  return m;
+}
+
+}  // namespace
+
+std::int64_t place_time(const json::Value* place) {
+  if (!place) return -1;
+  const json::Value* at = place->find("at");
+  if (!at) return 0;
+  if (const std::int64_t* i = at->as_int()) return *i;
+  if (const std::uint64_t* u = at->as_uint()) {
+    return *u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ? static_cast<std::int64_t>(*u)
+                                                                                       : 0;
+  }
+  return 0;
+}
+
+void queue_outgoing(OutgoingPlaces& out, const std::string& pc_id, json::Value place, std::int64_t local_time) {
+  for (const auto& [id, queued] : out) {
+    if (id == pc_id && place_time(&queued) >= local_time) return;
+  }
+  std::erase_if(out, [&](const auto& entry) { return entry.first == pc_id; });
+  out.emplace_back(pc_id, std::move(place));
+}
+
+Result<json::Value::Object> fetch_places(PcClient& client) {
+  Result<std::string> body = pc_get(client, "/child/places", "", kPlacesAnswerCap);
+  if (!body) return body.error();
+  Result<json::Value> value = json::parse_value(*body);
+  if (!value) return value.error();
+  json::Value::Object* places = value->as_object();
+  if (!places) return Error{not_an_object_text(*body)};
+  return std::move(*places);
+}
+
+Status sync_places(PcClient* client, library::LibraryState& state) {
+  if (!client || !client->joined()) return Status::Ok();
+  Result<json::Value::Object> pc_places = fetch_places(*client);
+  if (!pc_places) return Status::Fail(pc_places.error().message);
+  // A failed refresh shows in `msg`; the run goes on with the stored list.
+  if (client->claim_list_refresh()) refresh_pc_books(*client, true);
+  const std::vector<pcbooks::PcBook> pc_books = client->pc_book_list();
+  Merge merge;
+  {
+    auto locked = state.lock();
+    merge = merge_places(*locked, *pc_places, pc_books);
+    if (merge.changed) library::save_progress(locked).ignore();  // a failure is on standard error
+  }
+  for (const auto& [pc_id, place] : merge.outgoing) {
+    if (Status pushed = push_place(*client, pc_id, place); !pushed.ok()) return pushed;
+  }
+  if (merge.changed) client->bump_pc_rev();
+  return Status::Ok();
+}
+
+void start_sync_thread(PcClient& client, std::function<void()> run_once) {
+  client.start_thread("pc-sync", [&client, run_once = std::move(run_once)] {
+    while (client.sleep_unless_stopped(client.config().sync_period)) {
+      // One run that fails leaves the next ones to come.
+      guard::run_guarded(run_once);
+    }
+  });
+}
+
+void start_places_sync(PcClient& client, std::shared_ptr<library::LibraryState> state) {
+  start_sync_thread(client, [&client, state = std::move(state)] {
+    // Nobody waits for the sync thread's runs: a failure is dropped, and the
+    // downloads resume whatever the sync gave.
+    guard::run_guarded([&] { sync_places(&client, *state).ignore(); });
+    resume_downloads(&client);
+  });
+}
+
+}  // namespace tavro::pcclient

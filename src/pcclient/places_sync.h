@@ -1,0 +1,71 @@
+// Places sync: listening places kept in step with the joined PC, both ways.
+// One run (sync_places) fetches the PC's places ("/child/places", one JSON
+// object from PC book id to place), refreshes the PC book list when it is
+// empty or was refreshed more than kListRefreshGap ago (monotonic clock),
+// then, under the LibraryState lock:
+//  - takes over every PC place newer than the local one under "pc:<id>";
+//  - queues every local "pc:" place newer than the PC's;
+//  - for each library book with a twin on the PC (the twins cache, plus a
+//    library book whose id is itself a PC id of the places), moves the newer
+//    place across with map_progress: a place pulled keeps the local
+//    bookmarks, a place pushed drops them; of several places queued for one
+//    PC book the one with the greatest place time goes (the first on a tie);
+//  - saves progress.json when anything was taken over;
+// and, with the lock released, pushes the queued places one by one. The
+// first push that fails ends the run with its text; `rev` moves only after a
+// whole run that took a place over.
+//
+// "Newer" compares place times: the integer "at" of an object place (0 for
+// any other place or "at"), -1 where a side has no place at all.
+//
+// The sync thread runs a sync every sync_period (first after one period),
+// then resumes downloads; a run that fails or throws ends that run only.
+//
+// Thread rules: sync_places blocks on the network and runs on the sync
+// thread or the blocking pool; no lock is held across a request.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/status.h"
+#include "json/value.h"
+
+namespace tavro::library {
+class LibraryState;
+}
+
+namespace tavro::pcclient {
+
+class PcClient;
+
+// The PC's places, or the text of a failed request or of a reply that is
+// not one JSON object ("<why> at line L column C").
+Result<json::Value::Object> fetch_places(PcClient& client);
+
+// The place time of a place; -1 for none (a null pointer).
+std::int64_t place_time(const json::Value* place);
+
+// The places queued for the PC in one run, in the order they go.
+using OutgoingPlaces = std::vector<std::pair<std::string, json::Value>>;
+// Queues `place` for `pc_id`, whose local place had the time `local_time`,
+// unless a place already queued for that id has that time or more; the
+// place it wins over leaves the queue.
+void queue_outgoing(OutgoingPlaces& out, const std::string& pc_id, json::Value place, std::int64_t local_time);
+
+// Nothing happens, and the run succeeds, without a client or a joined PC.
+Status sync_places(PcClient* client, library::LibraryState& state);
+
+// Starts the sync thread: `run_once` every sync_period until the client
+// stops, each run inside its own guard.
+void start_sync_thread(PcClient& client, std::function<void()> run_once);
+// The program's sync thread: sync_places (its failure dropped), then
+// resume_downloads.
+void start_places_sync(PcClient& client, std::shared_ptr<library::LibraryState> state);
+
+}  // namespace tavro::pcclient

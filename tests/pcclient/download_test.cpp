@@ -1,0 +1,424 @@
+// Downloads against a fake PC on loopback: a whole book into its folder and
+// into the library, resumed part files, how each failure leaves the queue,
+// `msg` and `online`, hostile file names, stops (cancel, forget, remove)
+// while a transfer stalls and before the book's folder exists, and the one
+// download thread.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "client_fixture.h"
+#include "fixtures/wait.h"
+#include "pcbooks/pc_book_json.h"
+#include "pcclient/book_list.h"
+#include "pcclient/client_files.h"
+#include "pcclient/download_folder.h"
+#include "pcclient/download_queue.h"
+#include "pcclient/download_worker.h"
+#include "pcclient/pc_library.h"
+
+namespace tavro::pcclient {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::FakeAnswer;
+using fixtures::FakePc;
+using fixtures::wait_until;
+using testing::JoinedFixture;
+using Shape = FakeAnswer::Shape;
+
+constexpr char kPng[] = "\x89PNG\r\n\x1a\nrest";
+
+// A book "b1" of two files, 01.mp3 (5 bytes, "hello") and cd2/02.mp3 (3
+// bytes, "abc"), with a cover.
+void offer_book(FakePc& pc, std::string extra_books = "") {
+  pc.set_books(R"([{"id":"b1","title":"Harbour","cover":true,"dur":20,)"
+               R"("files":[{"rel":"01.mp3","size":5,"dur":10},{"rel":"cd2/02.mp3","size":3,"dur":10,"start":10}]})" +
+                   extra_books + "]",
+               "r1");
+  pc.set_file("b1", 0, "hello");
+  pc.set_file("b1", 1, "abc");
+  pc.set_cover("b1", kPng);
+}
+
+// "hello" for a file, of which only the first `sent` bytes come until the
+// fake PC is released.
+FakeAnswer stalled_hello(std::size_t sent) {
+  FakeAnswer hang = FakeAnswer::shaped(Shape::kStall, FakeAnswer::status(200, "hello"));
+  hang.stall_after = sent;
+  return hang;
+}
+
+struct DownloadFixture : JoinedFixture {
+  // Receives wait long, so a slow machine fails no transfer; a test that
+  // needs a stalled transfer to fail asks for `short_reads` (500 ms).
+  explicit DownloadFixture(FakePc& pc, bool short_reads = false)
+      : JoinedFixture(pc, {}, false, [short_reads](ClientConfig& c) {
+          c.timeouts.request_read = c.timeouts.cover_read = std::chrono::seconds(20);
+          if (!short_reads) c.timeouts.file_read = std::chrono::seconds(20);
+        }) {
+    refresh_pc_books(*client, true);
+  }
+  fs::path folder(const std::string& id = "b1") const { return client->book_folder(id); }
+  void wait_idle() const {
+    wait_until([&] { return !client->worker_running(); });
+  }
+  void download(const std::string& id = "b1") {
+    ASSERT_TRUE(request_download(client.get(), id).ok());
+    wait_idle();
+  }
+};
+
+std::vector<std::string> library_ids(const PcClient& client) {
+  std::vector<std::string> ids;
+  for (const records::Book& b : pc_library_books(&client)) ids.push_back(b.id);
+  return ids;
+}
+
+TEST(Download, WholeBookIntoItsFolderAndTheLibrary) {
+  FakePc pc;
+  offer_book(pc);
+  DownloadFixture f(pc);
+  EXPECT_EQ(request_download(nullptr, "b1").message(), kJoinFirst);
+  f.download();
+
+  const fs::path folder = f.folder();
+  EXPECT_EQ(fixtures::read_text(folder / "01.mp3"), "hello");
+  EXPECT_EQ(fixtures::read_text(folder / "cd2" / "02.mp3"), "abc");
+  EXPECT_EQ(fixtures::read_text(folder / "cover.png"), std::string(kPng));
+  EXPECT_EQ(fixtures::read_text(folder / kDoneMarker), "");
+  EXPECT_FALSE(fs::exists(folder / ".01.mp3.part"));
+  const PcState state = f.client->pc_state();
+  EXPECT_EQ(state.queue, std::vector<std::string>{});
+  EXPECT_EQ(state.dl, "");
+  EXPECT_EQ(state.msg, "");
+  EXPECT_TRUE(state.online);
+  EXPECT_EQ(state.rev, 1u);
+
+  const std::vector<records::Book> books = pc_library_books(f.client.get());
+  ASSERT_EQ(books.size(), 1u);
+  EXPECT_EQ(books[0].id, "pc:b1");
+  EXPECT_EQ(books[0].title, "Harbour");
+  EXPECT_EQ(books[0].dir, folder.string());
+  EXPECT_EQ(books[0].cover, (folder / "cover.png").string());
+  ASSERT_EQ(books[0].files.size(), 2u);
+  EXPECT_EQ(books[0].files[1].path, (folder / "cd2" / "02.mp3").string());
+  EXPECT_EQ(books[0].files[1].start, 10.0);
+  // The token goes with every request, the cover before the files.
+  const std::vector<fixtures::FakeRequest> seen = pc.requests();
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen[1].path, "/child/bookcover");
+  EXPECT_EQ(seen[2].query, "t=tok%2F1%20%2B%26&id=b1&i=0");
+  EXPECT_EQ(seen[2].range, "");
+
+  // Listed again, the book is "done"; a second download fetches nothing.
+  EXPECT_EQ(refresh_pc_books(*f.client, false)[0].here, "done");
+  const std::size_t asked = pc.requests().size();
+  f.download();
+  EXPECT_EQ(pc.requests().size(), asked);
+}
+
+TEST(Download, ResumeTable) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> part;  // the part file of 01.mp3 before the download
+    std::optional<FakeAnswer> answer;  // what the PC sends for it instead of its own answer
+    std::string range;                 // the Range header sent
+  };
+  const Row rows[] = {
+      {"206 appends", "hel", std::nullopt, "bytes=3-"},
+      {"200 starts over", "xx", FakeAnswer::status(200, "hello"), "bytes=2-"},
+      {"a part as long as the file starts over", "hellx", std::nullopt, ""},
+      {"a longer part starts over", "hello world", std::nullopt, ""},
+      // Only a resume appends: a 206 to a request from the start is the
+      // whole file.
+      {"206 from the start", "hellohello", FakeAnswer::status(206, "hello"), ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakePc pc;
+    offer_book(pc);
+    DownloadFixture f(pc);
+    if (row.part) f.write(f.folder() / ".01.mp3.part", *row.part);
+    if (row.answer) pc.push_answer("/child/bookfile", *row.answer);
+    f.download();
+    EXPECT_EQ(fixtures::read_text(f.folder() / "01.mp3"), "hello");
+    EXPECT_EQ(f.client->pc_state().msg, "");
+    const std::vector<fixtures::FakeRequest> files = pc.requests_for("/child/bookfile");
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files[0].range, row.range);
+  }
+}
+
+TEST(Download, FilesOfSizeZero) {
+  FakePc pc;
+  pc.set_books(R"([{"id":"z","files":[{"rel":"empty.mp3"},{"rel":"any.mp3"}]}])", "r1");
+  pc.set_file("z", 0, "");
+  pc.set_file("z", 1, "unsized");
+  DownloadFixture f(pc);
+  f.write(f.folder("z") / ".any.mp3.part", "old");  // never resumed
+  f.download("z");
+  EXPECT_EQ(fixtures::read_text(f.folder("z") / "empty.mp3"), "");
+  EXPECT_EQ(fixtures::read_text(f.folder("z") / "any.mp3"), "unsized");
+  EXPECT_EQ(pc.requests_for("/child/bookfile")[1].range, "");
+  // An empty target counts as present; one of 7 bytes is not of size 0.
+  fs::remove(f.folder("z") / kDoneMarker);
+  f.download("z");
+  const std::vector<fixtures::FakeRequest> files = pc.requests_for("/child/bookfile");
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[2].param("i"), "1");
+}
+
+TEST(Download, FailureTable) {
+  const std::string waiting = "Waiting for Den PC - 1 book will download when it can be reached";
+  struct Row {
+    const char* name;
+    bool online_before;
+    std::optional<FakeAnswer> answer;  // for 01.mp3; nothing: no PC at the stored address
+    std::vector<std::string> queue;    // after the thread ended
+    std::string msg;
+    bool online;
+  };
+  const std::vector<Row> rows = {
+      {"no reply", true, std::nullopt, {"b1"}, waiting, false},
+      {"broken off", true, stalled_hello(2), {"b1"}, waiting, false},
+      {"short", true, FakeAnswer::status(200, "hel"), {"b1"}, waiting, false},
+      {"too long", true, FakeAnswer::status(200, "hello and more"), {"b1"}, waiting, false},
+      {"401", true, FakeAnswer::status(401), {}, "Den PC no longer lets this phone in - JOIN again", true},
+      {"404", true, FakeAnswer::status(404), {}, "Den PC answered 404 for 01.mp3", true},
+      // Another request left `online` false; this book's own failure is an
+      // answer, so the book leaves the queue with its text.
+      {"404 while offline before", false, FakeAnswer::status(404), {}, "Den PC answered 404 for 01.mp3", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakePc pc;
+    offer_book(pc);
+    DownloadFixture f(pc, /*short_reads=*/std::string_view(row.name) == "broken off");
+    if (row.answer) {
+      pc.push_answer("/child/bookfile", *row.answer);
+    } else {
+      Parent gone = testing::parent_of(pc);
+      gone.port = 1;  // nothing listens there
+      f.client->set_parent(gone);
+    }
+    f.client->set_online(row.online_before);
+    f.download();
+    const PcState state = f.client->pc_state();
+    EXPECT_EQ(state.queue, row.queue);
+    EXPECT_EQ(state.msg, row.msg);
+    EXPECT_EQ(state.online, row.online);
+    EXPECT_EQ(state.dl, "");
+    EXPECT_FALSE(fs::exists(f.folder() / kDoneMarker));
+    EXPECT_FALSE(fs::exists(f.folder() / "01.mp3"));
+    // Not one byte past the file's size reaches the disk.
+    std::error_code ec;
+    const std::uintmax_t part = fs::file_size(f.folder() / ".01.mp3.part", ec);
+    EXPECT_LE(ec ? 0 : part, 5u);
+  }
+}
+
+TEST(Download, WaitingTextCountsTheQueueAndNamesThePcWhenForgotten) {
+  EXPECT_EQ(waiting_text("Den PC", 3), "Waiting for Den PC - 3 books will download when it can be reached");
+  EXPECT_EQ(waiting_text("Den PC", 0), "Waiting for Den PC - 0 books will download when it can be reached");
+
+  FakePc pc;
+  offer_book(pc, R"(,{"id":"b2"},{"id":"b3"})");
+  DownloadFixture f(pc);
+  Parent gone = testing::parent_of(pc);
+  gone.port = 1;
+  f.client->set_parent(gone);
+  f.client->restore_queue({"b1", "b2", "b3"});  // all queued before the thread starts
+  resume_downloads(f.client.get());
+  f.wait_idle();
+  EXPECT_EQ(f.client->pc_state().msg, "Waiting for Den PC - 3 books will download when it can be reached");
+
+  // The PC forgotten while a request for a file gets no answer: when it
+  // times out, the message names "the PC".
+  FakePc silent;
+  offer_book(silent);
+  DownloadFixture g(silent, /*short_reads=*/true);
+  silent.push_answer("/child/bookfile", FakeAnswer::shaped(Shape::kSilent, FakeAnswer::status(200)));
+  ASSERT_TRUE(request_download(g.client.get(), "b1").ok());
+  ASSERT_TRUE(silent.wait_for_requests("/child/bookfile", 1));
+  g.client->forget_pc();
+  g.wait_idle();
+  EXPECT_EQ(g.client->pc_state().msg, "Waiting for the PC - 0 books will download when it can be reached");
+}
+
+TEST(Download, HostileFileNamesWriteNothingAndAreRefused) {
+  const char* const books[] = {
+      R"([{"id":"x","files":[{"rel":"../escape.mp3","size":1}]}])",
+      R"([{"id":"x","files":[{"rel":"done","size":1}]}])",
+      R"([{"id":"x","files":[{"rel":"a.mp3","size":1},{"rel":"A.mp3/../a.mp3","size":1}]}])",
+      R"([{"id":"x","files":[{"rel":"a.mp3","size":1},{"rel":"a.mp3","size":1}]}])",
+  };
+  for (const char* listed : books) {
+    SCOPED_TRACE(listed);
+    FakePc pc;
+    pc.set_books(listed, "r1");
+    pc.set_file("x", 0, "1");
+    DownloadFixture f(pc);
+    f.download("x");
+    EXPECT_EQ(f.client->pc_state().msg, kStrangeFileName);
+    EXPECT_TRUE(pc.requests_for("/child/bookfile").empty());
+    EXPECT_FALSE(fs::exists(f.folder("x").parent_path() / "escape.mp3"));
+    EXPECT_FALSE(fs::exists(f.folder("x") / kDoneMarker));
+    EXPECT_TRUE(f.client->download_queue().empty());
+  }
+}
+
+// What a stop leaves behind: the book off the queue and out of the
+// library, "Download stopped", and for remove no folder.
+TEST(Download, StopsDuringAStalledTransfer) {
+  enum class Stop { kCancel, kForget, kRemove };
+  for (Stop stop : {Stop::kCancel, Stop::kForget, Stop::kRemove}) {
+    SCOPED_TRACE(static_cast<int>(stop));
+    FakePc pc;
+    offer_book(pc);
+    DownloadFixture f(pc);
+    pc.push_answer("/child/bookfile", stalled_hello(2));
+    ASSERT_TRUE(request_download(f.client.get(), "b1").ok());
+    ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
+    EXPECT_EQ(f.client->downloading(), "b1");
+    std::thread remover;
+    if (stop == Stop::kCancel) f.client->cancel_download("b1");
+    if (stop == Stop::kForget) f.client->forget_pc();
+    if (stop == Stop::kRemove) {
+      remover = std::thread([&] { EXPECT_TRUE(remove_download(*f.client, "b1").ok()); });
+      wait_until([&] { return !f.client->cancel_slot().empty(); });
+    }
+    pc.release();
+    if (remover.joinable()) remover.join();
+    f.wait_idle();
+    EXPECT_EQ(f.client->pc_state().msg, kDownloadStopped);
+    EXPECT_TRUE(f.client->download_queue().empty());
+    EXPECT_TRUE(library_ids(*f.client).empty());
+    EXPECT_FALSE(fs::exists(f.folder() / kDoneMarker));
+    EXPECT_EQ(fs::exists(f.folder()), stop != Stop::kRemove);
+    // The part file stays for a later download.
+    if (stop == Stop::kCancel) {
+      EXPECT_TRUE(fs::exists(f.folder() / ".01.mp3.part"));
+    }
+    EXPECT_FALSE(fs::exists(f.folder() / "01.mp3"));
+  }
+}
+
+// A stop that comes after the book left the queue but before its folder
+// and book.json exist reaches the thread all the same.
+TEST(Download, StopsBeforeTheBookHasAFolder) {
+  enum class Stop { kCancel, kForget, kRemove };
+  for (Stop stop : {Stop::kCancel, Stop::kForget, Stop::kRemove}) {
+    SCOPED_TRACE(static_cast<int>(stop));
+    FakePc pc;
+    offer_book(pc);
+    std::mutex m;
+    std::condition_variable cv;
+    bool taken = false;
+    bool go_on = false;
+    JoinedFixture joined(pc);
+    // The same client setup as DownloadFixture, with the thread held just
+    // after it took its book.
+    auto client = joined.open([&](ClientConfig& c) {
+      testing::use_short_waits(c);
+      c.on_book_taken = [&](const std::string&) {
+        std::unique_lock lock(m);
+        taken = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return go_on; });
+      };
+    });
+    client->set_parent(testing::parent_of(pc));
+    refresh_pc_books(*client, true);
+    ASSERT_TRUE(request_download(client.get(), "b1").ok());
+    {
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return taken; });
+    }
+    EXPECT_EQ(client->downloading(), "");  // pc_state does not show it yet
+    std::thread remover;
+    if (stop == Stop::kCancel) client->cancel_download("b1");
+    if (stop == Stop::kForget) client->forget_pc();
+    if (stop == Stop::kRemove) {
+      remover = std::thread([&] { EXPECT_TRUE(remove_download(*client, "b1").ok()); });
+      wait_until([&] { return !client->cancel_slot().empty(); });
+    }
+    {
+      std::lock_guard lock(m);
+      go_on = true;
+    }
+    cv.notify_all();
+    if (remover.joinable()) remover.join();
+    wait_until([&] { return !client->worker_running(); });
+    EXPECT_TRUE(library_ids(*client).empty());
+    EXPECT_FALSE(fs::exists(client->book_folder("b1") / kDoneMarker));
+    EXPECT_TRUE(pc.requests_for("/child/bookfile").empty());
+    if (stop == Stop::kRemove) {
+      EXPECT_FALSE(fs::exists(client->book_folder("b1")));
+    }
+    client->stop();
+  }
+}
+
+TEST(Download, OneThreadAtATime) {
+  FakePc pc;
+  offer_book(pc, R"(,{"id":"b2","files":[{"rel":"x.mp3","size":5}]})");
+  pc.set_file("b2", 0, "hello");
+  DownloadFixture f(pc);
+  pc.push_answer("/child/bookfile", stalled_hello(1));
+  std::vector<std::thread> callers;
+  for (int i = 0; i < 4; ++i) {
+    callers.emplace_back([&, i] { f.client->enqueue_download(i % 2 ? "b1" : "b2"); });
+  }
+  for (std::thread& t : callers) t.join();
+  ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(pc.requests_for("/child/bookfile").size(), 1u);
+  pc.release();
+  f.wait_idle();
+  EXPECT_EQ(library_ids(*f.client).size(), 2u);
+  EXPECT_EQ(pc.requests_for("/child/bookfile").size(), 3u);
+}
+
+// A download thread that fails leaves no flag behind: the next book
+// starts a new one.
+TEST(Download, AThreadThatFailsLetsTheNextStart) {
+  FakePc pc;
+  offer_book(pc);
+  JoinedFixture joined(pc);
+  std::atomic<int> taken = 0;
+  auto client = joined.open([&](ClientConfig& c) {
+    testing::use_short_waits(c);
+    c.on_book_taken = [&](const std::string&) {
+      if (taken++ == 0) throw std::runtime_error("the download thread fails");
+    };
+  });
+  client->set_parent(testing::parent_of(pc));
+  refresh_pc_books(*client, true);
+  ASSERT_TRUE(request_download(client.get(), "b1").ok());
+  wait_until([&] { return taken == 1 && !client->worker_running(); });
+  resume_downloads(client.get());
+  wait_until([&] { return taken == 2 && !client->worker_running(); });
+  EXPECT_EQ(library_ids(*client), std::vector<std::string>{"pc:b1"});
+  client->stop();
+}
+
+TEST(Download, StartUpQueuesButStartsOnlyWhenJoined) {
+  testing::ClientFixture f;
+  f.write(kQueueFile, R"(["b","a","b"])");
+  f.write(std::filesystem::path(kDownloadsFolder) / "f" / kBookFile, R"({"id":"c"})");
+  f.write(std::filesystem::path(kDownloadsFolder) / "g" / kBookFile, R"({"id":"a"})");
+  auto client = f.open();
+  EXPECT_EQ(client->download_queue(), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_FALSE(client->worker_running());
+  resume_downloads(client.get());  // not joined: nothing starts
+  EXPECT_FALSE(client->worker_running());
+  EXPECT_EQ(client->download_queue(), (std::vector<std::string>{"b", "a", "c"}));
+}
+
+}  // namespace
+}  // namespace tavro::pcclient
