@@ -97,10 +97,24 @@ TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
 
   constexpr int kRescans = 4;
   for (int r = 1; r <= kRescans; ++r) {
-    // Several callers ask at once; exactly one rescan runs.
+    // Several callers ask while a rescan runs; exactly one rescan runs. The
+    // scan holds until every caller has asked, so a slow thread start cannot
+    // let the first rescan end before the last caller asks.
     std::atomic<int> started = 0;
+    std::atomic<int> asked = 0;
+    constexpr int kAskers = 3;
+    const ScanFunction held_scan = [&](const std::vector<std::string>& roots, const records::KnownMap& known,
+                                       const scan::OnProgress& on_progress) {
+      while (asked.load() < kAskers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return scan_with_probe(roots, known, on_progress);
+    };
     std::vector<std::thread> askers;
-    for (int a = 0; a < 3; ++a) askers.emplace_back([&] { started += start_rescan(state) ? 1 : 0; });
+    for (int a = 0; a < kAskers; ++a) {
+      askers.emplace_back([&] {
+        started += start_rescan(state, held_scan) ? 1 : 0;
+        ++asked;
+      });
+    }
     for (std::thread& t : askers) t.join();
     const ScanState scan = wait_idle(*state);
     EXPECT_EQ(started.load(), 1);
