@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "app/window_events.h"
 #include "guard/panic.h"
 
 namespace tavro::app {
@@ -35,7 +36,7 @@ shell::AppContext build_context(shell::AssetSet assets) {
   context.product_name = kProductName;
   context.version = kVersion;
   context.identifier = kIdentifier;
-  context.main_window = "main";
+  context.main_window = kMainWindow;
   context.origin = {"tavro", "localhost"};
   context.windows.push_back({context.main_window, "index.html", kProductName, 1180, 780, 360, 560});
   context.assets = assets;

@@ -9,7 +9,7 @@ namespace tavro::app {
 void sleep_before_exit(std::chrono::milliseconds delay) { std::this_thread::sleep_for(delay); }
 
 bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowEvent event, ExitWait wait) {
-  if (label != "main" || event != shell::WindowEvent::kCloseRequested) return false;
+  if (label != kMainWindow || event != shell::WindowEvent::kCloseRequested) return false;
   shell.emit("books-close", "null");
   // Every close request gets its own fallback; the first one to fire wins.
   shell::Shell* target = &shell;
@@ -32,7 +32,7 @@ void exit_after_close(shell::Shell& shell, const ExitWait& wait) {
 
 void on_second_instance(shell::Shell& shell, const std::vector<std::string>&, const std::string&) {
   // The second start's arguments open nothing.
-  shell.present_window("main");
+  shell.present_window(kMainWindow);
 }
 
 }  // namespace tavro::app

@@ -15,6 +15,10 @@
 
 namespace tavro::app {
 
+// The label of the program's one main window, given to the shell by the
+// application context.
+inline constexpr char kMainWindow[] = "main";
+
 inline constexpr std::chrono::milliseconds kExitAfterClose{3000};
 // The code the program stops with when the fallback thread cannot start.
 inline constexpr int kPanicExitCode = 101;
