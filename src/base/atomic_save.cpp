@@ -13,22 +13,6 @@
 namespace tavro {
 namespace {
 
-Status write_all(int fd, std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Status::Fail(errno_text(errno));
-    }
-    if (n == 0) return Status::Fail("nothing written");
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return Status::Ok();
-}
-
 // Makes the rename itself durable; a failure here cannot be undone, so it is
 // only tried.
 void sync_folder(const std::filesystem::path& folder) {
@@ -50,7 +34,9 @@ Status write_temp(const std::filesystem::path& temp, std::string_view bytes, uns
   // An older temp file keeps its old bits through O_CREAT.
   Status status = ::fchmod(fd.get(), static_cast<mode_t>(mode)) == 0 ? Status::Ok()
                                                                      : Status::Fail(errno_text(errno));
-  if (status.ok()) status = write_all(fd.get(), bytes);
+  if (status.ok()) {
+    if (const int err = write_all(fd.get(), bytes)) status = Status::Fail(errno_text(err));
+  }
   if (status.ok() && ::fsync(fd.get()) != 0) status = Status::Fail(errno_text(errno));
   Status closed = fd.close();
   if (status.ok()) status = std::move(closed);

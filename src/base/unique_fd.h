@@ -1,9 +1,12 @@
 // UniqueFd: the sole owner of one open file descriptor, closed when its owner
-// goes, so no path out of a function can leak one.
+// goes, so no path out of a function can leak one; and writing all of a
+// buffer to a descriptor.
 //
 // A plain move-only value; one owner, one thread at a time.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/status.h"
@@ -42,5 +45,10 @@ class UniqueFd {
 
 // The system's text for an errno value.
 std::string errno_text(int err);
+
+// Writes every byte of `bytes` to `fd`, going on after interrupted and short
+// writes. 0 when all went out; else the errno that stopped it (EIO when the
+// system wrote nothing and gave no error).
+int write_all(int fd, std::string_view bytes);
 
 }  // namespace tavro

@@ -171,8 +171,8 @@ class BookDownload {
         client_.set_online(false);
         return failed(Ending::kWrongLength, short_file_text(f.rel));
       }
-      if (Status written = write_all(out.get(), *chunk); !written.ok()) {
-        return failed(Ending::kOther, "phone full? (" + written.message() + ")");
+      if (const int err = write_all(out.get(), *chunk)) {
+        return failed(Ending::kOther, "phone full? (" + io_error_text(err) + ")");
       }
       received += chunk->size();
       client_.set_download_done(finished_ + received);
@@ -186,16 +186,6 @@ class BookDownload {
     if (ec) return failed(Ending::kOther, error_text(ec));
     finished_ += f.size;
     return {};
-  }
-
-  static Status write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return Status::Fail(io_error_text(errno));
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return Status::Ok();
   }
 
   PcClient& client_;

@@ -135,11 +135,7 @@ Status PcClient::save_cover(const std::filesystem::path& file, std::string bytes
 }
 
 void PcClient::enqueue_download(const std::string& id) {
-  {
-    std::lock_guard lock(queue_mutex_);
-    if (std::find(queue_.begin(), queue_.end(), id) == queue_.end()) queue_.push_back(id);
-  }
-  save_queue();
+  restore_queue({id});
   start_download_worker();
 }
 

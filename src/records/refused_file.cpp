@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/file_bytes.h"
+#include "base/unique_fd.h"
 
 namespace tavro::records {
 namespace {
@@ -18,15 +19,9 @@ bool write_new_file(const std::filesystem::path& copy, std::string_view bytes, b
   const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   name_taken = fd < 0 && errno == EEXIST;
   if (fd < 0) return false;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  const bool written = write_all(fd, bytes) == 0;
   const bool closed = ::close(fd) == 0;
-  if (done == bytes.size() && closed) return true;
+  if (written && closed) return true;
   std::error_code ignored;
   std::filesystem::remove(copy, ignored);
   return false;
@@ -49,7 +44,7 @@ void keep_refused_file(const std::filesystem::path& file, std::string_view bytes
     if (!name_taken) return;  // the folder cannot take a copy at all
     // Refused again at a later start with nothing saved in between: the
     // copy made then is enough.
-    if (read_file_bytes(copy) == std::optional<std::string>(std::string(bytes))) return;
+    if (std::optional<std::string> old = read_file_bytes(copy, bytes.size()); old && *old == bytes) return;
   }
 }
 

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/unique_fd.h"
+
 namespace tavro::updater {
 namespace {
-
-std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 std::string folder_of(const std::filesystem::path& target) {
   std::filesystem::path folder = target.parent_path();
@@ -20,21 +20,6 @@ std::string folder_of(const std::filesystem::path& target) {
 tavro::Status refused_folder(const std::filesystem::path& target, int err) {
   return tavro::Status::Fail("The update can't be installed: the program's folder " + folder_of(target) +
                              " can't be written to (" + errno_text(err) + ")");
-}
-
-// 0 when every byte went out; else the error number.
-int write_all(int fd, std::span<const std::uint8_t> bytes) {
-  const std::uint8_t* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return 0;
 }
 
 }  // namespace
@@ -57,7 +42,7 @@ tavro::Status install_executable(const std::filesystem::path& target, std::span<
                          .string();
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return refused_folder(target, errno);
-  int err = write_all(fd, bytes);
+  int err = write_all(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   if (!err && ::fsync(fd) != 0) err = errno;
   if (!err && ::fchmod(fd, 0755) != 0) err = errno;
   if (::close(fd) != 0 && !err) err = errno;
