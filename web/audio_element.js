@@ -3,6 +3,12 @@
 
 export let audio = null;
 
+// The element's rate, or 1 while there is no element or no usable rate.
+export function playback_rate() {
+  const r = audio ? audio.playbackRate : NaN;
+  return typeof r === 'number' && Number.isFinite(r) && r > 0 ? r : 1;
+}
+
 // `volume` is UiSettings `vol`, already checked to lie in 0..1: the element
 // throws on anything else, which at script load would stop the whole page.
 export function make_audio(volume) {

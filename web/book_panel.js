@@ -6,7 +6,7 @@
 // In a narrow window the panel covers the window and shows only while the
 // body has "side-open"; in a wide one it shows whenever there is a book for it.
 
-import { audio } from './audio_element.js';
+import { audio, playback_rate } from './audio_element.js';
 import { book_length, chapter_at } from './book_time.js';
 import { attach_covers, cover_markup } from './covers.js';
 import { html, raw } from './escape_html.js';
@@ -31,7 +31,6 @@ export function shows_current() {
   return !!(book && state.current_book && book.id === state.current_book.id);
 }
 
-export const playback_rate = () => (audio && finite(audio.playbackRate) && audio.playbackRate > 0 ? audio.playbackRate : 1);
 
 const panel_element = () => document.getElementById('side');
 

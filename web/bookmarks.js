@@ -83,6 +83,8 @@ export function bookmark_box() {
       save_mark(book, spot, field ? field.value : '');
       close();
       toast('Bookmark saved');
+      // On the BOOKMARKS tab only the list; the tab's count waits for the
+      // next whole drawing.
       if (state.panel_tab === 'bm') render_panel_list();
       else render_panel();
     },

@@ -3,14 +3,10 @@
 
 import { clear_search, focus_search } from './search_box.js';
 import { settings } from './ui_settings.js';
-import { audio } from './audio_element.js';
+import { playback_rate } from './audio_element.js';
 
 const TYPING = 'input[type=text], input:not([type]), textarea, select, .pop-wrap, .idea-wrap';
 const SPEED_STEP = 0.05;
-
-function playback_rate() {
-  return (audio && audio.playbackRate) || 1;
-}
 
 export function make_key_handler(parts) {
   return function on_key(e) {

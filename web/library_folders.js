@@ -10,8 +10,8 @@ import { page_parts } from './page_parts.js';
 import { state } from './page_state.js';
 import { redraw_views } from './redraw_views.js';
 import { error_text, toast } from './toast.js';
+import { is_object } from './reply_shape.js';
 
-const is_object = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 // After an add or a pick: the folder list again, the rescan followed, and the
 // view drawn, which now leaves the welcome screen.

@@ -12,10 +12,10 @@ import { state } from './page_state.js';
 import { redraw_views } from './redraw_views.js';
 import { render_scan_bar } from './scan_bar.js';
 import { toast } from './toast.js';
+import { is_object } from './reply_shape.js';
 
 const POLL_MS = 700;
 
-const is_object = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 async function fetch_or(name, check, fallback) {
   try {

@@ -8,11 +8,11 @@
 // Texts from the PC (names) and from the person (the address) go into the
 // markup escaped.
 
-import { call_background, call_command } from './bridge.js';
+import { call_command } from './bridge.js';
 import { cancel, every } from './clock.js';
 import { html } from './escape_html.js';
 import { read_pc_address } from './pc_address.js';
-import { poll_pc } from './place_sharing.js';
+import { poll_pc, sync_places } from './place_sharing.js';
 import { open_pop } from './pop.js';
 import { error_text, toast } from './toast.js';
 import { read_setting, write_setting } from './ui_settings.js';
@@ -108,7 +108,7 @@ async function join_attempt(finder, target) {
     stop_joining(finder);
     finder.close();
     await poll_pc();
-    call_background('pc_sync').catch(() => {});
+    sync_places();
     toast(`Connected to ${target.name} - places are shared with your phone`);
     return;
   }

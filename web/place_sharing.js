@@ -13,11 +13,10 @@ import { page_parts } from './page_parts.js';
 import { state } from './page_state.js';
 import { toast } from './toast.js';
 import { read_setting } from './ui_settings.js';
+import { is_object, text_of } from './reply_shape.js';
 
 export const LOCAL_SERVER = { ip: '127.0.0.1', port: 47822, name: 'TAVRO KEL' };
 
-const is_object = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-const text_of = (v) => (v == null ? '' : String(v));
 
 // The client's change counter the page last took in; -1 until the first
 // state, which only records it (the library was loaded just before).
@@ -52,7 +51,8 @@ export async function poll_pc() {
   }
 }
 
-const sync_places = () => call_background('pc_sync').catch(() => {});
+// One places sync; its reply and failure are of no interest to the page.
+export const sync_places = () => call_background('pc_sync').catch(() => {});
 
 // While joined at start: the PC's book list as the client holds it (for the
 // search), and one places sync. Neither is waited for.

@@ -3,7 +3,7 @@
 // until DONE, Escape or a press outside it; the player keeps the rate within
 // 0.5 .. 3 and rounds it to hundredths.
 
-import { audio } from './audio_element.js';
+import { playback_rate } from './audio_element.js';
 import { html, raw } from './escape_html.js';
 import { format_speed } from './formatters.js';
 import { open_pop } from './pop.js';
@@ -11,14 +11,13 @@ import { setSpeed } from './player.js';
 
 export const SPEED_CHOICES = [0.8, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5];
 
-const rate = () => (audio && Number.isFinite(audio.playbackRate) && audio.playbackRate > 0 ? audio.playbackRate : 1);
 const slider_value = (r) => Math.round(r * 100);
 const slider_fill = (r) => ((r - 0.5) / 2.5) * 100 + '%';
 const chosen = (choice, r) => Math.abs(choice - r) < 0.001;
 
 // Shows the player's rate in the open box.
 export function show_speed_in_box() {
-  const r = rate();
+  const r = playback_rate();
   const number = document.getElementById('spdn');
   if (number) number.textContent = format_speed(r);
   const slider = document.getElementById('spdr');
@@ -38,7 +37,7 @@ export function speed_slider_moved(slider) {
 }
 
 export function speed_box() {
-  const r = rate();
+  const r = playback_rate();
   const choices = SPEED_CHOICES.map((c) =>
     html`<button data-sp="${String(c)}"${raw(chosen(c, r) ? ' class="on"' : '')}>${format_speed(c)}</button>`);
   open_pop(
@@ -51,7 +50,7 @@ export function speed_box() {
       const choice = target.closest('[data-sp]');
       const step = target.closest('[data-sd]');
       if (choice) setSpeed(Number(choice.getAttribute('data-sp')));
-      else if (step) setSpeed(rate() + Number(step.getAttribute('data-sd')) / 100);
+      else if (step) setSpeed(playback_rate() + Number(step.getAttribute('data-sd')) / 100);
       else return;
       show_speed_in_box();
     },

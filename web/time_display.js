@@ -11,7 +11,8 @@ import { render_mini_bar } from './mini_bar.js';
 import { render_panel_list } from './panel_list.js';
 import { state } from './page_state.js';
 import { bookTime } from './player.js';
-import { playback_rate, shows_current } from './book_panel.js';
+import { playback_rate } from './audio_element.js';
+import { shows_current } from './book_panel.js';
 
 export const display = {
   seek_dragging: false,  // the chapter slider is held: from its first input to its change

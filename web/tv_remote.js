@@ -17,6 +17,8 @@ import { pause_playing } from './player.js';
 import { open_pop } from './pop.js';
 import { progress_of, record_place } from './progress.js';
 import { error_text, toast } from './toast.js';
+import { sync_places } from './place_sharing.js';
+import { is_object, text_of } from './reply_shape.js';
 
 const TV_POLL_MS = 2000;
 const POLL_AFTER_PRESS_MS = 900;
@@ -27,8 +29,6 @@ const BOX = `<h3>PLAYING ON THE TV</h3>
 <div class="grid2"><button data-tv="prevch">|&lt; CHAPTER</button><button data-tv="nextch">CHAPTER &gt;|</button><button data-tv="back">&lt;&lt; BACK</button><button data-tv="fwd">FORWARD &gt;&gt;</button></div>
 <div class="btns"><button class="big" data-tv="toggle">PLAY / PAUSE</button><button class="big alt" data-tvclose>CLOSE (TV keeps playing)</button></div>`;
 
-const is_object = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-const text_of = (v) => (v == null ? '' : String(v));
 
 // The state line for a TV reply (undefined: no reply).
 export function tv_line_text(reply) {
@@ -75,8 +75,6 @@ async function send_tv_command(line, cmd) {
   show_tv_line(line, reply);
   after(POLL_AFTER_PRESS_MS, () => poll_tv(line));
 }
-
-const sync_places = () => call_background('pc_sync').catch(() => {});
 
 function open_remote(reply) {
   let line = null;
