@@ -236,6 +236,37 @@ def open_page(session):
     wait_until(lambda: session.run("return !!(window.e2e && window.e2e.listening);"), 20)
 
 
+def invoke(session, cmd, args=None):
+    """A command through the page's bridge: ['ok', value] or ['err', text]."""
+    return session.run_async("const done = arguments[arguments.length - 1];"
+                             "window.__TAVRO__.invoke(arguments[0], arguments[1])"
+                             ".then((v) => done(['ok', v]), (e) => done(['err', String(e)]));", cmd, args or {})
+
+
+def api(session, expression, *args):
+    """An expression over the page's scripting interface, bound as `a`."""
+    return session.run("const a = window.__booksApi; return (%s);" % expression, *args)
+
+
+PLAYER_PAGE = "tavro://localhost/e2e/player.html"
+
+
+def open_player_page(session):
+    """The test page with the real player, once its frame is drawn."""
+    session.go(PLAYER_PAGE)
+    return wait_until(lambda: session.run("return !!(window.e2e_player && document.querySelector('#app header'));"), 20)
+
+
+def player(session, call, *args):
+    """An expression over the test page's player pieces, bound as `p`."""
+    return session.run("const p = window.e2e_player; return (%s);" % call, *args)
+
+
+def ffmpeg(*args):
+    """Makes test media; stops the suite on any failure."""
+    subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", *args], check=True)
+
+
 # ---- scenarios ----
 
 def scenario_window_and_bridge():

@@ -12,7 +12,7 @@ import os
 import subprocess
 
 import harness
-from harness import Session, check, click, save_screenshot, type_into, wait_until
+from harness import Session, check, click, ffmpeg, save_screenshot, type_into, wait_until
 
 FOLDER = os.path.join(os.environ["HOME"], "Audiobooks")
 ROAD = "Book 1 - The Lantern Road"
@@ -32,8 +32,6 @@ return [...document.querySelectorAll('#libbody .card:not(.grp)')].map((c) => {
 """
 
 
-def ffmpeg(*args):
-    subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", *args], check=True)
 
 
 def tone(path, *extra):

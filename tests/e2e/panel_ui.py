@@ -15,7 +15,7 @@ import subprocess
 import urllib.parse
 
 import harness
-from harness import Session, check, click, save_screenshot, type_into, wait_until
+from harness import Session, api, check, click, invoke, save_screenshot, type_into, wait_until
 from page_ui import close_by_window_manager, set_inner_width
 from player_ui import make_books
 
@@ -45,14 +45,8 @@ def press_key(s, key):
         {"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]})
 
 
-def invoke(s, cmd, args=None):
-    return s.run_async("const done = arguments[arguments.length - 1];"
-                       "window.__TAVRO__.invoke(arguments[0], arguments[1])"
-                       ".then((v) => done(['ok', v]), (e) => done(['err', String(e)]));", cmd, args or {})
 
 
-def api(s, expression, *args):
-    return s.run("const a = window.__booksApi; return (%s);" % expression, *args)
 
 
 def text(s, selector):

@@ -17,18 +17,15 @@ import threading
 import time
 
 import harness
-from harness import Session, check, click, save_screenshot, type_into, wait_until
+from harness import Session, api, check, click, ffmpeg, invoke, open_player_page, player, save_screenshot, type_into, wait_until
 
 FAKE_PC = os.environ["TAVRO_FAKE_PC"]
 FOLDER = os.path.join(os.environ["HOME"], "Audiobooks")
 LOCAL_ROAD = "The Lantern Road"
 PC_TITLE = "Lanterns of Home"
-PLAYER_PAGE = "tavro://localhost/e2e/player.html"
 CARD_TITLES = "return [...document.querySelectorAll('#libbody .card:not(.grp) .t')].map((t) => t.textContent);"
 
 
-def ffmpeg(*args):
-    subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", *args], check=True)
 
 
 def tone(path, seconds):
@@ -72,10 +69,6 @@ class FakePc:
         self.proc.wait(10)
 
 
-def invoke(s, cmd, args=None):
-    return s.run_async("const done = arguments[arguments.length - 1];"
-                       "window.__TAVRO__.invoke(arguments[0], arguments[1])"
-                       ".then((v) => done(['ok', v]), (e) => done(['err', String(e)]));", cmd, args or {})
 
 
 def pc_state(s):
@@ -147,13 +140,8 @@ def scenario_join_and_search():
         pc.stop()
 
 
-def open_player_page(s):
-    s.go(PLAYER_PAGE)
-    return wait_until(lambda: s.run("return !!(window.e2e_player && document.querySelector('#app header'));"), 20)
 
 
-def player(s, call, *args):
-    return s.run("const p = window.e2e_player; return (%s);" % call, *args)
 
 
 def toast_text(s):
@@ -196,8 +184,6 @@ def place_param(request):
         return None
 
 
-def api(s, expression, *args):
-    return s.run("const a = window.__booksApi; return (%s);" % expression, *args)
 
 
 def scenario_download_places_tv():

@@ -14,10 +14,9 @@ import subprocess
 import time
 
 import harness
-from harness import Session, check, click, save_screenshot, wait_until
+from harness import Session, check, click, ffmpeg, invoke, open_player_page, player, save_screenshot, wait_until
 from page_ui import close_by_window_manager
 
-PLAYER_PAGE = "tavro://localhost/e2e/player.html"
 BOOKS = os.path.join(harness.WORK, "books")
 
 CHAPTERS = """;FFMETADATA1
@@ -37,8 +36,6 @@ title=The Road
 """
 
 
-def ffmpeg(*args):
-    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *args], check=True)
 
 
 def make_books(folder=BOOKS):
@@ -60,23 +57,14 @@ def make_books(folder=BOOKS):
                os.path.join(twofold, "%02d.mp3" % i))
 
 
-def invoke(s, cmd, args=None):
-    return s.run_async("const done = arguments[arguments.length - 1];"
-                       "window.__TAVRO__.invoke(arguments[0], arguments[1])"
-                       ".then((v) => done(['ok', v]), (e) => done(['err', String(e)]));", cmd, args or {})
 
 
-def open_player_page(s):
-    s.go(PLAYER_PAGE)
-    return wait_until(lambda: s.run("return !!(window.e2e_player && document.querySelector('#app header'));"), 20)
 
 
 def place(s):
     return s.run("return window.e2e_player.place();")
 
 
-def player(s, call, *args):
-    return s.run("const p = window.e2e_player; return (%s);" % call, *args)
 
 
 def dbus(*args):
