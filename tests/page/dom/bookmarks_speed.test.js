@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { open_panel, place_at, road_book } from '../harness/panel_page.js';
+import { plain } from '../harness/page.js';
 
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
 async function playing_road({ at = 150, marks = [] } = {}) {
   const road = road_book();

@@ -8,6 +8,7 @@ import { test } from 'node:test';
 
 import { make_book, open_library, place } from '../harness/books.js';
 import { fail, held, sequence } from '../harness/fake_bridge.js';
+import { plain } from '../harness/page.js';
 
 // Successive answers from now on, the last repeating (the bridge's own
 // `sequence` counts the command's calls since the page started).
@@ -15,7 +16,6 @@ function replies(...list) {
   let n = 0;
   return () => list[Math.min(n++, list.length - 1)];
 }
-const plain = (value) => JSON.parse(JSON.stringify(value));
 
 const SCAN = { running: false, done: 0, total: 0, file: '', rev: 0, imported: 0, books: 0, error: '' };
 const scan = (fields) => ({ ...SCAN, ...fields });

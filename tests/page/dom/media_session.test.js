@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { one_file_book, open_player, two_file_book } from '../harness/player_page.js';
+import { plain } from '../harness/page.js';
 
 // A media session that refuses the actions in `refuse`, as a platform may.
 function fake_session(refuse = []) {
@@ -32,7 +33,6 @@ function fake_session(refuse = []) {
   };
 }
 
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
 test('metadata: chapter title (the book title for an empty one), author, album and one 512x512 cover', async () => {
   const { session, setup } = fake_session(['seekforward']);

@@ -8,10 +8,10 @@ import { test } from 'node:test';
 import { make_book } from '../harness/books.js';
 import { FakeClock } from '../harness/fake_clock.js';
 import { open_panel, place_at, road_book } from '../harness/panel_page.js';
+import { plain } from '../harness/page.js';
 
 const NOW = new FakeClock().now();  // the page's clock at load
 
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
 test('a card click shows a book; its start button plays on from the saved place', async () => {
   const road = road_book();

@@ -6,9 +6,9 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { one_file_book, open_player, two_file_book } from '../harness/player_page.js';
+import { plain } from '../harness/page.js';
 
 const URL_BASE = 'http://127.0.0.1:40961/0123456789abcdef0123456789abcdef/';
-const plain = (v) => JSON.parse(JSON.stringify(v));
 const close_to = (a, b, what) => assert.ok(Math.abs(a - b) < 1e-6, `${what}: ${a} is not ${b}`);
 
 async function opened({ progress, play = false, duration = 100, ...rest } = {}) {

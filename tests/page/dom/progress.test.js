@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { one_file_book, open_player, two_file_book } from '../harness/player_page.js';
+import { plain } from '../harness/page.js';
 
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
 async function playing_page(options) {
   const page = await open_player(options);

@@ -6,9 +6,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { HOSTILE } from '../harness/injection.js';
-import { open_page } from '../harness/page.js';
+import { open_page, plain } from '../harness/page.js';
 
-const plain = (v) => JSON.parse(JSON.stringify(v));
 
 test('stored settings reach the page', async () => {
   const page = await open_page({

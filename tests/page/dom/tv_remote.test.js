@@ -7,11 +7,10 @@ import { test } from 'node:test';
 
 import { fail, held, sequence } from '../harness/fake_bridge.js';
 import { expect_no_injection, HOSTILE } from '../harness/injection.js';
-import { open_page } from '../harness/page.js';
+import { open_page, plain } from '../harness/page.js';
 import { place_at, road_book } from '../harness/panel_page.js';
 import { open_player } from '../harness/player_page.js';
 
-const plain = (v) => JSON.parse(JSON.stringify(v));
 const JOINED = { joined: true, pc: 'Den PC', online: true, msg: '', rev: 1 };
 const PLAYING = { tv: true, st: { title: 'Lantern Road', paused: false, ch: 'Part 1', t: 65, dur: 3725 } };
 const PLAYING_LINE = 'Playing: Lantern Road - Part 1  (1:05 of 1:02:05)';

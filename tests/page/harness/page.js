@@ -65,6 +65,10 @@ function entry_path(entry) {
   return entry;
 }
 
+// A value from the page's realm as plain data, so deepEqual compares
+// contents and not the realm its objects were made in.
+export const plain = (value) => JSON.parse(JSON.stringify(value));
+
 export async function open_page({
   entry = 'test',
   parts,
