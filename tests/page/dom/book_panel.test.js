@@ -154,7 +154,7 @@ test('the live texts: written only when they change; the slider left alone while
   slider.dispatchEvent(new page.window.Event('input', { bubbles: true }));
   assert.equal(page.text('#cpos'), '2:30', 'the thumb points half way into the 300 s chapter');
   assert.equal(slider.style.getPropertyValue('--p'), '50%');
-  assert.equal(page.m.player.bookTime(), 151.6, 'nothing is sought while dragging');
+  assert.equal(page.m.place.bookTime(), 151.6, 'nothing is sought while dragging');
   page.audio.currentTime = 160;
   page.audio.fire('timeupdate');
   assert.equal(slider.value, '500', 'the time display leaves the held slider alone');
@@ -165,7 +165,7 @@ test('the live texts: written only when they change; the slider left alone while
     slider.value = String(value);
     slider.dispatchEvent(new page.window.Event('input', { bubbles: true }));
     slider.dispatchEvent(new page.window.Event('change', { bubbles: true }));
-    assert.equal(page.m.player.bookTime(), want, what);
+    assert.equal(page.m.place.bookTime(), want, what);
     assert.equal(page.m.time_display.display.seek_dragging, false);
   }
   page.$('#cseek').dispatchEvent(new page.window.Event('input', { bubbles: true }));

@@ -70,12 +70,12 @@ test('bookmarks: the end of the book, same spots, blank notes, rels by case, the
   assert.equal(page.$('#list .it .n svg').getAttribute('style'), 'width:14px;height:14px;fill:var(--acc);margin-left:auto');
 
   await page.press('#list [data-mk="1"] .tt');
-  assert.equal(page.m.player.bookTime(), 300, 'a mark matched by case goes to its file');
+  assert.equal(page.m.place.bookTime(), 300, 'a mark matched by case goes to its file');
   assert.equal(page.audio.paused, false);
 
   page.bridge.reset();
   await page.press('#list [data-del="2"]');
-  assert.equal(page.m.player.bookTime(), 300, 'delete does not also jump');
+  assert.equal(page.m.place.bookTime(), 300, 'delete does not also jump');
   assert.deepEqual(plain(state.progress_map[road.id].marks.map((m) => m.note)), ['no such file', '', '']);
   assert.deepEqual(page.sent('progress_set').at(-1).p.marks.length, 3);
   assert.equal(page.text('[data-tab="bm"]'), 'BOOKMARKS (3)');
@@ -105,7 +105,7 @@ test('a mark goes to the book it was made for, and opens another book at its spo
   await page.press('[data-tab="bm"]');
   await page.press('#list [data-mk="0"]');
   assert.equal(page.m.state.current_book.id, other.id);
-  assert.equal(page.m.player.bookTime(), 330);
+  assert.equal(page.m.place.bookTime(), 330);
   assert.equal(page.audio.paused, false);
   assert.equal(page.m.state.panel_book.id, other.id);
   assert.deepEqual(page.errors, []);

@@ -37,7 +37,7 @@ function fake_session(refuse = []) {
 test('metadata: chapter title (the book title for an empty one), author, album and one 512x512 cover', async () => {
   const { session, setup } = fake_session(['seekforward']);
   const page = await open_player({ setup, books: [two_file_book(), one_file_book('b')] });
-  page.m.view_hooks.load_cover = async (book) => (book.id === 'a' ? 'http://127.0.0.1/cover/a.jpg' : '');
+  page.m.page_parts.library.load_cover = async (book) => (book.id === 'a' ? 'http://127.0.0.1/cover/a.jpg' : '');
   page.m.player.openBook(page.book('a'), false);
   page.audio.loaded({ duration: 100 });
   await page.settle();
@@ -63,7 +63,7 @@ test('a cover answer for a book no longer current is dropped', async () => {
   const { session, setup } = fake_session();
   const page = await open_player({ setup, books: [two_file_book(), one_file_book('b')] });
   const waiting = [];
-  page.m.view_hooks.load_cover = (book) => new Promise((resolve) => waiting.push([book.id, resolve]));
+  page.m.page_parts.library.load_cover = (book) => new Promise((resolve) => waiting.push([book.id, resolve]));
   page.m.player.openBook(page.book('a'), false);
   page.m.player.openBook(page.book('b'), false);
   await page.settle();
@@ -102,14 +102,14 @@ test('the actions drive the player by the settings; with no book they do nothing
   page.audio.loaded({ duration: 100 });
   page.m.player.seekBook(52);
   await act('previoustrack');
-  assert.equal(page.m.player.bookTime(), 0, '2 s into a chapter: the one before');
+  assert.equal(page.m.place.bookTime(), 0, '2 s into a chapter: the one before');
   page.m.player.seekBook(60);
   await act('previoustrack');
-  assert.equal(page.m.player.bookTime(), 50, '10 s into it: its start');
+  assert.equal(page.m.place.bookTime(), 50, '10 s into it: its start');
   await act('seekforward', { seekOffset: 1 });
-  assert.equal(page.m.player.bookTime(), 95);
+  assert.equal(page.m.place.bookTime(), 95);
   await act('seekbackward', { seekOffset: 1 });
-  assert.equal(page.m.player.bookTime(), 80);
+  assert.equal(page.m.place.bookTime(), 80);
   await act('nexttrack');
   assert.equal(page.m.state.file_index, 1);
   await act('play');

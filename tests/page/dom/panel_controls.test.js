@@ -31,7 +31,7 @@ test('a card click shows a book; its start button plays on from the saved place'
   assert.equal(state.current_book.id, road.id);
   assert.equal(state.file_index, 1);
   assert.equal(page.audio.paused, false);
-  assert.equal(page.m.player.bookTime(), 410, 'from its place, 10 s back after a 10 minute pause');
+  assert.equal(page.m.place.bookTime(), 410, 'from its place, 10 s back after a 10 minute pause');
   assert.equal(page.audio.playbackRate, 1.25, 'at its own speed');
   assert.equal(state.panel_book.id, road.id);
   assert.ok(page.$('#pp'), 'the panel shows the player now');
@@ -45,7 +45,7 @@ test('a finished book starts again from the beginning, no longer finished', asyn
   assert.equal(page.text('#startplay'), 'LISTEN AGAIN');
   page.bridge.reset();
   await page.press('#startplay');
-  assert.equal(page.m.player.bookTime(), 0);
+  assert.equal(page.m.place.bookTime(), 0);
   assert.equal(page.audio.paused, false);
   const sent = page.sent('progress_set').filter((a) => a.id === road.id);
   assert.equal(sent.at(-1).p.fin, false);
@@ -68,13 +68,13 @@ test('START OVER: the book in the player keeps heard; another gets a fresh recor
   assert.equal(page.text('.pop h3'), 'Start over?');
   assert.equal(page.$('.pop p').innerHTML, 'Go back to the beginning of <b>Lantern Road</b>? Bookmarks are kept.');
   await page.press('.pop [data-no]');
-  assert.equal(page.m.player.bookTime(), 200, 'CANCEL changes nothing');
+  assert.equal(page.m.place.bookTime(), 200, 'CANCEL changes nothing');
 
   page.bridge.reset();
   await page.press('#restart');
   await page.press('.pop [data-yes]');
   const mine = state.progress_map[road.id];
-  assert.equal(page.m.player.bookTime(), 0);
+  assert.equal(page.m.place.bookTime(), 0);
   assert.equal(mine.heard, 77);
   assert.equal(mine.fin, false);
   assert.deepEqual(plain(mine.marks), marks);
@@ -125,7 +125,7 @@ test('a chapter click: the paused book in the player plays from the chapter star
   const page = await open_panel({ books: [road, other], progress: { [road.id]: place_at(road, 150, { at: long_ago }) } });
   page.audio.loaded({ duration: 300 });
   await page.press('#list [data-ch="2"] .tt');
-  assert.equal(page.m.player.bookTime(), 400);
+  assert.equal(page.m.place.bookTime(), 400);
   assert.equal(page.audio.paused, false);
   assert.deepEqual(page.$$('#list .it.cur').map((r) => r.dataset.ch), ['2']);
   assert.equal(page.dialogs.length, 0);
@@ -133,7 +133,7 @@ test('a chapter click: the paused book in the player plays from the chapter star
   page.audio.refuse_play = 'no gesture';
   page.audio.pause();
   await page.press('#list [data-ch="0"]');
-  assert.equal(page.m.player.bookTime(), 0, 'a refused play still moves');
+  assert.equal(page.m.place.bookTime(), 0, 'a refused play still moves');
   assert.deepEqual(page.errors, []);
   page.audio.refuse_play = null;
 
@@ -144,7 +144,7 @@ test('a chapter click: the paused book in the player plays from the chapter star
   page.m.book_panel.render_panel();
   await page.press('#list [data-ch="1"]');
   assert.equal(page.m.state.current_book.id, road.id, 'a book not in the player opens at the chapter');
-  assert.equal(page.m.player.bookTime(), 100);
+  assert.equal(page.m.place.bookTime(), 100);
   assert.equal(page.audio.paused, false);
 });
 
@@ -182,7 +182,7 @@ test('the player buttons, the volume and the tools', async () => {
   const steps = [['#bk', 140], ['#fw', 185], ['#prevch', 100], ['#prevch', 0], ['#nextch', 100], ['#nextch', 400]];
   for (const [button, want] of steps) {
     await page.press(button);
-    assert.equal(page.m.player.bookTime(), want, button);
+    assert.equal(page.m.place.bookTime(), want, button);
   }
   await page.press('#pp');
   assert.equal(page.audio.paused, false);

@@ -29,7 +29,7 @@ test('a book opens at its stored place: the file by rel (any case), the offset o
   assert.equal(page.audio.playbackRate, 1.5);
   assert.equal(page.audio.defaultPlaybackRate, 1.5);
   assert.equal(page.audio.preservesPitch, true);
-  close_to(page.m.player.bookTime(), 130, 'bookTime while loading');
+  close_to(page.m.place.bookTime(), 130, 'bookTime while loading');
   assert.ok(page.document.body.classList.contains('has-book'));
   assert.equal(page.m.settings.last, 'a');
   assert.equal(page.window.localStorage.getItem('books.last'), '"a"');
@@ -83,14 +83,14 @@ test('chapterJump: previous within 3 s (3 s included) goes to the chapter before
     page.m.player.seekBook(at);
     page.audio.loaded({ duration: 100 });
     page.m.player.chapterJump(step);
-    close_to(page.m.player.bookTime(), want, `${step} from ${at}`);
+    close_to(page.m.place.bookTime(), want, `${step} from ${at}`);
   }
   const page = await open_player({ books: [one_file_book('b')] });
   page.m.player.openBook(page.book('b'), false);
   page.audio.loaded({ duration: 60 });
   page.m.player.seekBook(30);
   page.m.player.chapterJump(1);
-  assert.equal(page.m.player.bookTime(), 0, 'a book without chapters goes to 0');
+  assert.equal(page.m.place.bookTime(), 0, 'a book without chapters goes to 0');
 });
 
 test('setSpeed limits to 0.5..3, rounds to hundredths and keeps the speed with the book', async () => {
@@ -119,7 +119,7 @@ test('smart rewind goes back by how long the book was paused', async () => {
     page.m.player.openBook(page.book('a'), false);
     page.audio.loaded({ duration: 100 });
     await page.m.player.start_playing();
-    close_to(page.m.player.bookTime(), 50 - back, `${paused_s} s, smart ${smart}`);
+    close_to(page.m.place.bookTime(), 50 - back, `${paused_s} s, smart ${smart}`);
     assert.equal(page.audio.paused, false);
   }
 });
@@ -141,7 +141,7 @@ test('a finished book near its end asks "Listen again?"; only START AGAIN starts
   await page.press('.pop-wrap [data-no]');
   await playing;
   assert.equal(page.m.progress.progress_of(page.book('a')).fin, true);
-  close_to(page.m.player.bookTime(), 171, 'place kept');
+  close_to(page.m.place.bookTime(), 171, 'place kept');
   assert.equal(page.audio.paused, true);
 
   // START AGAIN: not finished, from 0, playing; the delayed save sends it.
@@ -151,7 +151,7 @@ test('a finished book near its end asks "Listen again?"; only START AGAIN starts
   await playing;
   assert.equal(page.audio.paused, false);
   assert.equal(page.m.state.file_index, 0);
-  close_to(page.m.player.bookTime(), 0, 'from the start');
+  close_to(page.m.place.bookTime(), 0, 'from the start');
   await page.advance(400);
   const last = page.sent('progress_set').at(-1);
   assert.equal(last.p.fin, false);

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { book_length, chapter_at, chapter_end, locate_time } from '../../../web/book_time.js';
+import { book_length, chapter_at, chapter_end, locate_time } from '../../../web/player/book_time.js';
 
 const book = {
   dur: 200,

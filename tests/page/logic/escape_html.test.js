@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { escape_html, html, raw } from '../../../web/escape_html.js';
+import { escape_html, html, raw } from '../../../web/core/escape_html.js';
 import { HOSTILE } from '../harness/injection.js';
 
 test('escape_html', () => {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { format_clock, format_length, format_speed } from '../../../web/formatters.js';
+import { format_clock, format_length, format_speed } from '../../../web/core/formatters.js';
 
 test('format_clock', () => {
   const rows = [

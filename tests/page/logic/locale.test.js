@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { resolve_locale } from '../../../web/locale.js';
+import { resolve_locale } from '../../../web/core/locale.js';
 
 test('resolve_locale', () => {
   const rows = [
@@ -39,7 +39,7 @@ test('a failing Intl still gives en', () => {
 
 test('the page locale under "C" sorts as the library expects, with reused collators', async () => {
   Object.defineProperty(globalThis, 'navigator', { value: { language: 'C' }, configurable: true, writable: true });
-  const { collator, page_locale } = await import('../../../web/locale.js');
+  const { collator, page_locale } = await import('../../../web/core/locale.js');
   assert.equal(page_locale(), 'en');
   assert.equal(collator({ numeric: true }), collator({ numeric: true }));
   assert.notEqual(collator({ numeric: true }), collator());

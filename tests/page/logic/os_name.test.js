@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { os_name } from '../../../web/idea_form.js';
+import { os_name } from '../../../web/settings/idea_form.js';
 
 test('os_name', () => {
   const rows = [

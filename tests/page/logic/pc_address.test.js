@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { read_pc_address } from '../../../web/pc_address.js';
+import { read_pc_address } from '../../../web/pc/pc_address.js';
 
 test('typed addresses: accepted ones give ip, port and name; others nothing', () => {
   const rows = [

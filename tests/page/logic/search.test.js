@@ -9,13 +9,13 @@ import { test } from 'node:test';
 // The engine's navigator under LANG=C.UTF-8, before any collator is made.
 Object.defineProperty(globalThis, 'navigator', { value: { language: 'C' }, configurable: true, writable: true });
 
-const { fold_search_text, query_words } = await import('../../../web/search_fold.js');
-const { word_near_token, loose_words_match } = await import('../../../web/loose_match.js');
-const { book_matches_query, book_passes_filter, fuzzy_search_on } = await import('../../../web/book_search.js');
-const { sort_books } = await import('../../../web/book_sort.js');
-const { author_names, build_groups } = await import('../../../web/book_groups.js');
-const { title_match_key } = await import('../../../web/title_match_key.js');
-const { state } = await import('../../../web/page_state.js');
+const { fold_search_text, query_words } = await import('../../../web/library/search_fold.js');
+const { word_near_token, loose_words_match } = await import('../../../web/library/loose_match.js');
+const { book_matches_query, book_passes_filter, fuzzy_search_on } = await import('../../../web/library/book_search.js');
+const { sort_books } = await import('../../../web/library/book_sort.js');
+const { author_names, build_groups } = await import('../../../web/library/book_groups.js');
+const { title_match_key } = await import('../../../web/core/title_match_key.js');
+const { state } = await import('../../../web/core/page_state.js');
 
 let next_id = 0;
 function book(fields) {

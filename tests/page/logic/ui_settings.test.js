@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { load_ui_settings, read_setting, SETTING_KEYS, settings, write_setting } from '../../../web/ui_settings.js';
+import { load_ui_settings, read_setting, SETTING_KEYS, settings, write_setting } from '../../../web/core/ui_settings.js';
 
 function storage(entries = {}) {
   const map = new Map(Object.entries(entries));

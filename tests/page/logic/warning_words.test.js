@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { warning_words } from '../../../web/toast.js';
+import { warning_words } from '../../../web/core/toast.js';
 
 test('warning pattern', () => {
   const rows = [
