@@ -32,6 +32,10 @@ test('next_in_series: same series (case counts), a later readable number, never 
     assert.equal(got ? got.id : null, want, candidates.map((c) => `${c.id}:${c.order}`).join(' '));
   }
   assert.equal(next_in_series(series_book('a', ''), [series_book('b', '5'), series_book('c', '2')]).id, 'c');
+  // Another copy by the search's title key, which a trim and lower-casing
+  // would take for the next book.
+  const road = series_book('r1', '1', { title: 'The Lantern Road' });
+  assert.equal(next_in_series(road, [series_book('r2', '2', { title: 'Lantern Road (Unabridged)' })]), null);
   assert.equal(next_in_series(one_file_book('x'), [series_book('b', '5')]), null);
 });
 
