@@ -1,9 +1,9 @@
 // The keyboard: one keydown handler on the document. Keys typed into a field
 // or inside a pop-up belong there; everything else drives the player.
 
+import { playback_rate } from './audio_element.js';
 import { clear_search, focus_search } from './search_box.js';
 import { settings } from './ui_settings.js';
-import { playback_rate } from './audio_element.js';
 
 const TYPING = 'input[type=text], input:not([type]), textarea, select, .pop-wrap, .idea-wrap';
 const SPEED_STEP = 0.05;

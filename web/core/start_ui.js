@@ -1,7 +1,7 @@
 // The start sequence and the closing hand-shake with the native side.
 
-import { after, every } from './clock.js';
 import { call_command, listen } from './bridge.js';
+import { after, every } from './clock.js';
 import { draw_frame } from './frame.js';
 
 const PC_POLL_MS = 3000;

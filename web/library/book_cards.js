@@ -4,10 +4,10 @@
 
 import { audio } from '../core/audio_element.js';
 import { count_text } from '../core/count_text.js';
-import { cover_markup } from './covers.js';
 import { html } from '../core/escape_html.js';
 import { state } from '../core/page_state.js';
 import { book_position, is_finished, is_started } from '../player/progress.js';
+import { cover_markup } from './covers.js';
 
 const percent = (share) => `${share.toFixed(1)}%`;
 

@@ -1,10 +1,10 @@
 // The library by series or by author: groups of books in library order, for
 // the SERIES and AUTHORS views.
 
-import { book_matches_query } from './book_search.js';
 import { collator } from '../core/locale.js';
 import { state } from '../core/page_state.js';
 import { progress_at } from '../player/progress.js';
+import { book_matches_query } from './book_search.js';
 
 // Authors split at commas, ampersands and a lower-case " and ", each with the
 // white space around it; "AND" does not split.

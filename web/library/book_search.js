@@ -3,9 +3,9 @@
 // book at all (the library's nor the PC's) holds every word exactly does the
 // search become typo-tolerant, for the whole library at once.
 
-import { loose_words_match, text_tokens } from './loose_match.js';
 import { state } from '../core/page_state.js';
 import { is_finished, is_started } from '../player/progress.js';
+import { loose_words_match, text_tokens } from './loose_match.js';
 import { fold_search_text, query_words } from './search_fold.js';
 
 const field = (v) => (v == null ? '' : String(v));

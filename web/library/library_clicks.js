@@ -3,10 +3,10 @@
 // wins, in this order: filter chip, a group page's back chip, group card,
 // shelf head, book card, suggested folder, PICK A FOLDER..., mini bar.
 
-import { add_folder, pick_folder } from './library_folders.js';
-import { page_parts } from '../core/parts.js';
 import { state } from '../core/page_state.js';
+import { page_parts } from '../core/parts.js';
 import { settings, write_setting } from '../core/ui_settings.js';
+import { add_folder, pick_folder } from './library_folders.js';
 
 function render() {
   page_parts.library.render_library();

@@ -5,12 +5,12 @@
 // button shows how they end; failures end in a toast.
 
 import { call_command } from '../core/bridge.js';
-import { progress_copy } from './library_loading.js';
-import { page_parts } from '../core/parts.js';
 import { state } from '../core/page_state.js';
-import { redraw_views } from '../core/views.js';
-import { error_text, toast } from '../core/toast.js';
+import { page_parts } from '../core/parts.js';
 import { is_object } from '../core/reply_shape.js';
+import { error_text, toast } from '../core/toast.js';
+import { redraw_views } from '../core/views.js';
+import { progress_copy } from './library_loading.js';
 
 
 // After an add or a pick: the folder list again, the rescan followed, and the

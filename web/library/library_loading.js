@@ -6,13 +6,13 @@
 import { call_background } from '../core/bridge.js';
 import { after } from '../core/clock.js';
 import { count_text } from '../core/count_text.js';
-import { clear_cover_caches } from './covers.js';
-import { page_parts } from '../core/parts.js';
 import { state } from '../core/page_state.js';
-import { redraw_views } from '../core/views.js';
-import { render_scan_bar } from './scan_bar.js';
-import { toast } from '../core/toast.js';
+import { page_parts } from '../core/parts.js';
 import { is_object } from '../core/reply_shape.js';
+import { toast } from '../core/toast.js';
+import { redraw_views } from '../core/views.js';
+import { clear_cover_caches } from './covers.js';
+import { render_scan_bar } from './scan_bar.js';
 
 const POLL_MS = 700;
 

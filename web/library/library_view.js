@@ -3,14 +3,14 @@
 // cards. Drawn anew as one piece of markup whenever anything it shows changes;
 // covers are filled in afterwards.
 
+import { count_text } from '../core/count_text.js';
+import { html, raw } from '../core/escape_html.js';
+import { state } from '../core/page_state.js';
 import { book_card, group_card } from './book_cards.js';
 import { build_groups } from './book_groups.js';
 import { book_matches_query, book_passes_filter } from './book_search.js';
 import { sort_books } from './book_sort.js';
-import { count_text } from '../core/count_text.js';
 import { attach_covers } from './covers.js';
-import { html, raw } from '../core/escape_html.js';
-import { state } from '../core/page_state.js';
 import { render_scan_bar } from './scan_bar.js';
 import { default_shelves, group_page } from './shelves.js';
 import { note_library_drawing, render_welcome } from './welcome.js';

@@ -2,13 +2,13 @@
 // (continue listening, the books outside a series, one shelf per series) and
 // the page of one series or author.
 
-import { book_card } from './book_cards.js';
-import { sort_books } from './book_sort.js';
 import { count_text } from '../core/count_text.js';
 import { html } from '../core/escape_html.js';
 import { format_length } from '../core/formatters.js';
 import { state } from '../core/page_state.js';
 import { is_finished, is_started, progress_at } from '../player/progress.js';
+import { book_card } from './book_cards.js';
+import { sort_books } from './book_sort.js';
 
 const CONTINUE_MAX = 12;
 const LOOSE_BOOKS = 'Books';  // the shelf of books outside any series; never numbered

@@ -7,20 +7,20 @@
 // body has "side-open"; in a wide one it shows whenever there is a book for it.
 
 import { audio, playback_rate } from '../core/audio_element.js';
-import { book_length, chapter_at } from '../player/book_time.js';
-import { attach_covers, cover_markup } from '../library/covers.js';
 import { html, raw } from '../core/escape_html.js';
 import { format_clock, format_length, format_speed } from '../core/formatters.js';
 import { icon_svg } from '../core/icons.js';
 import { is_narrow } from '../core/layout.js';
-import { panel_book_of, shows_current } from './panel_book.js';
-import { render_panel_list } from './panel_list.js';
-import { page_parts } from '../core/parts.js';
 import { state } from '../core/page_state.js';
+import { page_parts } from '../core/parts.js';
+import { settings } from '../core/ui_settings.js';
+import { attach_covers, cover_markup } from '../library/covers.js';
+import { book_length, chapter_at } from '../player/book_time.js';
 import { sleep_label, sleep_timer } from '../player/playback_tick.js';
 import { book_position, is_finished, is_started, progress_of } from '../player/progress.js';
+import { panel_book_of, shows_current } from './panel_book.js';
+import { render_panel_list } from './panel_list.js';
 import { display, update_time_display } from './time_display.js';
-import { settings } from '../core/ui_settings.js';
 
 
 const panel_element = () => document.getElementById('side');

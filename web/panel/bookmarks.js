@@ -3,20 +3,20 @@
 // characters and the time it was saved. Here the BOOKMARK box and what a
 // click on a row of the list (bookmark_list.js) does.
 
-import { chapter_at, locate_time } from '../player/book_time.js';
 import { after, now } from '../core/clock.js';
 import { html } from '../core/escape_html.js';
 import { format_clock } from '../core/formatters.js';
-import { play_from } from './panel_actions.js';
-import { render_panel_list } from './panel_list.js';
 import { state } from '../core/page_state.js';
-import { bookTime } from '../player/place.js';
 import { open_pop } from '../core/pop.js';
-import { progress_of, put_progress, record_place } from '../player/progress.js';
 import { toast } from '../core/toast.js';
+import { chapter_at, locate_time } from '../player/book_time.js';
+import { bookTime } from '../player/place.js';
+import { progress_of, put_progress, record_place } from '../player/progress.js';
 import { render_panel } from './book_panel.js';
 import { mark_time, marks_of } from './bookmark_list.js';
+import { play_from } from './panel_actions.js';
 import { panel_book_of } from './panel_book.js';
+import { render_panel_list } from './panel_list.js';
 
 export const NOTE_MAX = 200;
 const FOCUS_AFTER_MS = 30;

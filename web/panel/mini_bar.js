@@ -3,11 +3,11 @@
 // clicks belong to the library's listener on #app.
 
 import { audio } from '../core/audio_element.js';
-import { book_length, book_percent, chapter_at } from '../player/book_time.js';
-import { attach_covers, cover_markup } from '../library/covers.js';
 import { html } from '../core/escape_html.js';
 import { icon_svg } from '../core/icons.js';
 import { state } from '../core/page_state.js';
+import { attach_covers, cover_markup } from '../library/covers.js';
+import { book_length, book_percent, chapter_at } from '../player/book_time.js';
 import { bookTime } from '../player/place.js';
 
 const COVER_BOX = 'position:relative;width:44px;height:44px;border-radius:6px;overflow:hidden;flex:none';

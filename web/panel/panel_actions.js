@@ -8,9 +8,9 @@ import { now } from '../core/clock.js';
 import { confirm_box } from '../core/confirm_box.js';
 import { escape_html } from '../core/escape_html.js';
 import { state } from '../core/page_state.js';
+import { redraw_views } from '../core/views.js';
 import { openBook, pause_playing, seekBook, start_playing } from '../player/player.js';
 import { book_speed, is_finished, progress_of, put_progress, record_place } from '../player/progress.js';
-import { redraw_views } from '../core/views.js';
 import { render_panel } from './book_panel.js';
 
 const is_current = (book) => !!(book && state.current_book && state.current_book.id === book.id);

@@ -3,19 +3,19 @@
 // its id or data attribute at the moment of the event.
 
 import { audio } from '../core/audio_element.js';
-import { bookmark_box, delete_mark, go_to_mark } from './bookmarks.js';
-import { chapter_span, display } from './time_display.js';
 import { format_clock } from '../core/formatters.js';
-import { page_parts } from '../core/parts.js';
 import { state } from '../core/page_state.js';
-import { bookTime } from '../player/place.js';
-import { chapterJump, seekBook, skip, toggle_play } from '../player/player.js';
-import { sleep_box } from '../player/playback_tick.js';
-import { play_from, reveal, start_book, start_over, toggle_finished } from './panel_actions.js';
-import { speed_box, speed_slider_moved } from './speed_box.js';
+import { page_parts } from '../core/parts.js';
 import { settings, write_setting } from '../core/ui_settings.js';
+import { bookTime } from '../player/place.js';
+import { sleep_box } from '../player/playback_tick.js';
+import { chapterJump, seekBook, skip, toggle_play } from '../player/player.js';
 import { close_panel, render_panel, showBook } from './book_panel.js';
+import { bookmark_box, delete_mark, go_to_mark } from './bookmarks.js';
+import { play_from, reveal, start_book, start_over, toggle_finished } from './panel_actions.js';
 import { panel_book_of } from './panel_book.js';
+import { speed_box, speed_slider_moved } from './speed_box.js';
+import { chapter_span, display } from './time_display.js';
 
 // The slider's value as a share of the chapter the player is in.
 function chapter_slider_span(slider) {

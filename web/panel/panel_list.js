@@ -1,12 +1,12 @@
 // The list under the panel's tabs (#list): the chapters of the panel's book,
 // or its bookmarks (bookmark_list.js).
 
-import { book_panel_marks } from './bookmark_list.js';
-import { chapter_at, chapter_end } from '../player/book_time.js';
 import { html } from '../core/escape_html.js';
 import { format_clock } from '../core/formatters.js';
 import { state } from '../core/page_state.js';
+import { chapter_at, chapter_end } from '../player/book_time.js';
 import { book_position, is_started } from '../player/progress.js';
+import { book_panel_marks } from './bookmark_list.js';
 import { panel_book_of, shows_current } from './panel_book.js';
 
 export function chapter_rows(book) {

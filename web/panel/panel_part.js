@@ -2,8 +2,8 @@
 // the player asks of it: the panel, its tools row, the live time display and
 // the play state of its buttons and the mini bar.
 
-import { bookmark_box } from './bookmarks.js';
 import { close_panel, render_panel, render_tools, showBook } from './book_panel.js';
+import { bookmark_box } from './bookmarks.js';
 import { render_mini_bar } from './mini_bar.js';
 import { install_panel_listeners } from './panel_controls.js';
 import { show_play_state } from './play_state.js';

@@ -5,14 +5,14 @@
 // while it is dragged, and draws the chapter list and the mini bar again only
 // when the chapter changed.
 
-import { book_length, book_percent, chapter_at, chapter_end } from '../player/book_time.js';
-import { format_clock, format_length, format_speed } from '../core/formatters.js';
-import { render_mini_bar } from './mini_bar.js';
-import { render_panel_list } from './panel_list.js';
-import { state } from '../core/page_state.js';
-import { bookTime } from '../player/place.js';
 import { playback_rate } from '../core/audio_element.js';
+import { format_clock, format_length, format_speed } from '../core/formatters.js';
+import { state } from '../core/page_state.js';
+import { book_length, book_percent, chapter_at, chapter_end } from '../player/book_time.js';
+import { bookTime } from '../player/place.js';
+import { render_mini_bar } from './mini_bar.js';
 import { shows_current } from './panel_book.js';
+import { render_panel_list } from './panel_list.js';
 
 export const display = {
   seek_dragging: false,  // the chapter slider is held: from its first input to its change

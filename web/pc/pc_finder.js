@@ -11,11 +11,11 @@
 import { call_command } from '../core/bridge.js';
 import { cancel, every } from '../core/clock.js';
 import { html } from '../core/escape_html.js';
-import { read_pc_address } from './pc_address.js';
-import { poll_pc, sync_places } from './place_sharing.js';
 import { open_pop } from '../core/pop.js';
 import { error_text, toast } from '../core/toast.js';
 import { read_setting, write_setting } from '../core/ui_settings.js';
+import { read_pc_address } from './pc_address.js';
+import { poll_pc, sync_places } from './place_sharing.js';
 
 const JOIN_RETRY_MS = 3000;
 const ADDRESS_FIELD_STYLE =

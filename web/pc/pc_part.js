@@ -1,4 +1,4 @@
-// The PC piece of the page (see parts.js): place sharing with the phone, the
+// The PC piece of the page (see core/parts.js): place sharing with the phone, the
 // PC finder and the TV remote.
 
 import { pc_finder } from './pc_finder.js';

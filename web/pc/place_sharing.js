@@ -9,11 +9,11 @@
 // can be under way at once and each reply replaces the state when it comes.
 
 import { call_background } from '../core/bridge.js';
-import { page_parts } from '../core/parts.js';
 import { state } from '../core/page_state.js';
+import { page_parts } from '../core/parts.js';
+import { is_object, text_of } from '../core/reply_shape.js';
 import { toast } from '../core/toast.js';
 import { read_setting } from '../core/ui_settings.js';
-import { is_object, text_of } from '../core/reply_shape.js';
 
 export const LOCAL_SERVER = { ip: '127.0.0.1', port: 47822, name: 'TAVRO KEL' };
 

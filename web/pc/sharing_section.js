@@ -5,8 +5,8 @@
 import { call_command } from '../core/bridge.js';
 import { confirm_box } from '../core/confirm_box.js';
 import { html } from '../core/escape_html.js';
-import { page_parts } from '../core/parts.js';
 import { state } from '../core/page_state.js';
+import { page_parts } from '../core/parts.js';
 import { error_text, toast } from '../core/toast.js';
 import { read_setting, write_setting } from '../core/ui_settings.js';
 

@@ -13,12 +13,12 @@ import { call_background, call_command } from '../core/bridge.js';
 import { after, cancel, every } from '../core/clock.js';
 import { format_clock } from '../core/formatters.js';
 import { state } from '../core/page_state.js';
-import { pause_playing } from '../player/player.js';
 import { open_pop } from '../core/pop.js';
-import { progress_of, record_place } from '../player/progress.js';
-import { error_text, toast } from '../core/toast.js';
-import { sync_places } from './place_sharing.js';
 import { is_object, text_of } from '../core/reply_shape.js';
+import { error_text, toast } from '../core/toast.js';
+import { pause_playing } from '../player/player.js';
+import { progress_of, record_place } from '../player/progress.js';
+import { sync_places } from './place_sharing.js';
 
 const TV_POLL_MS = 2000;
 const POLL_AFTER_PRESS_MS = 900;

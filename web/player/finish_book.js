@@ -4,12 +4,12 @@
 
 import { audio } from '../core/audio_element.js';
 import { after } from '../core/clock.js';
-import { title_match_key } from '../core/title_match_key.js';
-import { redraw_views } from '../core/views.js';
 import { state } from '../core/page_state.js';
+import { title_match_key } from '../core/title_match_key.js';
+import { toast } from '../core/toast.js';
+import { redraw_views } from '../core/views.js';
 import { openBook } from './player.js';
 import { is_finished, progress_of, put_progress, record_place } from './progress.js';
-import { toast } from '../core/toast.js';
 
 const UP_NEXT_AFTER_MS = 2500;
 

@@ -7,18 +7,18 @@
 // the timer. The timer lives in page memory only and is not tied to a book.
 
 import { audio } from '../core/audio_element.js';
-import { chapter_at, chapter_end } from './book_time.js';
 import { every, now } from '../core/clock.js';
-import { page_parts } from '../core/parts.js';
 import { html } from '../core/escape_html.js';
 import { format_clock } from '../core/formatters.js';
 import { state } from '../core/page_state.js';
-import { bookTime } from './place.js';
-import { pause_playing, start_playing } from './player.js';
+import { page_parts } from '../core/parts.js';
 import { open_pop } from '../core/pop.js';
-import { progress_of, record_place } from './progress.js';
 import { toast } from '../core/toast.js';
 import { settings } from '../core/ui_settings.js';
+import { chapter_at, chapter_end } from './book_time.js';
+import { bookTime } from './place.js';
+import { pause_playing, start_playing } from './player.js';
+import { progress_of, record_place } from './progress.js';
 
 const TICK_MS = 1000;
 const FADE_S = 10;

@@ -8,19 +8,19 @@
 // once except `start_playing`, which may wait for the listen-again answer.
 
 import { audio } from '../core/audio_element.js';
-import { book_length, chapter_at, locate_time } from './book_time.js';
 import { now } from '../core/clock.js';
 import { confirm_box } from '../core/confirm_box.js';
 import { escape_html } from '../core/escape_html.js';
 import { file_url } from '../core/file_url.js';
-import { media_chapter_check, update_media_metadata, update_media_state } from './media_session.js';
-import { bookTime } from './place.js';
 import { state } from '../core/page_state.js';
-import { book_speed, find_file, progress_of, record_place } from './progress.js';
+import { page_parts } from '../core/parts.js';
 import { error_text, toast } from '../core/toast.js';
 import { settings, write_setting } from '../core/ui_settings.js';
-import { page_parts } from '../core/parts.js';
 import { redraw_views, show_play_state } from '../core/views.js';
+import { book_length, chapter_at, locate_time } from './book_time.js';
+import { media_chapter_check, update_media_metadata, update_media_state } from './media_session.js';
+import { bookTime } from './place.js';
+import { book_speed, find_file, progress_of, record_place } from './progress.js';
 
 const LISTEN_AGAIN_WITHIN_S = 30;
 

@@ -5,8 +5,8 @@
 
 import { audio } from '../core/audio_element.js';
 import { call_command } from '../core/bridge.js';
-import { page_parts } from '../core/parts.js';
 import { state } from '../core/page_state.js';
+import { page_parts } from '../core/parts.js';
 import { toast } from '../core/toast.js';
 import { show_play_state } from '../core/views.js';
 import { finish_book } from './finish_book.js';

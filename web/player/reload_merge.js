@@ -9,8 +9,8 @@
 
 import { audio } from '../core/audio_element.js';
 import { state } from '../core/page_state.js';
-import { adopt_reloaded_book, openBook } from './player.js';
 import { toast } from '../core/toast.js';
+import { adopt_reloaded_book, openBook } from './player.js';
 
 export function adopt_reload(progress_reply) {
   // Keys are book ids, so the map has no prototype ("__proto__" is a valid id).

@@ -3,10 +3,10 @@
 // played most recently (the earlier in library order on a tie).
 
 import { state } from '../core/page_state.js';
+import { page_parts } from '../core/parts.js';
+import { settings } from '../core/ui_settings.js';
 import { openBook } from './player.js';
 import { is_finished, is_started, progress_of } from './progress.js';
-import { settings } from '../core/ui_settings.js';
-import { page_parts } from '../core/parts.js';
 
 export function book_to_reopen() {
   const last = settings.last ? state.books_by_id.get(settings.last) : undefined;
