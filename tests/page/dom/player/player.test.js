@@ -224,3 +224,21 @@ test('after a reload the current book takes its fresh record only when that stil
   assert.equal(state.current_book, renamed, 'the old record stays current');
   assert.equal(adopt_reloaded_book(one_file_book('zz')), false, 'another book is never taken');
 });
+
+test('views that throw are logged and never stop the player\'s step', async () => {
+  const broken = () => {
+    throw new Error('broken view');
+  };
+  const page = await opened({
+    parts: () => ({ panel: { update_time_display: broken, render_tools: broken, show_play_state: broken, render_panel: broken } }),
+  });
+  page.m.player.setSpeed(1.5);
+  page.m.player.seekBook(120);
+  page.audio.play();
+  await page.advance(400);
+  assert.equal(page.m.state.file_index, 1, 'the seek went on to the other file');
+  const sent = page.sent('progress_set');
+  assert.deepEqual(plain(sent[sent.length - 1].p).speed, 1.5, 'the place was saved');
+  assert.ok(page.errors.length >= 4, `${page.errors.length} errors logged`);
+  assert.ok(page.errors.every((e) => /^panel\.\w+ failed$/.test(String(e[0]))), String(page.errors.map((e) => e[0])));
+});
