@@ -6,7 +6,7 @@ export let audio = null;
 // The element's rate, or 1 while there is no element or no usable rate.
 export function playback_rate() {
   const r = audio ? audio.playbackRate : NaN;
-  return typeof r === 'number' && Number.isFinite(r) && r > 0 ? r : 1;
+  return Number.isFinite(r) && r > 0 ? r : 1;
 }
 
 // `volume` is UiSettings `vol`, already checked to lie in 0..1: the element

@@ -1,6 +1,6 @@
 // Texts for times and speeds. Pure functions.
 
-const seconds_or_zero = (s) => (typeof s === 'number' && Number.isFinite(s) && s > 0 ? s : 0);
+const seconds_or_zero = (s) => (Number.isFinite(s) && s > 0 ? s : 0);
 const two = (n) => String(n).padStart(2, '0');
 
 // A position or length as a clock: "0:59", "1:02:05".

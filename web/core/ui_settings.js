@@ -11,8 +11,8 @@ import { read_local, write_local } from './storage.js';
 
 const is_text = (v) => typeof v === 'string';
 const is_bool = (v) => typeof v === 'boolean';
-const is_jump = (v) => typeof v === 'number' && Number.isFinite(v) && v > 0;
-const is_volume = (v) => typeof v === 'number' && Number.isFinite(v) && v >= 0 && v <= 1;
+const is_jump = (v) => Number.isFinite(v) && v > 0;
+const is_volume = (v) => Number.isFinite(v) && v >= 0 && v <= 1;
 const is_plain_object = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const one_of = (...keys) => (v) => keys.includes(v);
 

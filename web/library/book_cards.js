@@ -14,7 +14,7 @@ const percent = (share) => `${share.toFixed(1)}%`;
 // The share of the book heard, 0..100; 0 when the book has no length.
 function heard_share(book) {
   const dur = book.dur;
-  if (typeof dur !== 'number' || !Number.isFinite(dur) || dur <= 0) return 0;
+  if (!Number.isFinite(dur) || dur <= 0) return 0;
   const share = (book_position(book) / dur) * 100;
   return Number.isFinite(share) ? Math.max(0, Math.min(100, share)) : 0;
 }

@@ -7,7 +7,7 @@ import { state } from '../core/page_state.js';
 import { progress_at } from '../player/progress.js';
 
 const text = (v) => (v == null ? '' : String(v));
-const length_of = (book) => (typeof book.dur === 'number' && Number.isFinite(book.dur) ? book.dur : 0);
+const length_of = (book) => (Number.isFinite(book.dur) ? book.dur : 0);
 
 // One leading article with the one blank after it; "A-Team" keeps its "A".
 const LEADING_ARTICLE = /^(the|a|an) /i;

@@ -4,7 +4,7 @@
 import { html } from '../core/escape_html.js';
 import { state } from '../core/page_state.js';
 
-const count = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
+const count = (v) => (Number.isFinite(v) ? v : 0);
 
 export function render_scan_bar() {
   const bar = document.getElementById('scanbar');

@@ -14,7 +14,7 @@ const CONTINUE_MAX = 12;
 const LOOSE_BOOKS = 'Books';  // the shelf of books outside any series; never numbered
 
 const total_length = (books) =>
-  books.reduce((sum, b) => sum + (typeof b.dur === 'number' && Number.isFinite(b.dur) ? b.dur : 0), 0);
+  books.reduce((sum, b) => sum + (Number.isFinite(b.dur) ? b.dur : 0), 0);
 
 // One foldable shelf: its head (name, counts, SHOW or HIDE) and, unless it is
 // folded, a grid of numbered cards.

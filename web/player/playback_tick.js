@@ -92,7 +92,7 @@ export function playback_tick() {
   const book = state.current_book;
   if (!book || !audio || audio.paused) return;
   const p = progress_of(book);
-  if (p) p.heard = (typeof p.heard === 'number' && Number.isFinite(p.heard) ? p.heard : 0) + 1;
+  if (p) p.heard = (Number.isFinite(p.heard) ? p.heard : 0) + 1;
   tick_count += 1;
   if (tick_count % 5 === 0) record_place(false);
   check_sleep();

@@ -23,7 +23,7 @@ export function adopt_reload(progress_reply) {
     return;
   }
   const theirs = reply[book.id];
-  const at_of = (p) => (p && typeof p.at === 'number' && Number.isFinite(p.at) ? p.at : 0);
+  const at_of = (p) => (p && Number.isFinite(p.at) ? p.at : 0);
   const stored_wins = !!(audio && audio.paused && theirs && at_of(theirs) > at_of(mine));
   if (!stored_wins) reply[book.id] = mine;
   adopt_reloaded_book(state.books_by_id.get(book.id));
