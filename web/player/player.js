@@ -2,7 +2,8 @@
 // operations every control moves it by. Book times are seconds from the start
 // of the book; `state.file_index` is the loaded file and `state.pending_offset`
 // where in it play starts once the element knows the file (while it is set it
-// stands for the element's position).
+// stands for the element's position). Where the player stands is place.js;
+// what the element's events do is player_events.js.
 //
 // All on the page's one script thread. Every operation runs to its end at
 // once except `start_playing`, which may wait for the listen-again answer.
