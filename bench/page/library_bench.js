@@ -3,16 +3,16 @@
 // engine. Every figure is milliseconds of the page's clock; "frame" figures
 // run to the second animation frame after the change, when it is on screen.
 
-import { boot } from '../../web/boot.js';
-import { book_passes_filter } from '../../web/book_search.js';
-import { attach_covers, clear_cover_caches, load_cover } from '../../web/covers.js';
-import { library_part } from '../../web/library_part.js';
-import { render_library } from '../../web/library_view.js';
-import { state } from '../../web/page_state.js';
-import { with_parts } from '../../web/parts.js';
-import { player_part } from '../../web/player_part.js';
-import { default_shelves } from '../../web/shelves.js';
-import { html } from '../../web/escape_html.js';
+import { boot } from '../../web/core/boot.js';
+import { book_passes_filter } from '../../web/library/book_search.js';
+import { attach_covers, clear_cover_caches, load_cover } from '../../web/library/covers.js';
+import { library_part } from '../../web/library/library_part.js';
+import { render_library } from '../../web/library/library_view.js';
+import { state } from '../../web/core/page_state.js';
+import { with_parts } from '../../web/core/parts.js';
+import { player_part } from '../../web/player/player_part.js';
+import { default_shelves } from '../../web/library/shelves.js';
+import { html } from '../../web/core/escape_html.js';
 
 boot(with_parts({ library: library_part, player: player_part }));
 

@@ -7,8 +7,8 @@
 import { readFileSync } from 'node:fs';
 
 globalThis.navigator = { language: 'C' };
-const { state } = await import('../../web/page_state.js');
-const { book_passes_filter } = await import('../../web/book_search.js');
+const { state } = await import('../../web/core/page_state.js');
+const { book_passes_filter } = await import('../../web/library/book_search.js');
 
 const books = JSON.parse(readFileSync(process.argv[2], 'utf8'));
 const title = books[Math.min(1234, books.length - 1)].title.toLowerCase();

@@ -4,15 +4,16 @@
 // piece's) on `window.e2e_player`; the button
 // #e2e-play gives play the click the engine wants before it lets a page play.
 
-import { boot } from '../../../web/boot.js';
-import { call_command } from '../../../web/bridge.js';
-import { state } from '../../../web/page_state.js';
-import { with_parts } from '../../../web/parts.js';
-import { pc_part } from '../../../web/pc_part.js';
-import * as player from '../../../web/player.js';
-import { player_part } from '../../../web/player_part.js';
-import * as tick from '../../../web/playback_tick.js';
-import { audio } from '../../../web/audio_element.js';
+import { boot } from '../../../web/core/boot.js';
+import { call_command } from '../../../web/core/bridge.js';
+import { state } from '../../../web/core/page_state.js';
+import { with_parts } from '../../../web/core/parts.js';
+import { pc_part } from '../../../web/pc/pc_part.js';
+import * as player from '../../../web/player/player.js';
+import { player_part } from '../../../web/player/player_part.js';
+import * as tick from '../../../web/player/playback_tick.js';
+import { bookTime } from '../../../web/player/place.js';
+import { audio } from '../../../web/core/audio_element.js';
 
 const library = {
   async reload_library() {
@@ -47,7 +48,7 @@ window.e2e_player = {
     return {
       book: state.current_book && state.current_book.id,
       file: state.file_index,
-      time: player.bookTime(),
+      time: bookTime(),
       paused: a.paused,
       rate: a.playbackRate,
       pitch: a.preservesPitch,

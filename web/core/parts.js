@@ -1,0 +1,108 @@
+// The page's parts: the one way for its larger pieces (library, player, book
+// panel, PC, updates, settings) to reach one another, and what they plug into
+// the start-up, the keys and the scripting interface. Each group is filled by
+// the piece that owns it; until then the group stands absent, with a safe
+// default for every member. A piece joins by giving its members to
+// `with_parts` in main.js; nothing else changes. Pieces import downwards only
+// (see the README); a call that runs the other way, such as the player asking
+// the views to draw again, goes through `page_parts`.
+//
+// No member may throw or reject on purpose. Every member is wrapped so that a
+// throw is logged and the caller goes on: a view that fails never stops the
+// player's step. Members that send commands use `call_command` for what a
+// person started and `call_background` for polls, cover requests and timed
+// saves.
+
+import { state } from './page_state.js';
+
+export function absent_parts() {
+  return {
+    library: {
+      install() {},                    // at script load: the click listener on #app
+      reload_library: async () => {},  // at start, first; the start waits for it
+      poll_scan() {},                  // at start, after the reopen; not waited for
+      render_library() {},             // after every change of the search
+      show_card_play_state() {},       // on play and pause: the current card's PLAYING / PAUSED badge
+      load_cover: async (book) => '',  // the cover URL of a book, "" when it has none
+    },
+    player: {
+      install(audio) {},               // at script load: the element's listeners and the 1 s tick
+      install_media_session() {},      // at script load, after the panel's listeners
+      reopen_at_start() {},            // at start, once the library is in: the last book, paused
+      has_book: () => false,           // whether a book is current (the keys need one)
+      record_place_now() {},           // on close, unload and hide: send the place at once
+      adopt_reload(progress) {         // by reload_library once its replies are in: the
+        state.progress_map = progress; //   places, keeping the current book's own place
+      },
+      openBook(book, play) {},
+      seekBook(seconds) {},
+      bookTime: () => 0,
+      skip(seconds) {},
+      setSpeed(speed) {},
+      chapterJump(step) {},
+      toggle_play() {},
+      pause_playing() {},              // before an update installs
+    },
+    panel: {
+      install() {},                    // at script load: the document's input, change and click listeners
+      render_panel() {},               // on every window resize, in redraw_views, and when a file's length is corrected
+      render_tools() {},               // the tools row (speed and sleep labels) after they change
+      update_time_display() {},        // the live time texts, on every time update
+      show_play_state() {},            // on play, pause and error: the play buttons and the mini bar
+      render_mini_bar() {},            // in redraw_views, after the panel
+      showBook(book) {},               // a book card, the mini bar, __booksApi
+      close_panel() {},                // Escape while the body has "side-open"
+      bookmark_box() {},               // the B key
+    },
+    pc: {
+      poll_pc: async () => {},         // at start after the scan poll (waited for), then every 3 s
+      joined: () => false,             // asked once, after that first poll
+      start_joined() {},               // when joined then: the PC's book list and a places sync
+      auto_connect: async () => {},    // when the timers start, then every 60 s; CONNECT NOW waits for it
+      open_finder() {},                // CONNECT NOW when the join did not happen
+      play_on_tv(book) {},             // the panel's PLAY ON TV button (shown only while joined)
+    },
+    updates: {
+      poll_updates(manual) {},         // 15 s after the timers start, and every 6 h; CHECK FOR UPDATES (manual true)
+    },
+    settings: {
+      open_settings_box() {},          // the gear button
+    },
+  };
+}
+
+// A member that logs its throw and gives undefined in its place.
+function guarded(group, name, member) {
+  return function guarded_member(...args) {
+    try {
+      return member.apply(this, args);
+    } catch (e) {
+      console.error(`${group}.${name} failed`, e);
+      return undefined;
+    }
+  };
+}
+
+// `absent_parts()` with the given members put over their groups' defaults,
+// every function member guarded.
+export function with_parts(given) {
+  const parts = absent_parts();
+  for (const [group, members] of Object.entries(given || {})) {
+    parts[group] = { ...(parts[group] || {}), ...members };
+  }
+  for (const [group, members] of Object.entries(parts)) {
+    for (const [name, member] of Object.entries(members)) {
+      if (typeof member === 'function') members[name] = guarded(group, name, member);
+    }
+  }
+  return parts;
+}
+
+// The parts the page was booted with, for pieces that call one another. Set
+// once by `boot`, before any piece installs itself; until then every member
+// is the absent default.
+export let page_parts = with_parts({});
+
+export function wire_parts(parts) {
+  page_parts = parts;
+}

@@ -1,0 +1,55 @@
+// The start sequence and the closing hand-shake with the native side.
+
+import { call_command, listen } from './bridge.js';
+import { after, every } from './clock.js';
+import { draw_frame } from './frame.js';
+
+const PC_POLL_MS = 3000;
+const AUTO_CONNECT_MS = 60000;
+const FIRST_UPDATE_CHECK_MS = 15000;
+const UPDATE_CHECK_MS = 6 * 60 * 60 * 1000;
+const QUIT_AFTER_CLOSE_MS = 250;
+
+// One step's failure must not keep the later steps (and the timers) from
+// starting, nor stop a timer: the page then works on with what it has.
+async function step(name, run) {
+  try {
+    return await run();
+  } catch (e) {
+    console.error(`start: ${name} failed`, e);
+    return undefined;
+  }
+}
+
+// The native side asks to close: save the place at once, then quit a moment
+// later so the save is stored first. The native side quits by itself after
+// 3 s if this never comes.
+function on_books_close(parts) {
+  try {
+    parts.player.record_place_now();
+  } catch (e) {
+    console.error('close: the place was not saved', e);
+  }
+  after(QUIT_AFTER_CLOSE_MS, () => {
+    call_command('quit').catch(() => {});
+  });
+}
+
+export async function start_ui(parts) {
+  draw_frame();
+  listen('books-close', () => on_books_close(parts)).catch(() => {});
+  await step('library', () => parts.library.reload_library());
+  await step('reopen', () => parts.player.reopen_at_start());
+  step('scan poll', () => parts.library.poll_scan());
+  await step('pc poll', () => parts.pc.poll_pc());
+  if (await step('pc joined', () => parts.pc.joined())) step('pc start', () => parts.pc.start_joined());
+
+  const poll_pc = () => step('pc poll', () => parts.pc.poll_pc());
+  const auto_connect = () => step('auto connect', () => parts.pc.auto_connect());
+  const poll_updates = () => step('update check', () => parts.updates.poll_updates());
+  every(PC_POLL_MS, poll_pc);
+  auto_connect();
+  every(AUTO_CONNECT_MS, auto_connect);
+  after(FIRST_UPDATE_CHECK_MS, poll_updates);
+  every(UPDATE_CHECK_MS, poll_updates);
+}

@@ -1,0 +1,91 @@
+// The library view in #libbody: the welcome screen, or the filter chips with
+// the count and the sort menu, the scan bar, and the shelves of book or group
+// cards. Drawn anew as one piece of markup whenever anything it shows changes;
+// covers are filled in afterwards.
+
+import { count_text } from '../core/count_text.js';
+import { html, raw } from '../core/escape_html.js';
+import { state } from '../core/page_state.js';
+import { book_card, group_card } from './book_cards.js';
+import { build_groups } from './book_groups.js';
+import { book_matches_query, book_passes_filter } from './book_search.js';
+import { sort_books } from './book_sort.js';
+import { attach_covers } from './covers.js';
+import { render_scan_bar } from './scan_bar.js';
+import { default_shelves, group_page } from './shelves.js';
+import { note_library_drawing, render_welcome } from './welcome.js';
+
+const CHIPS = [
+  ['all', 'ALL'],
+  ['on', 'LISTENING'],
+  ['new', 'NOT STARTED'],
+  ['done', 'FINISHED'],
+  ['series', 'SERIES'],
+  ['authors', 'AUTHORS'],
+];
+
+// Value, label, label in group mode (null: not offered there).
+const SORTS = [
+  ['lib', 'Library order', 'Library order'],
+  ['title', 'Title', 'Name'],
+  ['author', 'Author', null],
+  ['recent', 'Recently played', 'Recently played'],
+  ['long', 'Longest', 'Most books'],
+];
+
+const EMPTY_GROUPS = {
+  series: 'No series found. A folder holding two or more book folders becomes a series.',
+  authors: 'No authors found.',
+};
+
+function chips_row(count, group_mode) {
+  const chips = CHIPS.map(([key, label]) =>
+    html`<button class="chip${state.library_filter === key ? ' on' : ''}" data-f="${key}">${label}</button>`);
+  const options = SORTS.filter(([, , grouped]) => !group_mode || grouped !== null).map(([value, label, grouped]) =>
+    html`<option value="${value}"${state.library_sort === value ? raw(' selected') : ''}>${group_mode ? grouped : label}</option>`);
+  return html`<div class="chips">${chips}<span class="count">${count}</span><select id="sortby" title="Sort">${options}</select></div>`;
+}
+
+function count_of(group_mode, kind, groups, visible) {
+  if (group_mode && state.open_group === null) {
+    if (kind === 'series') return `${groups.length} series`;
+    return count_text(groups.length, 'author');
+  }
+  return count_text(visible.length, 'book');
+}
+
+function shelves_of(group_mode, kind, groups, visible) {
+  if (group_mode && state.open_group !== null) return group_page(kind, groups);
+  if (group_mode) {
+    if (!groups.length) return html`<div class="empty">${EMPTY_GROUPS[kind]}</div>`;
+    return html`<div class="shelf"><div class="grid">${groups.map((g) => group_card(g.name, g.books))}</div></div>`;
+  }
+  if (!visible.length) {
+    return state.library_books.length
+      ? html`<div class="empty">No books match.</div>`
+      : html`<div class="empty">No books found yet in your library folders.<br>Settings (the gear) &rarr; ADD FOLDER.</div>`;
+  }
+  if (state.search_query !== '' || state.library_filter !== 'all' || state.library_sort !== 'lib') {
+    return html`<div class="shelf"><div class="grid">${sort_books(visible).map((b) => book_card(b))}</div></div>`;
+  }
+  return default_shelves();
+}
+
+export function render_library() {
+  const body = document.getElementById('libbody');
+  if (!body) return;
+  note_library_drawing();
+  const joined = !!(state.pc_status && state.pc_status.joined);
+  if (!state.library_roots.length && !state.library_books.length && !joined) {
+    render_welcome(body);
+    return;
+  }
+  const group_mode = state.library_filter === 'series' || state.library_filter === 'authors';
+  const kind = state.library_filter === 'series' ? 'series' : 'authors';
+  const visible = state.library_books.filter(group_mode ? book_matches_query : book_passes_filter);
+  const groups = group_mode ? build_groups(kind) : [];
+  body.innerHTML = String(html`${chips_row(count_of(group_mode, kind, groups, visible), group_mode)}<div id="scanbar"></div><div class="shelves">${
+    shelves_of(group_mode, kind, groups, visible)}</div>`);
+  render_scan_bar();
+  attach_covers(body);
+}

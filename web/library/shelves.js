@@ -1,0 +1,84 @@
+// What the shelves area of the library view holds: the default shelves
+// (continue listening, the books outside a series, one shelf per series) and
+// the page of one series or author.
+
+import { count_text } from '../core/count_text.js';
+import { html } from '../core/escape_html.js';
+import { format_length } from '../core/formatters.js';
+import { state } from '../core/page_state.js';
+import { is_finished, is_started, progress_at } from '../player/progress.js';
+import { book_card } from './book_cards.js';
+import { sort_books } from './book_sort.js';
+
+const CONTINUE_MAX = 12;
+const LOOSE_BOOKS = 'Books';  // the shelf of books outside any series; never numbered
+
+const total_length = (books) =>
+  books.reduce((sum, b) => sum + (Number.isFinite(b.dur) ? b.dur : 0), 0);
+
+// One foldable shelf: its head (name, counts, SHOW or HIDE) and, unless it is
+// folded, a grid of numbered cards.
+export function render_shelf(name, books) {
+  const finished = books.filter(is_finished).length;
+  const length = total_length(books);
+  const folded = state.collapsed_shelves[name] === true;
+  let counts = count_text(books.length, 'book');
+  if (finished) counts += ` \u00b7 ${finished} finished`;
+  if (length > 0) counts += ` \u00b7 ${format_length(length)}`;
+  const numbered = name !== LOOSE_BOOKS;
+  const grid = folded ? '' : html`<div class="grid">${books.map((b, i) => book_card(b, numbered ? i + 1 : 0))}</div>`;
+  return html`<div class="shelf"><h2 data-shelf="${name}">${name} <span>${counts}</span><span class="tw">${
+    folded ? 'SHOW' : 'HIDE'}</span></h2>${grid}</div>`;
+}
+
+// Started and unfinished books, the most recently heard first.
+function continue_shelf() {
+  const books = state.library_books
+    .filter((b) => is_started(b) && !is_finished(b))
+    .map((book) => ({ book, at: progress_at(book) }))
+    .sort((a, b) => b.at - a.at)
+    .slice(0, CONTINUE_MAX)
+    .map((entry) => entry.book);
+  if (!books.length) return '';
+  return html`<div class="shelf"><h2>Continue listening</h2><div class="row-scroll">${books.map((b) => book_card(b))}</div></div>`;
+}
+
+export function default_shelves() {
+  const loose = [];
+  const series = new Map();
+  for (const book of state.library_books) {
+    if (!book.series) {
+      loose.push(book);
+      continue;
+    }
+    const name = String(book.series);
+    if (!series.has(name)) series.set(name, []);
+    series.get(name).push(book);
+  }
+  return [
+    continue_shelf(),
+    loose.length ? render_shelf(LOOSE_BOOKS, loose) : '',
+    [...series].map(([name, books]) => render_shelf(name, books)),
+  ];
+}
+
+// The books of a group that the built groups no longer hold (a search hides
+// them all, or a reload removed the group): a series by its exact name, an
+// author by any author text that contains the name.
+function books_named(kind, name) {
+  if (kind === 'series') return state.library_books.filter((b) => b.series === name);
+  return state.library_books.filter((b) => String(b.author == null ? '' : b.author).includes(name));
+}
+
+export function group_page(kind, groups) {
+  const name = state.open_group;
+  const group = groups.find((g) => g.name === name);
+  const books = group ? group.books : books_named(kind, name);
+  const in_order = state.library_sort === 'lib';
+  const shown = in_order ? books : sort_books(books);
+  const numbered = kind === 'series' && in_order;
+  const back = kind === 'series' ? 'SERIES' : 'AUTHORS';
+  return html`<div class="shelf"><h2 class="grphead"><button class="chip" data-grpback="1">&lsaquo; ALL ${back}</button> ${
+    name} <span>${count_text(books.length, 'book')} \u00b7 ${format_length(total_length(books))}</span></h2><div class="grid">${
+    shown.map((b, i) => book_card(b, numbered ? i + 1 : 0))}</div></div>`;
+}
