@@ -182,6 +182,10 @@ void GtkShell::start() {
 
 int GtkShell::run(int argc, char** argv) {
   args_.assign(argv, argv + argc);
+  // The window's class (X11) and app id (Wayland) are the identifier, the
+  // name of the desktop entry, so the desktop ties the window to the entry.
+  g_set_prgname(context_.identifier.c_str());
+  gdk_set_program_class(context_.identifier.c_str());
   // Checked before anything else: without a display GTK would print its own
   // warning and exit from deep inside the application's start.
   if (!gtk_init_check(&argc, &argv)) {
