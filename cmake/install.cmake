@@ -5,6 +5,8 @@
 install(TARGETS tavro-books RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(tavro_data ${CMAKE_BINARY_DIR}/data)
+# The day of the build, or of SOURCE_DATE_EPOCH when a packager sets it.
+string(TIMESTAMP tavro_release_date "%Y-%m-%d" UTC)
 configure_file(${CMAKE_SOURCE_DIR}/data/desktop-entry.desktop.in ${tavro_data}/${TAVRO_IDENTIFIER}.desktop @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/data/metainfo.xml.in ${tavro_data}/${TAVRO_IDENTIFIER}.metainfo.xml @ONLY)
 install(FILES ${tavro_data}/${TAVRO_IDENTIFIER}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
