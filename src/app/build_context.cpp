@@ -42,7 +42,7 @@ shell::AppContext build_context(shell::AssetSet assets) {
   context.assets = assets;
   context.local_file_scope = "**";
   context.permissions = shell::build_page_grant(context.main_window);
-  context.updater.endpoints = {"https://updates.tavro.invalid/updates/tavro-books.json"};
+  context.updater.endpoints = {kUpdateEndpoint};
   context.updater.public_key = kUpdatePublicKey;
   context.updater.install_mode = "passive";
   context.package = {kProductName, *version, "Norvane Labs", "TAVRO Books - audiobook player", "tavro-books"};

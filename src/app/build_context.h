@@ -14,12 +14,6 @@
 namespace tavro::app {
 
 inline constexpr std::size_t kContextStack = 8 * 1024 * 1024;
-// Base64 of the minisign public-key file (comment line and key line) that
-// update packages must be signed with.
-inline constexpr char kUpdatePublicKey[] =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgRjIwRDAzMjVCMzA5NkExClJXU2hsakJiTXRBZ0R6ZDFQaWp2anlsa1lK"
-    "S3B2bzdlUUpWOGVVdGRIWUNQc3RzWEtQZ1ZJdG5UCg==";
-
 // Throws guard::Panic when a constant does not parse.
 shell::AppContext build_context(shell::AssetSet assets);
 

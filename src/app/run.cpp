@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/build_context.h"
 #include "app/dispatcher.h"
@@ -26,11 +27,11 @@ void run(int argc, char** argv) {
   const bool automation = shell::automation_mode(argc, argv);
   use_updater_settings(context.updater, context.version, automation);
   pcclient::use_automation_mode(automation);
-  // Tests post ideas to a loopback fake; a person's run keeps the built-in address.
-  if (automation) {
-    const char* idea = std::getenv("TAVRO_IDEA_ENDPOINT");
-    shell::use_automation_facts({idea ? idea : ""});
-  }
+  // The page posts ideas to the build's address; tests post to a loopback fake.
+  std::string idea = kIdeaEndpoint;
+  const char* given = automation ? std::getenv("TAVRO_IDEA_ENDPOINT") : nullptr;
+  if (given && *given) idea = given;
+  shell::use_automation_facts({idea});
 
   shell::Handlers handlers;
   // Made before the web view's store can create it with looser rights.

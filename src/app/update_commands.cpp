@@ -17,12 +17,17 @@ std::string update_info_json(const updater::UpdateOffer& offer) {
   return out;
 }
 
-// Obtains an updater and checks on the blocking pool.
-tavro::Result<std::optional<updater::UpdateOffer>> check_for_update(std::unique_ptr<updater::Updater>& out) {
+// Obtains an updater and checks on the blocking pool; for an install, a
+// program that cannot be replaced is refused before anything is fetched.
+tavro::Result<std::optional<updater::UpdateOffer>> check_for_update(std::unique_ptr<updater::Updater>& out,
+                                                                    bool to_install) {
   auto made = obtain_updater();
   if (!made) return made.error();
   out = std::move(*made);
   updater::Updater* u = out.get();
+  if (to_install) {
+    if (tavro::Status installable = u->can_install(); !installable) return tavro::Error{installable.message()};
+  }
   auto checked = shell::run_blocking([u] { return u->check(); });
   if (!checked) return tavro::Error{"the update check stopped unexpectedly"};
   return std::move(*checked);
@@ -32,7 +37,7 @@ tavro::Result<std::optional<updater::UpdateOffer>> check_for_update(std::unique_
 
 Outcome check_update_command(const CommandEnv&, const Args&) {
   std::unique_ptr<updater::Updater> updater;
-  auto offer = check_for_update(updater);
+  auto offer = check_for_update(updater, false);
   if (!offer) return Outcome::error(offer.error().message);
   if (!offer->has_value()) return Outcome::null();
   return Outcome::value(update_info_json(**offer));
@@ -42,7 +47,7 @@ Outcome install_update_command(const CommandEnv& env, const Args&) {
   InstallClaim claim;
   if (!claim.held()) return Outcome::error(kInstallRunning);
   std::unique_ptr<updater::Updater> updater;
-  auto offer = check_for_update(updater);
+  auto offer = check_for_update(updater, true);
   if (!offer) return Outcome::error(offer.error().message);
   if (!offer->has_value()) return Outcome::error(kNoUpdate);
   updater::Updater* u = updater.get();

@@ -182,6 +182,9 @@ void GtkShell::start() {
 
 int GtkShell::run(int argc, char** argv) {
   args_.assign(argv, argv + argc);
+  // The window's class (X11) and app id (Wayland) are the identifier, the
+  // name of the desktop entry, so the desktop ties the window to the entry.
+  g_set_prgname(context_.identifier.c_str());
   // Checked before anything else: without a display GTK would print its own
   // warning and exit from deep inside the application's start.
   if (!gtk_init_check(&argc, &argv)) {
@@ -190,6 +193,8 @@ int GtkShell::run(int argc, char** argv) {
                  display && *display ? ": " : "", display ? display : "");
     end_process(1);
   }
+  // After the start: GTK sets the class from the name, capitalised, there.
+  gdk_set_program_class(context_.identifier.c_str());
   instance_ = std::make_unique<SingleInstance>(
       context_.identifier, automation_,
       InstanceHooks{.first_start = [this] { start(); },

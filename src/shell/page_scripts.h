@@ -11,9 +11,11 @@
 
 namespace tavro::shell {
 
-// What the page learns from the shell only in automation mode, so that a test
-// can point it at loopback fakes: `window.__TAVRO__.automation`. Empty fields
-// are left out; with all empty the bridge has no `automation` at all.
+// Addresses the page takes from the shell rather than its own built-in ones:
+// the build's (a packager's) in a person's run, a test's loopback fakes in
+// automation mode. Handed as `window.__TAVRO__.automation`, the member the
+// page reads. Empty fields are left out; with all empty the bridge has no
+// `automation` at all.
 struct AutomationFacts {
   std::string idea_endpoint;  // replaces the idea form's address
 };

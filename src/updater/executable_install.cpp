@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/product.h"
 #include "base/unique_fd.h"
 
 namespace tavro::updater {
@@ -31,7 +32,22 @@ tavro::Result<std::filesystem::path> read_own_executable() {
   return path;
 }
 
+std::string system_package_refusal() {
+  return std::string(kProductName) +
+         " came with the system's packages, so its updates come with them too: update it through the system's "
+         "software updates or package manager";
+}
+
+bool installed_by_system(const std::filesystem::path& target) {
+  const std::filesystem::path path = target.lexically_normal();
+  auto part = path.begin();
+  if (part == path.end() || *part != "/") return false;
+  if (++part == path.end() || *part != "usr") return false;
+  return ++part != path.end() && *part != "local";
+}
+
 tavro::Status check_install_folder(const std::filesystem::path& target) {
+  if (installed_by_system(target)) return tavro::Status::Fail(system_package_refusal());
   if (::access(folder_of(target).c_str(), W_OK | X_OK) != 0) return refused_folder(target, errno);
   return tavro::Status::Ok();
 }

@@ -6,8 +6,11 @@
 // install, so two installs never share one), synced, made 0755 and renamed
 // over the target; the folder is synced after. A folder the program may not
 // write to (an install under /usr for a normal user) is refused before
-// anything is written, with a text that names it; any later failure removes
-// the temporary file and leaves the old program as it was.
+// anything is written, with a text that names it. So is a program that the
+// system's package manager put in place (under /usr, outside /usr/local),
+// whatever the rights: its updates come with the system's packages, and a
+// file written over it would be the package manager's to undo. Any later
+// failure removes the temporary file and leaves the old program as it was.
 //
 // Thread rules: blocking file work; safe from any thread.
 #pragma once
@@ -22,7 +25,15 @@ namespace tavro::updater {
 
 tavro::Result<std::filesystem::path> read_own_executable();
 
-// Ok when a new file can be made beside `target`; the refusal text otherwise.
+// The refusal for a program that came with the system's packages.
+std::string system_package_refusal();
+
+// True for a path under /usr outside /usr/local, where only the package
+// manager installs programs.
+bool installed_by_system(const std::filesystem::path& target);
+
+// Ok when a new file can be made beside `target` and the program is not the
+// package manager's; the refusal text otherwise.
 tavro::Status check_install_folder(const std::filesystem::path& target);
 
 tavro::Status install_executable(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);

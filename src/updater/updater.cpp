@@ -38,9 +38,13 @@ class HttpUpdater final : public Updater {
     return read_manifest(answer->body, running_, platform_key());
   }
 
+  tavro::Status can_install() const override {
+    if (config_.executable.empty()) return tavro::Status::Fail("the program's own file is not known");
+    return check_install_folder(config_.executable);
+  }
+
   tavro::Result<std::filesystem::path> download_and_install(const UpdateOffer& offer) override {
-    if (config_.executable.empty()) return tavro::Error{"the program's own file is not known"};
-    if (auto folder = check_install_folder(config_.executable); !folder) return tavro::Error{folder.message()};
+    if (auto installable = can_install(); !installable) return tavro::Error{installable.message()};
     auto signature = read_minisign_signature(offer.signature);
     if (!signature) return signature.error();
 

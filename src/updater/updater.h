@@ -7,9 +7,12 @@
 // the public key must be a minisign public key and the running version a
 // semantic version, or making it fails with the reason.
 //
-// The real updater's order in `download_and_install`: the program's folder
-// must be writable and the offer's signature readable before anything is
-// fetched; then the package is fetched whole into memory (capped), its
+// `can_install` says before anything is fetched whether an offer could be
+// put in place: not when the program's file is unknown, its folder is not
+// writable, or the system's package manager installed it (its updates come
+// with the system's packages). The real updater's order in
+// `download_and_install`: the same test, and the offer's signature readable,
+// before anything is fetched; then the package is fetched whole into memory (capped), its
 // signature checked against the configured key, and only then written over
 // the program. A failure at any step leaves the program file as it was.
 //
@@ -50,6 +53,10 @@ struct UpdaterConfig {
 class Updater {
  public:
   virtual ~Updater() = default;
+
+  // Ok when an offer could be installed over the running program; the
+  // refusal's text otherwise. Touches no network.
+  virtual tavro::Status can_install() const { return tavro::Status::Ok(); }
 
   // Nothing when the server offers nothing newer than the running version.
   virtual tavro::Result<std::optional<UpdateOffer>> check() = 0;

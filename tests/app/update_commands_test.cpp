@@ -340,8 +340,12 @@ struct FakeUpdater : updater::Updater {
     std::optional<updater::UpdateOffer> offer;
     std::optional<std::string> install_error;
     std::vector<std::string> calls;
+    std::optional<std::string> refusal;  // can_install's text
   };
   explicit FakeUpdater(std::shared_ptr<Script> s) : script(std::move(s)) {}
+  tavro::Status can_install() const override {
+    return script->refusal ? tavro::Status::Fail(*script->refusal) : tavro::Status::Ok();
+  }
   tavro::Result<std::optional<updater::UpdateOffer>> check() override {
     script->calls.push_back("check");
     if (script->check_error) return tavro::Error{*script->check_error};
@@ -374,6 +378,12 @@ TEST(UpdateCommandSteps, TextsPassThroughUnchanged) {
       {"install fails", std::nullopt, {std::nullopt, offer, "Download request failed with status: 502", {}},
        R"({"version":"1.2.3-rc.1","notes":"line one\nline two"})", "Download request failed with status: 502",
        {"check", "install 1.2.3-rc.1"}},
+      {"program cannot be replaced: refused before the check",
+       std::nullopt,
+       {std::nullopt, offer, std::nullopt, {}, "TAVRO Books came with the system's packages"},
+       R"({"version":"1.2.3-rc.1","notes":"line one\nline two"})",
+       "TAVRO Books came with the system's packages",
+       {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

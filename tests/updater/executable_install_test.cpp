@@ -87,6 +87,37 @@ TEST(ExecutableInstall, AnUnwritableFolderIsRefusedAndNothingChanges) {
   EXPECT_EQ(entries_in(folder), 1u);
 }
 
+TEST(ExecutableInstall, OnlyThePackageManagersProgramsAreTheSystems) {
+  const struct {
+    const char* path;
+    bool system;
+  } rows[] = {
+      {"/usr/bin/tavro-books", true},
+      {"/usr/games/tavro-books", true},
+      {"/usr/lib/tavro/tavro-books", true},
+      {"/usr/./bin/../bin/tavro-books", true},
+      {"/usr/local/bin/tavro-books", false},
+      {"/usr/local/../bin/tavro-books", true},
+      {"/opt/tavro/tavro-books", false},
+      {"/home/me/usr/bin/tavro-books", false},
+      {"/usrx/bin/tavro-books", false},
+      {"usr/bin/tavro-books", false},
+      {"", false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(installed_by_system(row.path), row.system) << row.path;
+  }
+}
+
+TEST(ExecutableInstall, AProgramFromTheSystemsPackagesIsRefusedWithTheirText) {
+  // Whatever the rights: root, who may write /usr/bin, is refused too.
+  tavro::Status checked = check_install_folder("/usr/bin/tavro-books");
+  ASSERT_FALSE(checked.ok());
+  EXPECT_EQ(checked.message(), system_package_refusal());
+  EXPECT_NE(checked.message().find("updates come with them"), std::string::npos);
+  EXPECT_EQ(install_executable("/usr/bin/tavro-books", bytes_of("x")).message(), system_package_refusal());
+}
+
 TEST(ExecutableInstall, TwoInstallsAtOnceNeverMixTheirFiles) {
   fixtures::TempFolder dir;
   fs::path target = dir.path() / "tavro-books";

@@ -8,6 +8,7 @@
 #include "fixtures/loopback_http.h"
 #include "fixtures/minisign_tool.h"
 #include "fixtures/temp_folder.h"
+#include "updater/executable_install.h"
 #include "updater/http_get.h"
 #include "updater/updater.h"
 
@@ -141,6 +142,35 @@ TEST_F(Updating, RefusedDownloadsLeaveTheProgramAlone) {
     EXPECT_EQ(fixtures::read_text(target_), "old program");
     EXPECT_EQ(std::distance(fs::directory_iterator(target_.parent_path()), fs::directory_iterator()), 1);
   }
+}
+
+TEST_F(Updating, AProgramThatCannotBeReplacedIsRefusedBeforeAnyFetch) {
+  offer("0.1.37");
+  server_.set("/pkg", {200, package_});
+  struct Row {
+    const char* name;
+    fs::path executable;
+    std::string error_start;
+  };
+  const Row rows[] = {
+      {"from the system's packages", "/usr/bin/tavro-books", system_package_refusal()},
+      {"own file unknown", "", "the program's own file is not known"},
+      {"folder missing", dir_.path() / "gone" / "tavro-books", "The update can't be installed: the program's folder"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    UpdaterConfig c = config();
+    c.executable = row.executable;
+    auto u = updater(c);
+    tavro::Status installable = u->can_install();
+    ASSERT_FALSE(installable.ok());
+    EXPECT_TRUE(installable.message().starts_with(row.error_start)) << installable.message();
+    auto installed = u->download_and_install(UpdateOffer{"0.1.37", "", server_.url("/pkg"), signature_});
+    ASSERT_FALSE(installed.ok());
+    EXPECT_EQ(installed.error().message, installable.message());
+  }
+  EXPECT_TRUE(server_.requests().empty());
+  EXPECT_TRUE(updater(config())->can_install().ok());
 }
 
 TEST_F(Updating, AClosedPortIsAnErrorText) {

@@ -21,7 +21,7 @@ const MIN_CHARACTERS = 3;
 const KEPT = ' Your text is kept - try again later.';
 
 const IDEA_CSS = `
-.idea-wrap{position:fixed;inset:0;background:rgba(0,0,0,.6);display:flex;align-items:center;justify-content:center;z-index:2147483000;font:14px/1.4 "Segoe UI",system-ui,sans-serif}
+.idea-wrap{position:fixed;inset:0;background:rgba(0,0,0,.6);display:flex;align-items:center;justify-content:center;z-index:2147483000;font:14px/1.4 "Segoe UI","Noto Sans",system-ui,sans-serif}
 .idea-box{box-sizing:border-box;width:460px;max-width:calc(100vw - 32px);background:#16161a;color:#eee;border:1px solid #444;border-radius:12px;padding:16px 18px;box-shadow:0 12px 40px rgba(0,0,0,.5)}
 .idea-box h3{margin:0 0 4px;font-size:17px;letter-spacing:.5px}
 .idea-box p{margin:0 0 10px;font-size:12.5px;color:#aaa}
@@ -33,7 +33,7 @@ const IDEA_CSS = `
 .idea-msg{flex:1;font-size:12.5px;color:#aaa}
 .idea-msg.bad{color:#ff8a7a}
 .idea-msg.ok{color:#7be08f}
-.idea-row button{font:700 12px "Segoe UI",system-ui,sans-serif;letter-spacing:1px;border-radius:16px;border:1px solid #666;background:none;color:#eee;padding:7px 14px;cursor:pointer}
+.idea-row button{font:700 12px "Segoe UI","Noto Sans",system-ui,sans-serif;letter-spacing:1px;border-radius:16px;border:1px solid #666;background:none;color:#eee;padding:7px 14px;cursor:pointer}
 .idea-row button.go{background:#2f6fd0;border-color:#2f6fd0;color:#fff}
 .idea-row button:disabled{opacity:.5;cursor:default}
 `;
