@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "base/path_form.h"
 #include "shell/asset_request.h"
 #include "shell/byte_range.h"
 #include "guard/panic.h"
@@ -191,7 +192,9 @@ FileServer::~FileServer() { impl_.release(); }
 std::string FileServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + token_; }
 
 std::string FileServer::file_url(std::string_view absolute_path) const {
-  return base_url() + percent_encode_path(absolute_path);
+  // The page holds paths in the record form; the URL carries the real bytes,
+  // so the server and its scope see the file's own name.
+  return base_url() + percent_encode_path(path_bytes(absolute_path));
 }
 
 }  // namespace tavro::shell
