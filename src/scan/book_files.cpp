@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // One audio file of a folder: its name as read (computed once; it serves
-// the sort and the copy search), its record form for `rel`, and the
+// the sort), its record form (for the copy search and `rel`), and the
 // metadata its listing gave.
 struct AudioEntry {
   fs::path path;
@@ -49,7 +49,8 @@ std::vector<AudioEntry> sorted_audio(FolderScan& folder) {
 std::uint32_t drop_copy_entries(std::vector<AudioEntry>& audio, const FileSystem& fs) {
   std::vector<std::string> names;
   names.reserve(audio.size());
-  for (const AudioEntry& a : audio) names.push_back(a.name);
+  // The exact names: two files that merely read alike are no copies.
+  for (const AudioEntry& a : audio) names.push_back(a.form);
   const std::vector<bool> removed = copies_to_drop(names, [&](std::size_t i) -> std::uint64_t {
     if (!audio[i].meta) audio[i].meta = fs.metadata(audio[i].path);
     return audio[i].meta ? audio[i].meta->size : 0;

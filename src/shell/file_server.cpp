@@ -89,7 +89,9 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
         !equal_in_constant_time(raw.substr(1, token.size()), token) || raw[token.size() + 1] != '/') {
       return answer_status(msg, SOUP_STATUS_FORBIDDEN);
     }
-    std::string local = percent_decode(raw.substr(token.size() + 1));
+    // The URL holds the path in its record form, as the page has it (the
+    // page script encodes the same text); the scope judges the real bytes.
+    std::string local = path_bytes(percent_decode(raw.substr(token.size() + 1)));
     // Read with pread in chunks rather than mapped: a file cut short while it
     // is served then ends the answer early instead of faulting the process.
     std::optional<OpenFile> file = impl->owner->scope().open(local);
@@ -192,9 +194,7 @@ FileServer::~FileServer() { impl_.release(); }
 std::string FileServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + token_; }
 
 std::string FileServer::file_url(std::string_view absolute_path) const {
-  // The page holds paths in the record form; the URL carries the real bytes,
-  // so the server and its scope see the file's own name.
-  return base_url() + percent_encode_path(path_bytes(absolute_path));
+  return base_url() + percent_encode_path(absolute_path);
 }
 
 }  // namespace tavro::shell
