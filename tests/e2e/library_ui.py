@@ -2,7 +2,8 @@
 """End-to-end checks of the library view in the real program, on a library
 made at test time from ffmpeg files in the temporary home folder: the welcome
 screen suggests the folder, choosing it scans, the cards come with their
-covers, the search narrows them, and a series page opens.
+covers, the search narrows them, and a series page opens. Then a book named
+in Latin-1 shows its readable title and its cover, and plays.
 
 Usage: library_ui.py <program> <artifacts folder> <work folder>
 Shares the WebDriver session and helpers of harness.py.
@@ -148,12 +149,16 @@ def scenario_names_not_utf8():
                             "window.__TAVRO__.invoke('add_root', {path: arguments[0]}).then(done, (e) => done(String(e)));",
                             OLD_ARCHIVE.decode())
         check("the folder holding it is added", added is None, added)
+        # The suite before left the series view on; the book stands among all books.
+        wait_until(lambda: s.run("return !!document.querySelector('[data-f=\"all\"]');"), 30)
+        click(s, '[data-f="all"]')
 
         def creme_card():
             return next((c for c in s.run(CARDS) if c["title"] == "Café Crème"), None)
-        card = wait_until(lambda: (lambda c: c if c and c["shown"] else None)(creme_card()), 60) or creme_card()
+        card = wait_until(lambda: (lambda c: c if c and c["shown"] else None)(creme_card()), 120) or creme_card()
         check("its card reads the Latin-1 name and shows the folder picture",
-              card is not None and card["shown"] and not card["placeholder"], card)
+              card is not None and card["shown"] and not card["placeholder"],
+              card or titles(s))
         book_id = s.run("const c = [...document.querySelectorAll('#libbody .card[data-id]')]"
                         ".find((el) => el.querySelector('.t').textContent === 'Café Crème');"
                         "return c ? c.dataset.id : null;")
