@@ -24,9 +24,9 @@
 // In particular a valid UTF-8 name that merely looks like the form, such as
 // "Caf\uFFFDE9" on disk, is not its own form: its U+FFFD is escaped too
 // ("Caf\uFFFDEF\uFFFDBF\uFFFDBDE9"), so it cannot meet Latin-1 "Caf\xE9".
-// Only names holding U+FFFD change form, and the program never wrote a real
-// one: its records held U+FFFD only where it had replaced a byte it could
-// not read, and those paths named no file.
+// Only names that really hold U+FFFD change form. Such names are rare, and
+// a U+FFFD in an older record was nearly always one the program had put in
+// place of a byte it could not read, so that path named no file anyway.
 //
 // '/' is ASCII and so always stands for itself: the form of "a/b" is the
 // form of "a", '/', the form of "b", and a path lies under a folder exactly

@@ -12,7 +12,7 @@
 namespace tavro {
 namespace {
 
-bool valid_utf8_by_the_standard_library(const std::string& s);
+bool well_formed_utf8(const std::string& s);
 
 TEST(PathForm, BothDirectionsOverATableOfNames) {
   struct Row {
@@ -43,13 +43,13 @@ TEST(PathForm, BothDirectionsOverATableOfNames) {
     EXPECT_EQ(path_form(row.bytes), row.form);
     EXPECT_EQ(path_bytes(row.form), row.bytes);
     EXPECT_EQ(native_path(row.form).native(), row.bytes);
-    EXPECT_TRUE(valid_utf8_by_the_standard_library(row.form));
+    EXPECT_TRUE(well_formed_utf8(row.form));
   }
 }
 
 // Text the form never holds is read as it stands: a page or an older record
 // may hand over anything.
-TEST(PathForm, TextNoFormMakesIsTakenAsItIs) {
+TEST(PathForm, TextThatNoFormHoldsIsTakenAsItIs) {
   const std::vector<std::string> texts = {
       "a\xEF\xBF\xBD",          // U+FFFD at the end
       "a\xEF\xBF\xBD" "E",      // one digit
@@ -79,13 +79,13 @@ TEST(PathForm, RoundTripAndNoCollisionOverEveryShortString) {
   for (const std::string& name : names) {
     const std::string form = path_form(name);
     ASSERT_EQ(path_bytes(form), name);
-    ASSERT_TRUE(valid_utf8_by_the_standard_library(form));
+    ASSERT_TRUE(well_formed_utf8(form));
     ASSERT_TRUE(forms.insert(form).second) << "two names share the form of " << name;
   }
 }
 
-// Also every concatenation of two forms of the table is the form of the two
-// names joined: a path's form is the form of its names with '/' between.
+// A path's form is the form of its names with '/' between, so a path lies
+// under a folder exactly when its form lies under the folder's form.
 TEST(PathForm, APathIsTheFormOfItsNames) {
   const std::vector<std::string> names = {"Caf\xE9", "Caf\xEF\xBF\xBD" "E9", "x\xE2\x82", "plain"};
   for (const std::string& a : names) {
@@ -95,9 +95,9 @@ TEST(PathForm, APathIsTheFormOfItsNames) {
   }
 }
 
-bool valid_utf8_by_the_standard_library(const std::string& s) {
-  // A checker independent of the one under test: Unicode's well-formed
-  // byte sequences (Table 3-7).
+// A checker apart from the one under test: Unicode's well-formed byte
+// sequences (Table 3-7).
+bool well_formed_utf8(const std::string& s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto b = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0; };
     const unsigned char c = b(i);
