@@ -8,13 +8,13 @@
 #include "base/failure_log.h"
 #include "base/file_kinds.h"
 #include "base/fnv1a.h"
+#include "base/path_form.h"
 #include "base/system_folder.h"
 #include "json/writer.h"
 #include "library/library_state.h"
 #include "media/probe.h"
 #include "pcclient/pc_library.h"
 #include "shell/task_pool.h"
-#include "text/unicode.h"
 
 namespace tavro::app {
 namespace fs = std::filesystem;
@@ -40,9 +40,11 @@ bool servable_picture(const fs::path& path) {
   return !ec && !in_system_folder(target) && fs::is_regular_file(target, ec);
 }
 
-Outcome path_reply(const std::string& path) {
+// The answer is the picture's path in the record form, as the page passes
+// paths back to the file server.
+Outcome path_reply(const fs::path& path) {
   std::string out;
-  json::append_string(out, text::to_valid_utf8(path));
+  json::append_string(out, path_form(path));
   return Outcome::value(std::move(out));
 }
 
@@ -86,17 +88,20 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
     }
   }
   if (!book) return Outcome::value("\"\"");
-  if (!book->cover.empty() && servable_picture(book->cover)) return path_reply(book->cover);
+  if (!book->cover.empty()) {
+    const fs::path cover = native_path(book->cover);
+    if (servable_picture(cover)) return path_reply(cover);
+  }
   if (book->cover_file.empty()) return Outcome::value("\"\"");
 
   fs::path cache = data_folder / kCoversFolder;
   for (const FileKind& kind : kFileKinds) {
     if (!kind.cover_cache) continue;
     fs::path cached = cache / cover_cache_name(book->cover_file, kind.ext);
-    if (entry_exists(cached)) return path_reply(cached.string());
+    if (entry_exists(cached)) return path_reply(cached);
   }
 
-  std::string cover_file = book->cover_file;
+  fs::path cover_file = native_path(book->cover_file);
   auto extracted = shell::run_blocking([cover_file] { return media::probe_cover(cover_file); });
   if (!extracted) return Outcome::error("the cover extraction task failed");
   if (!*extracted) return Outcome::value("\"\"");
@@ -109,7 +114,7 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
   const std::string_view bytes(reinterpret_cast<const char*>(picture.data.data()), picture.data.size());
   const Status written = log_failure(target.string() + " not saved", atomic_save(target, bytes, 0644, TempName::kUnique));
   if (!written.ok()) return Outcome::error(written.message());
-  return path_reply(target.string());
+  return path_reply(target);
 }
 
 }  // namespace tavro::app

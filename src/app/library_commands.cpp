@@ -4,6 +4,7 @@
 
 #include "app/served_files.h"
 #include "app/suggest_roots.h"
+#include "base/path_form.h"
 #include "json/writer.h"
 #include "library/rescan.h"
 #include "records/progress.h"
@@ -17,9 +18,10 @@ void update_served_folders(const CommandEnv& env) { update_served_files(*env.she
 // What pick_root answers once the person has responded.
 Outcome picked_root(const CommandEnv& env, const std::optional<std::string>& chosen) {
   if (!chosen) return Outcome::value("\"\"");
-  // The folder's display form: a name that is not UTF-8 must never reach
-  // settings.json, which would then be refused at the next start.
-  std::string picked = text::to_valid_utf8(*chosen);
+  // The folder's record form: a name that is not UTF-8 must never reach
+  // settings.json, which would then be refused at the next start, and must
+  // still lead back to the folder.
+  std::string picked = path_form(std::string_view(*chosen));
   if (Status added = library::add_library_root(env.state, picked); !added.ok()) return Outcome::error(added.message());
   update_served_folders(env);
   std::string reply;

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "base/path_form.h"
 #include "json/record_codec.h"
 #include "media/audio_file.h"
 #include "text/natural_order.h"
+#include "text/readable_name.h"
 #include "text/unicode.h"
 #include "text/windows_path.h"
 
@@ -46,7 +48,7 @@ void count_contents(const fs::path& folder, FolderEntry& entry) {
 
 Result<std::vector<FolderEntry>> list_dirs(std::string_view path) {
   std::vector<FolderEntry> out;
-  fs::path folder{std::string(path)};
+  const fs::path folder = native_path(path);
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return Error{ec.message()};
@@ -56,8 +58,8 @@ Result<std::vector<FolderEntry>> list_dirs(std::string_view path) {
     fs::path sub = folder / it->path().filename();
     if (!is_folder(sub)) continue;
     FolderEntry entry;
-    entry.path = text::path_text(sub);
-    entry.name = text::to_valid_utf8(name);
+    entry.path = path_form(sub);
+    entry.name = text::readable_name(name);
     count_contents(sub, entry);
     out.push_back(std::move(entry));
   }

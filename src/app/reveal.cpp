@@ -2,14 +2,16 @@
 
 #include <filesystem>
 
+#include "base/path_form.h"
 #include "shell/file_server.h"
 
 namespace tavro::app {
 
 shell::RevealRequest reveal_request(std::string_view path) {
   shell::RevealRequest request;
-  std::string text(path);
-  std::filesystem::path item(text);
+  // `path` is in the record form; the opener is handed the real bytes.
+  const std::string text = path_bytes(path);
+  const std::filesystem::path item(text);
   if (item.is_absolute()) request.uri = "file://" + shell::percent_encode_path(text);
   // Only ever a folder goes to the opener: handed a file, it would open
   // (or run) the file itself instead of showing where it lies.

@@ -1,6 +1,8 @@
 #include "app/storage_places.h"
 
+#include "base/path_form.h"
 #include "json/writer.h"
+#include "text/readable_name.h"
 #include "text/windows_path.h"
 
 namespace tavro::app {
@@ -21,11 +23,11 @@ std::string storage_places_json(const fs::path& storage_root) {
   std::error_code ec;
   fs::directory_iterator it(storage_root, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::string name = text::path_text(it->path().filename());
+    const std::string name = text::readable_name(it->path().filename());
     if (name == "self" || name == "emulated" || name.starts_with(".")) continue;
     std::error_code type_ec;
     if (!fs::is_directory(it->path(), type_ec) || type_ec) continue;  // links followed
-    place(storage_root.string() + "/" + name, "SD card (" + name + ")");
+    place(path_form(it->path()), "SD card (" + name + ")");
   }
   out.end_array();
   return out.take();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/path_form.h"
 #include "text/ascii_case.h"
 #include "text/unicode.h"
 
@@ -61,6 +62,11 @@ std::string home_folder() {
   return "";
 }
 
-std::vector<std::string> suggested_roots() { return existing_folders(root_candidates("", home_folder(), '/')); }
+std::vector<std::string> suggested_roots() {
+  std::vector<std::string> roots = existing_folders(root_candidates("", home_folder(), '/'));
+  // A home folder's name may be any bytes; the page gets the record form.
+  for (std::string& root : roots) root = path_form(std::string_view(root));
+  return roots;
+}
 
 }  // namespace tavro::app

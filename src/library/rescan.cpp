@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/path_form.h"
 #include "base/system_folder.h"
 #include "guard/panic.h"
 #include "library/import_positions.h"
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 // books under such a folder could never play.
 bool is_folder(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return false;
-  const fs::path folder(path);
+  const fs::path folder = native_path(path);
   if (!folder.is_absolute() || in_system_folder(folder)) return false;
   for (const fs::path& part : folder) {
     if (part == "." || part == "..") return false;

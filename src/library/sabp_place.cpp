@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/file_bytes.h"
+#include "base/path_form.h"
 #include "library/book_file_match.h"
 #include "sabp/sabp_record.h"
 #include "scan/book_id.h"
@@ -23,13 +24,14 @@ std::optional<SabpPlace> sabp_position_for_book(const records::Book& book) {
   std::optional<sabp::SabpRecord> chosen;
   std::string chosen_folder;
   for (const std::string& path : book.sabp) {
-    const auto bytes = read_file_bytes(path, sabp::kMaxPositionFileBytes);
+    const auto bytes = read_file_bytes(native_path(path), sabp::kMaxPositionFileBytes);
     if (!bytes) continue;
     std::optional<sabp::SabpRecord> record = sabp::read_sabp_positions(std::as_bytes(std::span(*bytes)));
     if (!record) continue;
     if (!record->finished) all_finished = false;
     if (!chosen || record->last_played > chosen->last_played) {
       chosen = std::move(record);
+      // In the record form, as the disc folder is in `rel`.
       chosen_folder = std::filesystem::path(path).parent_path().filename().string();
     }
   }

@@ -9,6 +9,7 @@
 #include "scan/folder_path.h"
 #include "scan/folder_walk.h"
 #include "text/natural_order.h"
+#include "text/readable_name.h"
 #include "text/windows_path.h"
 #include "text/words.h"
 
@@ -21,7 +22,7 @@ std::string book_name(const BookDraft& draft) {
   if (draft.source.disc && !text::trim(draft.source.disc->base).empty()) {
     return draft.source.disc->base;
   }
-  return text::path_text(last_name(draft.folder));
+  return text::readable_name(last_name(draft.folder));
 }
 
 }  // namespace

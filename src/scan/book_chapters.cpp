@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <limits>
 
+#include "base/path_form.h"
 #include "media/probed.h"
 #include "text/ascii_case.h"
 #include "text/folder_title.h"
+#include "text/readable_name.h"
 #include "text/windows_path.h"
 #include "text/words.h"
 
@@ -109,7 +111,8 @@ std::vector<records::Chapter> book_chapters(const std::vector<records::BFile>& f
   for (std::size_t i = 0; i < files.size(); ++i) {
     const records::BFile& file = files[i];
     const records::Known& known = knowns[i];
-    const std::string_view name = file_name_of_rel(file.rel);
+    // `rel` finds the file again; the chapter is named after the name as read.
+    const std::string name = text::readable_name(path_bytes(file_name_of_rel(file.rel)));
 
     std::vector<FileMark> marks = marks_of(known);
     drop_late(marks, file.dur);

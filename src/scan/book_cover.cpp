@@ -3,6 +3,7 @@
 #include "base/file_kinds.h"
 #include "media/audio_file.h"
 #include "text/unicode.h"
+#include "text/readable_name.h"
 #include "text/windows_path.h"
 
 namespace tavro::scan {
@@ -13,7 +14,7 @@ namespace {
 bool is_picture(const fs::path& path) { return file_role(media::lower_extension(path)) == FileRole::kPicture; }
 
 bool named_like_cover(const fs::path& path) {
-  const std::string name = text::path_text(path.filename());
+  const std::string name = text::readable_name(path.filename());
   const std::string stem = text::to_lower(text::name_stem(name));
   return stem == "cover" || stem == "front" || stem == "folder" ||
          stem.find("cover") != std::string::npos;

@@ -3,10 +3,12 @@
 #include <string>
 #include <utility>
 
+#include "base/path_form.h"
 #include "scan/book_id.h"
 #include "scan/drop_copies.h"
 #include "scan/folder_path.h"
 #include "text/natural_order.h"
+#include "text/readable_name.h"
 #include "text/unicode.h"
 #include "text/windows_path.h"
 
@@ -15,17 +17,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One audio file of a folder: its name as text (computed once; it serves
-// the sort, the copy search and `rel`) and the metadata its listing gave.
+// One audio file of a folder: its name as read (computed once; it serves
+// the sort), its record form (for the copy search and `rel`), and the
+// metadata its listing gave.
 struct AudioEntry {
   fs::path path;
   std::string name;
+  std::string form;
   std::optional<FileMeta> meta;
 };
 
-std::string name_text(const fs::path& file) {
+std::string_view file_name(const fs::path& file) {
   const std::string& native = file.native();
-  return text::to_valid_utf8(std::string_view(native).substr(native.rfind('/') + 1));
+  return std::string_view(native).substr(native.rfind('/') + 1);
 }
 
 std::vector<AudioEntry> sorted_audio(FolderScan& folder) {
@@ -33,8 +37,9 @@ std::vector<AudioEntry> sorted_audio(FolderScan& folder) {
   audio.reserve(folder.audio.size());
   const bool has_meta = folder.audio_meta.size() == folder.audio.size();
   for (std::size_t i = 0; i < folder.audio.size(); ++i) {
-    std::string name = name_text(folder.audio[i]);
-    audio.push_back(AudioEntry{std::move(folder.audio[i]), std::move(name),
+    std::string name = text::readable_name(file_name(folder.audio[i]));
+    std::string form = path_form(file_name(folder.audio[i]));
+    audio.push_back(AudioEntry{std::move(folder.audio[i]), std::move(name), std::move(form),
                                has_meta ? folder.audio_meta[i] : std::nullopt});
   }
   text::stable_sort_natural(audio, [](const AudioEntry& a) -> const std::string& { return a.name; });
@@ -44,7 +49,8 @@ std::vector<AudioEntry> sorted_audio(FolderScan& folder) {
 std::uint32_t drop_copy_entries(std::vector<AudioEntry>& audio, const FileSystem& fs) {
   std::vector<std::string> names;
   names.reserve(audio.size());
-  for (const AudioEntry& a : audio) names.push_back(a.name);
+  // The exact names: two files that merely read alike are no copies.
+  for (const AudioEntry& a : audio) names.push_back(a.form);
   const std::vector<bool> removed = copies_to_drop(names, [&](std::size_t i) -> std::uint64_t {
     if (!audio[i].meta) audio[i].meta = fs.metadata(audio[i].path);
     return audio[i].meta ? audio[i].meta->size : 0;
@@ -80,7 +86,7 @@ BookDraft gather_book_files(BookSource source, std::vector<FolderScan>& folders,
     for (AudioEntry& entry : audio) {
       records::BFile file;
       file.path = text::path_text(entry.path);
-      file.rel = prefix.empty() ? std::move(entry.name) : prefix + entry.name;
+      file.rel = prefix.empty() ? std::move(entry.form) : prefix + entry.form;
       draft.files.push_back(std::move(file));
       draft.paths.push_back(std::move(entry.path));
       metas.push_back(entry.meta);

@@ -1,9 +1,11 @@
 #include "scan/book_series.h"
 
+#include "base/path_form.h"
 #include "base/path_within.h"
 #include "scan/folder_path.h"
 #include "scan/most_common.h"
 #include "text/natural_order.h"
+#include "text/readable_name.h"
 #include "text/series.h"
 #include "text/windows_path.h"
 
@@ -13,12 +15,12 @@ namespace fs = std::filesystem;
 RootRelative relative_to_root(const fs::path& folder, const std::vector<std::string>& roots) {
   const std::string* best = nullptr;
   for (const std::string& root : roots) {
-    if (!path_within(folder, fs::path(root))) continue;
+    if (!path_within(folder, native_path(root))) continue;
     if (best == nullptr || root.size() >= best->size()) best = &root;
   }
   std::vector<fs::path> names = path_names(folder);
   if (best == nullptr) return RootRelative{std::move(names), true};
-  const std::size_t skip = path_names(fs::path(*best)).size();
+  const std::size_t skip = path_names(native_path(*best)).size();
   names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(skip));
   return RootRelative{std::move(names), false};
 }
@@ -27,11 +29,11 @@ std::string path_key(const fs::path& folder, const RootRelative& rel,
                      const std::optional<std::string>& disc_base) {
   std::string key;
   if (rel.whole) {
-    key = text::path_text(folder);
+    key = text::readable_name(folder);
   } else {
     for (const fs::path& name : rel.names) {
       if (!key.empty()) key += '/';
-      key += text::path_text(name);
+      key += text::readable_name(name);
     }
   }
   key = text::slash_path(std::string_view(key));
@@ -70,7 +72,7 @@ BookPlace book_place(const fs::path& folder, const std::optional<std::string>& d
   // own folder is already one level down from the discs.
   const std::size_t needed = disc_base ? 1 : 2;
   std::string folder_series;
-  if (rel.names.size() >= needed) folder_series = text::path_text(rel.names.front());
+  if (rel.names.size() >= needed) folder_series = text::readable_name(rel.names.front());
   return BookPlace{folder_series, key};
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "scan/folder_path.h"
+#include "text/readable_name.h"
 #include "text/windows_path.h"
 #include "text/natural_order.h"
 #include "text/unicode.h"
@@ -38,7 +39,7 @@ std::vector<DiscGroup> find_disc_groups(const std::vector<FolderScan>& folders) 
   // holds hundreds of disc folders.
   std::unordered_map<std::string, std::size_t> group_of;
   for (std::size_t p = 0; p < folders.size(); ++p) {
-    const auto reading = text::disc_number(text::path_text(last_name(folders[p].dir)));
+    const auto reading = text::disc_number(text::readable_name(last_name(folders[p].dir)));
     if (!reading) continue;
     const fs::path parent = parent_folder(folders[p].dir);
     auto [slot, fresh] = group_of.try_emplace(group_key(parent, text::to_lower(reading->base)), groups.size());

@@ -5,6 +5,7 @@
 #include "scan/most_common.h"
 #include "text/folder_title.h"
 #include "text/unicode.h"
+#include "text/readable_name.h"
 #include "text/windows_path.h"
 #include "text/words.h"
 
@@ -49,7 +50,7 @@ std::string book_author(std::string_view name, const std::vector<std::filesystem
   std::string author = most_common(knowns, artist_of);
   if (author.empty()) author = text::parse_folder_title(name).author;
   if (author.empty() && paths.size() == 1) {
-    const std::string file_name = text::path_text(paths[0].filename());
+    const std::string file_name = text::readable_name(paths[0].filename());
     author = text::parse_folder_title(text::name_stem(file_name)).author;
   }
   return author;

@@ -1,6 +1,7 @@
 // Name-level pieces of real folder paths (std::filesystem::path, bytes as
 // the system gives them), kept real because the scanner still opens these
-// folders. Text forms for records come from text::path_text; whether a path
+// folders. Text forms for records come from text::path_text (the record
+// form, base/path_form.h), texts to read from text::readable_name; whether a path
 // lies in a folder is base/path_within.h.
 //
 // Pure functions, safe from any thread.

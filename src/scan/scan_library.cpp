@@ -1,11 +1,13 @@
 #include "scan/scan_library.h"
 
+#include "base/path_form.h"
 #include "records/end_to_end.h"
 #include "scan/book_assembly.h"
 #include "scan/book_draft.h"
 #include "scan/book_files.h"
 #include "scan/folder_walk.h"
 #include "text/natural_order.h"
+#include "text/readable_name.h"
 #include "text/windows_path.h"
 
 namespace tavro::scan {
@@ -22,7 +24,7 @@ struct Progress {
   void step(const fs::path& file) {
     ++done;
     if (report && (done == total || done % kProgressEvery == 0)) {
-      report(done, total, text::path_text(file.filename()));
+      report(done, total, text::readable_name(file.filename()));
     }
   }
 };
@@ -32,7 +34,7 @@ struct Progress {
 ScanResult scan_library(const std::vector<std::string>& roots, const FileFacts& file_facts,
                         const OnProgress& on_progress, const FileSystem& fs) {
   std::vector<FolderScan> folders;
-  for (const std::string& root : roots) walk_folder(fs::path(root), 0, folders, fs);
+  for (const std::string& root : roots) walk_folder(native_path(root), 0, folders, fs);
 
   Progress progress{on_progress};
   for (const FolderScan& folder : folders) progress.total += folder.audio.size();

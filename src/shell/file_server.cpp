@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "base/path_form.h"
 #include "shell/asset_request.h"
 #include "shell/byte_range.h"
 #include "guard/panic.h"
@@ -88,7 +89,9 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
         !equal_in_constant_time(raw.substr(1, token.size()), token) || raw[token.size() + 1] != '/') {
       return answer_status(msg, SOUP_STATUS_FORBIDDEN);
     }
-    std::string local = percent_decode(raw.substr(token.size() + 1));
+    // The URL holds the path in its record form, as the page has it (the
+    // page script encodes the same text); the scope judges the real bytes.
+    std::string local = path_bytes(percent_decode(raw.substr(token.size() + 1)));
     // Read with pread in chunks rather than mapped: a file cut short while it
     // is served then ends the answer early instead of faulting the process.
     std::optional<OpenFile> file = impl->owner->scope().open(local);

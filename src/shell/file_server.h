@@ -5,7 +5,8 @@
 // with its own GLib main context, answers GET and HEAD with single byte ranges,
 // and serves only paths that carry this run's random token and that the
 // FileScope allows.
-// URL form: http://127.0.0.1:<port>/<token><absolute path, percent-encoded>.
+// URL form: http://127.0.0.1:<port>/<token><absolute path, percent-encoded>,
+// the path in its record form (base/path_form.h), as the page holds it.
 // Thread rules: after `start` returns, every method may be called from any
 // thread. The server lives until the process ends.
 

@@ -236,7 +236,8 @@ std::string slash_path_of(const std::filesystem::path& path) {
 
 void stable_sort_by_name(std::vector<std::filesystem::path>& paths) {
   stable_sort_by_natural_key(paths, [](const std::filesystem::path& p) {
-    const std::string text = path_text(p);
+    // Sorted as read, so "Caf\xE9" and "Café" sit side by side.
+    const std::string text = readable_name(p);
     const std::optional<std::string_view> name = path_file_name(text);
     return name ? natural_sort_key(*name) : NaturalSortKey{};
   });

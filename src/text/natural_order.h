@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "text/readable_name.h"
 #include "text/windows_path.h"
 
 namespace tavro::text {
@@ -70,7 +71,7 @@ std::string slash_path_of(const std::filesystem::path& path);
 template <class P>
   requires std::same_as<P, std::filesystem::path>
 NaturalKey name_natural_key(const P& path) {
-  return name_natural_key(std::string_view(path_text(path)));
+  return name_natural_key(std::string_view(readable_name(path)));
 }
 template <class P>
   requires std::same_as<P, std::filesystem::path>

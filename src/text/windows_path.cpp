@@ -1,5 +1,6 @@
 #include "text/windows_path.h"
 
+#include "base/path_form.h"
 #include "text/ascii_case.h"
 #include "text/unicode.h"
 
@@ -174,8 +175,6 @@ std::optional<std::string_view> path_extension(std::string_view path) {
   return name_extension(*name);
 }
 
-std::string path_text(const std::filesystem::path& path) {
-  return to_valid_utf8(path.native());
-}
+std::string path_text(const std::filesystem::path& path) { return path_form(path); }
 
 }  // namespace tavro::text

@@ -55,8 +55,9 @@ std::string_view name_stem(std::string_view name);
 // name_extension of the path's file name.
 std::optional<std::string_view> path_extension(std::string_view path);
 
-// The text of a system path: its bytes, each ill-formed UTF-8 sequence
-// replaced by U+FFFD.
+// The text of a system path as records carry it: its record form
+// (base/path_form.h), which maps back to the exact bytes. Not for reading:
+// see text/readable_name.h.
 std::string path_text(const std::filesystem::path& path);
 
 }  // namespace tavro::text

@@ -11,6 +11,7 @@
 
 #include "app/library_commands.h"
 #include "app/suggest_roots.h"
+#include "base/path_form.h"
 #include "library_fixture.h"
 #include "records/settings.h"
 
@@ -169,7 +170,7 @@ TEST(LibraryCommands, PickRoot) {
       {"cancelled", std::nullopt, true, false},
       {"existing folder", "books", true, true},
       {"missing folder", "gone", false, false},
-      {"name that is not UTF-8 is taken in its display form", "caf\xE9", false, false},
+      {"name that is not UTF-8 is added in its record form", "caf\xE9", true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -179,6 +180,7 @@ TEST(LibraryCommands, PickRoot) {
     PickingShell shell;
     std::optional<std::string> answer;
     if (row.picked) answer = f.path(*row.picked).string();
+    const std::string form = answer ? path_form(std::string_view(*answer)) : std::string();
     CommandEnv env{&shell, f.shared()};
     PendingCall pick = start_call(env, "pick_root");
     ASSERT_TRUE(pick.handled);
@@ -197,13 +199,13 @@ TEST(LibraryCommands, PickRoot) {
       if (!row.picked) {
         EXPECT_EQ(r.text, "\"\"");
       } else if (row.ok) {
-        EXPECT_EQ(r.text, json_text(*answer));
+        EXPECT_EQ(r.text, json_text(form));
       } else {
         EXPECT_EQ(r.text, "That folder wasn't found");
       }
     }
     std::vector<std::string> expected_roots;
-    if (row.added) expected_roots.push_back(*answer);
+    if (row.added) expected_roots.push_back(form);
     EXPECT_EQ(f.call("roots").value(), json::Value(json::Value::Array(expected_roots.begin(), expected_roots.end())));
     if (row.added) {
       f.wait_for_rev_above(0);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/list_dirs_command.h"
+#include "base/path_form.h"
 #include "library_fixture.h"
 
 namespace tavro::app {
@@ -105,25 +106,37 @@ TEST(ListDirs, UnlistableSubfolderCountsZero) {
   EXPECT_EQ((*listing)[0].dirs, 0u);
 }
 
+// The name as a person reads it; the path in the record form, which leads
+// back to the folder, also when listing it in turn.
 TEST(ListDirs, NamesThatAreNotUtf8) {
   struct Row {
     const char* name;
     std::string on_disk;
     std::string shown;
+    std::string form;
   };
   const Row rows[] = {
-      {"single stray byte", "caf\xe9", "caf\xef\xbf\xbd"},
-      {"a cut sequence is one replacement", "ab\xe2\x82", "ab\xef\xbf\xbd"},
-      {"two stray bytes are two", "a\xff\xfe", "a\xef\xbf\xbd\xef\xbf\xbd"},
+      {"Latin-1 letter", "caf\xe9", "café", "caf\uFFFD" "E9"},
+      {"a cut sequence", "ab\xe2\x82", "abâ\u201A", "ab\uFFFD" "E2\uFFFD" "82"},
+      {"two stray bytes are two", "a\xff\xfe", "aÿþ", "a\uFFFD" "FF\uFFFD" "FE"},
+      {"valid name shaped like the form", "caf\uFFFD" "E9", "caf\uFFFD" "E9",
+       "caf\uFFFD" "EF\uFFFD" "BF\uFFFD" "BDE9"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     fixtures::TempFolder tmp;
-    fs::create_directories(tmp.path() / row.on_disk);
-    auto listing = list_dirs(tmp.path().string());
+    const fs::path folder = tmp.path() / "Caf\xe8";
+    fs::create_directories(folder / row.on_disk / "inner");
+    auto listing = list_dirs(path_form(folder));
+    ASSERT_TRUE(listing.ok());
     ASSERT_EQ(listing->size(), 1u);
     EXPECT_EQ((*listing)[0].name, row.shown);
-    EXPECT_EQ((*listing)[0].path, tmp.path().string() + "/" + row.shown);
+    EXPECT_EQ((*listing)[0].path, path_form(folder) + "/" + row.form);
+    EXPECT_EQ((*listing)[0].dirs, 1u);
+    auto inner = list_dirs((*listing)[0].path);
+    ASSERT_TRUE(inner.ok());
+    ASSERT_EQ(inner->size(), 1u);
+    EXPECT_EQ((*inner)[0].name, "inner");
   }
 }
 

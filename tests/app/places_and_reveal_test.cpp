@@ -75,6 +75,8 @@ TEST(Reveal, RequestIsAnArgvNeverAShellLine) {
       {"bare name: its folder is the current one, never the file", "a.mp3", "", {"xdg-open", "."}},
       {"empty path", "", "", {"xdg-open", "."}},
       {"leading dash is not an option", "-rf/a.mp3", "", {"xdg-open", "./-rf"}},
+      {"the record form of a Latin-1 name opens the real folder", "/m/Caf\uFFFD" "E9/a.mp3", "file:///m/Caf%E9/a.mp3",
+       {"xdg-open", "/m/Caf\xE9"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

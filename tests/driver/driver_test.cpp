@@ -5,10 +5,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "base/path_form.h"
 #include "base/product.h"
 #include "driver_process.h"
 #include "fixtures/fake_pc.h"
@@ -249,6 +251,99 @@ TEST_F(DriverTest, LibraryFromRealFolders) {
   EXPECT_EQ(ids_of(d.call(R"({"cmd":"library"})")), (std::vector<std::string>{(picked / "Third").string()}));
   json::Value scan = wait_for_rev_above(d, 0);
   EXPECT_EQ(*scan.find("rev")->as_uint(), 1u);
+  EXPECT_EQ(d.wait(), 0);
+}
+
+// Names that are not UTF-8, as an old archive leaves them (Latin-1 here),
+// beside a UTF-8 name that looks like the record form of one of them. Every
+// book gets its own id, every path in the records leads back to a real
+// file, what a person reads is readable, covers answer, and a place set by
+// id survives a restart and the rescan it brings.
+TEST_F(DriverTest, NamesThatAreNotUtf8FindTheirFilesAgain) {
+  const fs::path lib = tmp_ / "lib";
+  const fs::path creme = lib / "Caf\xE9 Cr\xE8me";  // folder picture
+  const fs::path acute = lib / "Caf\xE9";           // the issue's pair of names
+  const fs::path grave = lib / "Caf\xE8";           // embedded picture
+  const fs::path look_alike = lib / "Caf\xEF\xBF\xBD" "E9";
+  make_mp3(creme / "01 - Ch\xE2pitre.mp3", 1);
+  make_mp3(creme / "02 - Fin.mp3", 1);
+  fixtures::write_file(creme / "cover.jpg", "picture bytes");
+  make_mp3(acute / "1.mp3", 1);
+  const std::string picture = (tmp_ / "pic.png").string();
+  ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=8x8 -frames:v 1 '" + picture +
+                         "'").c_str()),
+            0);
+  make_mp3(grave / "1.mp3", 1, "-i '" + picture + "'", "-map 0:a -map 1:v -c:v copy -id3v2_version 3");
+  make_mp3(look_alike / "1.mp3", 1);
+
+  // The record form of a path made of these bytes.
+  const auto form = [](const fs::path& path) { return path_form(path); };
+  const auto book_of = [](const json::Value& library, const std::string& id) -> const json::Value* {
+    for (const json::Value& b : *library.find("ok")->as_array()) {
+      if (*b.find("id")->as_string() == id) return &b;
+    }
+    return nullptr;
+  };
+  const std::string progress_line = R"({"cmd":"progress_set","args":{"id":)" + json_text(form(creme)) +
+                                    R"(,"p":{"at":5,"rel":"02 - Fin.mp3","t":0.5}}})";
+  {
+    DriverProcess d(tmp_ / "xdg", tmp_.path());
+    ASSERT_EQ(d.call(R"({"cmd":"add_root","args":{"path":)" + json_text(form(lib)) + "}}"), R"({"ok":null})");
+    json::Value scan = wait_for_rev_above(d, 0);
+    EXPECT_EQ(*scan.find("books")->as_uint(), 4u);
+    const std::optional<std::string> line = d.call(R"({"cmd":"library"})");
+    ASSERT_TRUE(line);
+    auto library = json::parse_value(*line);
+    ASSERT_TRUE(library.ok()) << *line;
+
+    std::set<std::string> ids;
+    for (const json::Value& b : *library->find("ok")->as_array()) {
+      const std::string& id = *b.find("id")->as_string();
+      EXPECT_TRUE(ids.insert(id).second) << "two books share " << id;
+      EXPECT_TRUE(fs::is_directory(native_path(*b.find("dir")->as_string()))) << id;
+      for (const json::Value& f : *b.find("files")->as_array()) {
+        EXPECT_TRUE(fs::is_regular_file(native_path(*f.find("path")->as_string()))) << *line;
+      }
+    }
+    EXPECT_EQ(ids, (std::set<std::string>{form(creme), form(acute), form(grave), form(look_alike)}));
+
+    const json::Value* book = book_of(*library, form(creme));
+    ASSERT_NE(book, nullptr) << *line;
+    EXPECT_EQ(*book->find("title")->as_string(), "Café Crème");
+    const auto& chapters = *book->find("chapters")->as_array();
+    ASSERT_EQ(chapters.size(), 2u) << *line;
+    EXPECT_NE(chapters[0].find("title")->as_string()->find("Châpitre"), std::string::npos) << *line;
+    EXPECT_EQ(*book->find("files")->as_array()->at(0).find("rel")->as_string(), form(fs::path("01 - Ch\xE2pitre.mp3")));
+    EXPECT_EQ(*book_of(*library, form(acute))->find("title")->as_string(), "Café");
+    EXPECT_EQ(*book_of(*library, form(grave))->find("title")->as_string(), "Cafè");
+
+    // The folder picture comes back as it is in the records; the embedded
+    // one is read from the file and cached.
+    EXPECT_EQ(d.call(R"({"cmd":"cover","args":{"id":)" + json_text(form(creme)) + "}}"),
+              R"({"ok":)" + json_text(form(creme / "cover.jpg")) + "}");
+    const std::optional<std::string> cover = d.call(R"({"cmd":"cover","args":{"id":)" + json_text(form(grave)) + "}}");
+    ASSERT_TRUE(cover);
+    auto cover_value = json::parse_value(*cover);
+    ASSERT_TRUE(cover_value.ok()) << *cover;
+    const std::string* cached = cover_value->find("ok") ? cover_value->find("ok")->as_string() : nullptr;
+    ASSERT_NE(cached, nullptr) << *cover;
+    ASSERT_FALSE(cached->empty()) << *cover;
+    EXPECT_TRUE(fs::is_regular_file(native_path(*cached))) << *cover;
+
+    EXPECT_EQ(d.call(progress_line), R"({"ok":null})");
+    EXPECT_EQ(d.wait(), 0);
+  }
+  // The next start keeps the place under the same id, and its rescan finds
+  // the same books again.
+  DriverProcess d(tmp_ / "xdg", tmp_.path());
+  const std::string place = json_text(form(creme)) + R"(:{"at":5,"rel":"02 - Fin.mp3","t":0.5})";
+  EXPECT_EQ(d.call(R"({"cmd":"progress_all"})"), R"({"ok":{)" + place + "}}");
+  json::Value scan = wait_for_rev_above(d, 0);
+  EXPECT_EQ(*scan.find("books")->as_uint(), 4u);
+  auto after = json::parse_value(d.call(R"({"cmd":"library"})").value_or(""));
+  ASSERT_TRUE(after.ok());
+  EXPECT_NE(book_of(*after, form(creme)), nullptr);
+  EXPECT_EQ(d.call(R"({"cmd":"progress_all"})"), R"({"ok":{)" + place + "}}");
   EXPECT_EQ(d.wait(), 0);
 }
 

@@ -2,7 +2,8 @@
 """End-to-end checks of the library view in the real program, on a library
 made at test time from ffmpeg files in the temporary home folder: the welcome
 screen suggests the folder, choosing it scans, the cards come with their
-covers, the search narrows them, and a series page opens.
+covers, the search narrows them, and a series page opens. Then a book named
+in Latin-1 shows its readable title and its cover, and plays.
 
 Usage: library_ui.py <program> <artifacts folder> <work folder>
 Shares the WebDriver session and helpers of harness.py.
@@ -12,7 +13,7 @@ import os
 import subprocess
 
 import harness
-from harness import Session, check, click, ffmpeg, save_screenshot, type_into, wait_until
+from harness import Session, api, check, click, ffmpeg, save_screenshot, type_into, wait_until
 
 FOLDER = os.path.join(os.environ["HOME"], "Audiobooks")
 ROAD = "Book 1 - The Lantern Road"
@@ -130,8 +131,58 @@ def scenario_library():
         s.end()
 
 
+# Named in Latin-1, as an old archive unpacked here leaves them: not UTF-8.
+OLD_ARCHIVE = os.path.join(harness.WORK, "old archive").encode()
+CREME = os.path.join(OLD_ARCHIVE, b"Caf\xe9 Cr\xe8me")
+
+
+def scenario_names_not_utf8():
+    """A book whose folder and file names are not UTF-8: its card reads
+    "Café Crème" and shows its folder picture, and PLAY plays it."""
+    os.makedirs(CREME, exist_ok=True)
+    tone(os.path.join(CREME, b"01 - Ch\xe2pitre.mp3"))
+    tone(os.path.join(CREME, b"02 - Fin.mp3"))
+    picture(os.path.join(CREME, b"cover.jpg"), "olive")
+    s = Session("names")
+    try:
+        added = s.run_async("const done = arguments[arguments.length - 1];"
+                            "window.__TAVRO__.invoke('add_root', {path: arguments[0]}).then(done, (e) => done(String(e)));",
+                            OLD_ARCHIVE.decode())
+        check("the folder holding it is added", added is None, added)
+        # The suite before left the series view on; the book stands among all books.
+        wait_until(lambda: s.run("return !!document.querySelector('[data-f=\"all\"]');"), 30)
+        click(s, '[data-f="all"]')
+
+        def creme_card():
+            return next((c for c in s.run(CARDS) if c["title"] == "Café Crème"), None)
+        card = wait_until(lambda: (lambda c: c if c and c["shown"] else None)(creme_card()), 120) or creme_card()
+        check("its card reads the Latin-1 name and shows the folder picture",
+              card is not None and card["shown"] and not card["placeholder"],
+              card or titles(s))
+        book_id = s.run("const c = [...document.querySelectorAll('#libbody .card[data-id]')]"
+                        ".find((el) => el.querySelector('.t').textContent === 'Café Crème');"
+                        "return c ? c.dataset.id : null;")
+        check("its card carries the book's id", bool(book_id), book_id)
+        if not book_id:
+            return
+        s.run("[...document.querySelectorAll('#libbody .card[data-id]')]"
+              ".find((el) => el.dataset.id === arguments[0]).setAttribute('data-e2e-creme', '');", book_id)
+        click(s, "[data-e2e-creme]")
+        wait_until(lambda: s.run("return !!document.querySelector('#startplay');"), 10)
+        click(s, "#startplay")
+
+        def playing():
+            state = api(s, "a.state()") or {}
+            t = api(s, "a.bookTime()")
+            return t if state.get("cur") == book_id and t > 1.0 else None
+        check("PLAY plays it: the time advances", wait_until(playing, 20), api(s, "a.state()"))
+        save_screenshot(s, "library-latin1.png")
+    finally:
+        s.end()
+
+
 def main():
-    harness.run_scenarios((scenario_library,))
+    harness.run_scenarios((scenario_library, scenario_names_not_utf8))
 
 
 if __name__ == "__main__":

@@ -213,7 +213,7 @@ TEST(FindSabpFiles, PicksPositionFilesByExactNameInAnyCase) {
   const auto in_order =
       find_sabp_files({"/a/POSITION.SABP.DAT", "/a/cover.jpg", "/b/\xff/position.sabp.dat"});
   EXPECT_EQ(in_order, (std::vector<std::string>{"/a/POSITION.SABP.DAT",
-                                                "/b/\xEF\xBF\xBD/position.sabp.dat"}));
+                                                "/b/\xEF\xBF\xBD" "FF/position.sabp.dat"}));
 }
 
 }  // namespace

@@ -189,15 +189,18 @@ TEST(ScanLibrary, DiscFoldersThatAreRootsThemselvesFormOneBookOutsideEveryRoot) 
   EXPECT_EQ(b.files[1].rel, "Saga CD2/b.mp3");
 }
 
-TEST(ScanLibrary, NamesThatAreNotUtf8GetReplacementCharactersInTextOnly) {
+// Records carry such names in the record form, which leads back to the
+// bytes; the title reads them as Windows-1252.
+TEST(ScanLibrary, NamesThatAreNotUtf8KeepTheirBytesInTheRecords) {
   TempTree tree;
   tree.sized("B\xff/a\xfe.mp3", 6);
   Harness h;
   const ScanResult result = h.scan({tree.root().string()});
   ASSERT_EQ(result.books.size(), 1u);
   const Book& b = result.books[0];
-  EXPECT_EQ(b.id, tree.text("B") + "\xEF\xBF\xBD");
-  EXPECT_EQ(b.files[0].rel, "a\xEF\xBF\xBD.mp3");
+  EXPECT_EQ(b.id, tree.text("B") + "\xEF\xBF\xBD" "FF");
+  EXPECT_EQ(b.files[0].rel, "a\xEF\xBF\xBD" "FE.mp3");
+  EXPECT_EQ(b.title, "B\u00FF");
   EXPECT_EQ(b.files[0].size, 6u);  // the real path was used for I/O
   EXPECT_EQ(h.calls.at(0).size, 6u);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/path_form.h"
 #include "fixtures/temp_folder.h"
 #include "shell/byte_range.h"
 #include "shell/file_server.h"
@@ -275,6 +276,28 @@ TEST_F(FileServerTest, UrlCarriesTokenAndEncodedPath) {
   EXPECT_EQ(url, "http://127.0.0.1:" + std::to_string(server_->port()) + "/" + server_->token() +
                      "/x/a%20b%23c.mp3");
   EXPECT_EQ(server_->token().size(), 32u);
+}
+
+// The page holds a Latin-1 name in its record form, and so does the URL;
+// the file under the library folder is served, and a real name that looks
+// like that form stays a name of its own.
+TEST_F(FileServerTest, NameThatIsNotUtf8IsServedFromItsRecordForm) {
+  const fs::path file = root_ / "Audio" / "Caf\xE9.mp3";
+  fixtures::write_file(file, "latin-1");
+  const std::string url = server_->file_url(path_form(file));
+  EXPECT_TRUE(url.ends_with("/Audio/Caf%EF%BF%BDE9.mp3")) << url;
+  const std::string base = "http://127.0.0.1:" + std::to_string(server_->port());
+  ASSERT_TRUE(url.starts_with(base));
+  HttpAnswer a = http_get(server_->port(), url.substr(base.size()), "");
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, "latin-1");
+
+  const fs::path look_alike = root_ / "Audio" / "Caf\uFFFD" "E9.mp3";
+  fixtures::write_file(look_alike, "utf-8");
+  const std::string look_alike_url = server_->file_url(path_form(look_alike));
+  a = http_get(server_->port(), look_alike_url.substr(base.size()), "");
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, "utf-8");
 }
 
 TEST_F(FileServerTest, RangeAnswers) {

@@ -245,13 +245,15 @@ TEST(SlashPath, ReplacesBackslashesOnly) {
       {"C:/Books/A/01.mp3", "C:/Books/A/01.mp3"},
       {"C:\\Books\\.\\..\\X\\", "C:/Books/./../X/"},
       {"\\\\server\\Share", "//server/Share"},
-      {"bad \xFF byte", "bad \uFFFD byte"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.in);
     EXPECT_EQ(slash_path(r.in), r.out);
     EXPECT_EQ(slash_path(std::filesystem::path(r.in)), r.out);
   }
+  // A system path keeps its bytes in the record form; text is only made valid.
+  EXPECT_EQ(slash_path(std::filesystem::path("a\\bad \xFF byte")), "a/bad \uFFFDFF byte");
+  EXPECT_EQ(slash_path("bad \xFF byte"), "bad \uFFFD byte");
 }
 
 }  // namespace

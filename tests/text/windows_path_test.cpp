@@ -107,7 +107,8 @@ TEST(WindowsPath, ComponentComparison) {
 }
 
 TEST(WindowsPath, TextOfSystemPaths) {
-  EXPECT_EQ(path_text(std::filesystem::path("/a/b\xFF.mp3")), "/a/b\uFFFD.mp3");
+  // The record form: a byte that is not UTF-8 keeps its value.
+  EXPECT_EQ(path_text(std::filesystem::path("/a/b\xFF.mp3")), "/a/b\uFFFDFF.mp3");
   EXPECT_EQ(path_text(std::filesystem::path("/a/é.mp3")), "/a/é.mp3");
 }
 
