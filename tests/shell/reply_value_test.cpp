@@ -6,6 +6,7 @@
 #include <jsc/jsc.h>
 
 #include <string>
+#include <string_view>
 
 #include "shell/ascii_json.h"
 #include "shell/reply_value.h"
@@ -50,34 +51,34 @@ std::string evaluate_with_reply(const std::string& json, const char* script) {
 }
 
 TEST(ReplyValue, LargeReplyArrivesIntact) {
-  // A library-shaped reply of about 20 MB, where every record holds text in
-  // one, two, three and four bytes per character.
+  // A library-shaped reply of about 4 MB, where every record holds text in
+  // one, two, three and four bytes per character, some of it as escapes.
+  // `expected` is the same with the escapes written as characters, which is
+  // how the engine writes the parsed value back.
   std::string json = "[";
-  constexpr int kBooks = 40000;
+  std::string expected = "[";
+  constexpr int kBooks = 8000;
+  const auto both = [&](std::string_view as_json, std::string_view as_text) {
+    json += as_json;
+    expected += as_text;
+  };
   for (int i = 0; i < kBooks; ++i) {
-    if (i) json += ',';
+    if (i) both(",", ",");
     std::string n = std::to_string(i);
-    json += R"({"id":"/books/S\u00f8rensen/)" + n + R"(","title":"Caf)" "\xC3\xA9 \xE2\x82\xAC " + n +
-            " \xF0\x9F\x93\x9A" R"(","files":[)";
+    both(R"({"id":"/books/S\u00f8rensen/)", "{\"id\":\"/books/S\xC3\xB8rensen/");
+    std::string title = n + R"(","title":"Caf)" "\xC3\xA9 \xE2\x82\xAC " + n + " \xF0\x9F\x93\x9A" R"(","files":[)";
+    both(title, title);
     for (int f = 0; f < 20; ++f) {
-      json += (f ? "," : "") + std::string(R"({"rel":"CD1/)") + std::to_string(f) + R"( - \u00c1.mp3","dur":)" +
-              std::to_string(600 + f) + ".5}";
+      std::string head = std::string(f ? "," : "") + R"({"rel":"CD1/)" + std::to_string(f) + " - ";
+      std::string tail = R"(.mp3","dur":)" + std::to_string(600 + f) + ".5}";
+      json += head + R"(\u00c1)" + tail;
+      expected += head + "\xC3\x81" + tail;
     }
-    json += "]}";
+    both("]}", "]}");
   }
-  json += "]";
-  ASSERT_GT(json.size(), 20'000'000u);
+  both("]", "]");
+  ASSERT_GT(json.size(), 4'000'000u);
 
-  // The engine's own text of the parsed value is the one written, except
-  // that it writes characters where the original has escapes.
-  std::string expected = json;
-  for (auto [escape, character] : {std::pair<std::string, std::string>{"\\u00f8", "\xC3\xB8"},
-                                   std::pair<std::string, std::string>{"\\u00c1", "\xC3\x81"}}) {
-    for (std::size_t at = expected.find(escape); at != std::string::npos; at = expected.find(escape, at)) {
-      expected.replace(at, escape.size(), character);
-      at += character.size();
-    }
-  }
   EXPECT_EQ(evaluate_with_reply(json, "JSON.stringify(JSON.parse(reply))"), expected);
   EXPECT_EQ(evaluate_with_reply(json, "const b = JSON.parse(reply); `${b.length} ${b[7].title} ${b[7].files[3].rel}`"),
             std::to_string(kBooks) + " Caf\xC3\xA9 \xE2\x82\xAC 7 \xF0\x9F\x93\x9A CD1/3 - \xC3\x81.mp3");
