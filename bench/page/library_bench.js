@@ -48,8 +48,11 @@ async function bridge_reply(runs) {
     const t0 = now();
     const reply = await invoke('library');
     const t1 = now();
-    bytes = new TextEncoder().encode(JSON.stringify(reply)).length;
-    samples.push({ library_ms: t1 - t0 });
+    const text = JSON.stringify(reply);
+    bytes = new TextEncoder().encode(text).length;
+    const t2 = now();
+    JSON.parse(text);
+    samples.push({ library_ms: t1 - t0, parse_ms: now() - t2 });
   }
   const t0 = now();
   await invoke('progress_all');

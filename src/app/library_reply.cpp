@@ -1,9 +1,11 @@
 #include "app/library_reply.h"
 
+#include <atomic>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
 
+#include "json/writer.h"
 #include "library/twins_cache.h"
 #include "pcclient/pc_library.h"
 #include "records/end_to_end.h"
@@ -63,15 +65,40 @@ bool set_file_duration(library::LibraryState& state, std::string_view path, doub
   return changed;
 }
 
+namespace {
+
+// The size of the last reply: the next one is about as long, and a buffer
+// that grows by doubling copies and first-touches twice what it ends with,
+// which for a large library is most of the reply's cost.
+std::atomic<std::size_t> last_reply_size{0};
+
+std::string books_json(const std::vector<records::Book>& books) {
+  json::Writer w(last_reply_size.load(std::memory_order_relaxed) / 8 * 9 + 1024);
+  w.begin_array();
+  for (const records::Book& book : books) records::write_book(w, book);
+  w.end_array();
+  std::string text = w.take();
+  last_reply_size.store(text.size(), std::memory_order_relaxed);
+  return text;
+}
+
+}  // namespace
+
 std::string library_json(library::LibraryState& state, const pcclient::PcClient* pc) {
+  std::vector<pcbooks::PcBook> pc_books = pc ? pc->pc_book_list() : std::vector<pcbooks::PcBook>{};
+  std::vector<records::Book> downloaded = pcclient::pc_library_books(pc);
+  if (pc_books.empty() && downloaded.empty()) {
+    // Nothing to borrow or add: the stored books are written under the lock.
+    // A copy of a large library's records costs more than writing them.
+    return books_json(state.lock()->books);
+  }
   // The PC and twins-cache locks are taken after the library lock is
   // released: the order would allow holding it (base/lock_order.h), but
   // the copy is all this reply needs of it.
   std::vector<records::Book> books = state.lock()->books;
-  std::vector<pcbooks::PcBook> pc_books = pc ? pc->pc_book_list() : std::vector<pcbooks::PcBook>{};
   if (!pc_books.empty()) borrow_twin_series(books, pc_books, library::twins_cached(books, pc_books));
-  for (records::Book& downloaded : pcclient::pc_library_books(pc)) books.push_back(std::move(downloaded));
-  return records::write_books(books);
+  for (records::Book& book : downloaded) books.push_back(std::move(book));
+  return books_json(books);
 }
 
 Outcome library_command(const CommandEnv& env, const Args&) { return Outcome::value(library_json(*env.state, env.pc.get())); }

@@ -9,6 +9,7 @@
 #include "shell/main_thread.h"
 #include "shell/page_scripts.h"
 #include "shell/permissions.h"
+#include "shell/reply_value.h"
 #include "shell/shell.h"
 
 namespace tavro::shell {
@@ -36,11 +37,10 @@ class ScriptReplySink : public ReplySink {
                       share_gobject(context)})) {}
 
   // The reply goes as its JSON text and the page parses it (see
-  // page_scripts.cpp): a value built here would be copied to the page object
-  // by object, which takes seconds for the library of a large collection.
+  // reply_value.h and page_scripts.cpp).
   void send_value(std::string json) override {
-    invoke_on_main([held = std::move(held_), json = std::move(json)] {
-      g_autoptr(JSCValue) value = jsc_value_new_string(held->context.get(), json.c_str());
+    invoke_on_main([held = std::move(held_), json = std::move(json)]() mutable {
+      g_autoptr(JSCValue) value = reply_value(held->context.get(), std::move(json));
       webkit_script_message_reply_return_value(held->reply.get(), value);
     });
   }

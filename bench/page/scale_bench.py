@@ -1,0 +1,318 @@
+#!/usr/bin/env python3
+"""How the page scales: the shipped page in the real engine on a small and a
+large generated library in one run, the program started afresh on each, and
+every figure printed for both with their ratio. Figures only; nothing here
+passes or fails.
+
+Each library holds BENCH_SIZES books (default "100 10000") of 20 files each,
+one chapter per file, plus one book of 3,000 files; the last five generated
+books play a real (short, silent) MP3. Everything is driven through
+WebDriver and the page's own controls or `window.__booksApi`; the page has no
+benchmark code. Times are the page's clock up to the second animation frame
+after the action (on screen); "script" is the action's own synchronous part.
+
+Environment: BENCH_SIZES, BENCH_RUNS (5; medians are shown), BENCH_BIG_FILES
+(3000).
+
+Usage (from the top of the tree, after building tavro-books-page-bench):
+  tests/e2e/run_e2e.sh build/bench/bench/tavro-books-page-bench /tmp/bench-art \\
+      ../../bench/page/scale_bench.py
+"""
+
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOP = os.path.join(HERE, "..", "..")
+sys.path.insert(0, os.path.join(TOP, "tests", "e2e"))
+
+
+def program_identity():
+    """The version and identifier the e2e harness expects from the build."""
+    text = open(os.path.join(TOP, "CMakeLists.txt")).read()
+    version = re.search(r"project\(\S+ VERSION ([0-9.]+)", text).group(1)
+    identifier = re.search(r'set\(TAVRO_IDENTIFIER "([^"]+)"\)', text).group(1)
+    return version, identifier
+
+
+_version, _identifier = program_identity()
+os.environ.setdefault("TAVRO_VERSION", _version)
+os.environ.setdefault("TAVRO_IDENTIFIER", _identifier)
+
+import harness  # noqa: E402
+from harness import Session  # noqa: E402
+
+PAGE = "tavro://localhost/index.html"
+RUNS = int(os.environ.get("BENCH_RUNS", "5"))
+BIG_FILES = int(os.environ.get("BENCH_BIG_FILES", "3000"))
+
+# Resolves with {script, layout, screen}: `arguments[0]` is the body of the
+# action; it runs after two settled frames, then the layout is forced, then
+# two animation frames pass.
+TIMED = """
+const done = arguments[arguments.length - 1];
+const act = new Function(arguments[0]);
+const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+frames().then(() => {
+  const t0 = performance.now();
+  act();
+  const t1 = performance.now();
+  document.body.getBoundingClientRect();
+  const t2 = performance.now();
+  return frames().then(() => done({script: t1 - t0, layout: t2 - t1, screen: performance.now() - t0}));
+}).catch((e) => done({error: String(e)}));
+"""
+
+# Waits until the library's cards are in the document, then two frames;
+# resolves with the page clock (milliseconds since the navigation began) and
+# the wall clock then.
+ON_SCREEN = """
+const done = arguments[arguments.length - 1];
+const look = () => {
+  if (document.querySelector('#libbody .shelves .card')) {
+    requestAnimationFrame(() => requestAnimationFrame(() =>
+      done({since_navigation: performance.now(), wall: performance.timeOrigin + performance.now()})));
+  } else {
+    requestAnimationFrame(look);
+  }
+};
+look();
+"""
+
+# Scrolls the shelves down by a step each frame and records the frames'
+# intervals; resolves with them.
+SCROLL = """
+const done = arguments[arguments.length - 1];
+const [count, step] = [arguments[0], arguments[1]];
+const box = document.querySelector('.shelves');
+box.scrollTop = 0;
+const gaps = [];
+let last = null;
+const tick = (t) => {
+  if (last !== null) gaps.push(t - last);
+  last = t;
+  if (gaps.length >= count) { box.scrollTop = 0; done(gaps); return; }
+  box.scrollTop += step;
+  requestAnimationFrame(tick);
+};
+requestAnimationFrame(() => requestAnimationFrame(tick));
+"""
+
+
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2] if values else None
+
+
+def percentile(values, share):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(len(values) * share))] if values else None
+
+
+def summary(samples):
+    if not samples:
+        return {}
+    keys = [k for k in samples[0] if isinstance(samples[0][k], (int, float))]
+    return {k: round(median([s[k] for s in samples]), 1) for k in keys}
+
+
+def children(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            if int(fields[1]) == pid:
+                found.append(int(entry))
+        except OSError:
+            pass
+    return found
+
+
+def web_process_rss_mib(root):
+    """The resident size of the web processes below `root` (the driver)."""
+    total = 0
+    stack = [root]
+    while stack:
+        pid = stack.pop()
+        stack.extend(children(pid))
+        try:
+            with open("/proc/%d/comm" % pid) as f:
+                name = f.read().strip()
+            if name.startswith("WebKitWebProces"):
+                with open("/proc/%d/status" % pid) as f:
+                    for line in f:
+                        if line.startswith("VmRSS:"):
+                            total += int(line.split()[1])
+        except OSError:
+            pass
+    return round(total / 1024, 1)
+
+
+class Bench:
+    def __init__(self, session):
+        self.s = session
+
+    def run(self, script, *args):
+        return self.s.request("POST", "/session/%s/execute/sync" % self.s.id,
+                              {"script": script, "args": list(args)}, timeout=900)
+
+    def run_async(self, script, *args):
+        return self.s.request("POST", "/session/%s/execute/async" % self.s.id,
+                              {"script": script, "args": list(args)}, timeout=900)
+
+    def timed(self, body):
+        figures = self.run_async(TIMED, body)
+        if "error" in figures:
+            raise RuntimeError(figures["error"])
+        return figures
+
+    def timed_runs(self, body, undo=None, runs=RUNS):
+        samples = []
+        for _ in range(runs):
+            samples.append(self.timed(body))
+            if undo:
+                self.timed(undo)
+        return summary(samples)
+
+
+def search_body(text):
+    return ("const q = document.getElementById('q'); q.value = %s;"
+            "q.dispatchEvent(new Event('input', {bubbles: true}));" % json.dumps(text))
+
+
+def swap_letters(title):
+    """The title with the second and third letters of its third word swapped."""
+    words = title.split(" ")
+    noun = words[2]
+    words[2] = noun[0] + noun[2] + noun[1] + noun[3:]
+    return " ".join(words)
+
+
+def keystroke(b, kind, query):
+    samples = []
+    for _ in range(RUNS):
+        b.timed(search_body(query[:-1]))
+        samples.append(b.timed(search_body(query)))
+    shown = b.run("return document.querySelector('#libbody .count')?.textContent || '';")
+    b.timed(search_body(""))
+    return {"kind": kind, "query": query, "shown": shown, **summary(samples)}
+
+
+def measure(size, sample):
+    harness_data = harness.DATA
+    for name in ("library.json", "progress.json", "settings.json", "ui.json"):
+        try:
+            os.remove(os.path.join(harness_data, name))
+        except OSError:
+            pass
+    subprocess.run([sys.executable, os.path.join(HERE, "make_page_library.py"), harness_data, str(size), "20",
+                    str(BIG_FILES), sample], check=True)
+    with open(os.path.join(harness_data, "library.json")) as f:
+        books = json.load(f)
+    ids = [book["id"] for book in books]
+    playable = ids[size - 5:size]
+    big = ids[-1]
+    small = ids[size // 2]
+    middle_title = books[size // 2]["title"].lower()
+    del books
+    out = {"books": size}
+
+    launched = time.time()
+    s = Session("scale-%d" % size)
+    b = Bench(s)
+    try:
+        s.request("POST", "/session/%s/timeouts" % s.id, {"script": 900000, "pageLoad": 900000})
+        s.request("POST", "/session/%s/url" % s.id, {"url": PAGE}, timeout=900)
+        shown = b.run_async(ON_SCREEN)
+        out["start_navigation_to_screen_ms"] = round(shown["since_navigation"])
+        out["start_launch_to_screen_ms"] = round(shown["wall"] - launched * 1000)
+        out["memory_after_start_mib"] = web_process_rss_mib(s.driver.pid)
+
+        reloads = []
+        for _ in range(3):
+            s.request("POST", "/session/%s/refresh" % s.id, {}, timeout=900)
+            reloads.append(b.run_async(ON_SCREEN)["since_navigation"])
+        out["reload_ms"] = round(median(reloads))
+
+        out["chip"] = b.timed_runs("document.querySelector('[data-f=\"new\"]').click();",
+                                   "document.querySelector('[data-f=\"all\"]').click();")
+        sort = ("const s = document.getElementById('sortby'); s.value = %s;"
+                "s.dispatchEvent(new Event('change', {bubbles: true}));")
+        out["sort"] = b.timed_runs(sort % '"title"', sort % '"lib"')
+
+        exact = middle_title
+        out["keys"] = [keystroke(b, "exact_one", exact), keystroke(b, "typo_one", swap_letters(exact)),
+                       keystroke(b, "exact_every", "the"), keystroke(b, "typo_long_book", "thw lnog bok")]
+        out["clear_search"] = b.timed_runs("document.getElementById('qx').click();", search_body("the"))
+
+        show = "window.__booksApi.showBook(%s);"
+        back = "document.getElementById('sback').click();"
+        out["panel_20_files"] = b.timed_runs(show % json.dumps(small), back)
+        out["panel_%d_files" % BIG_FILES] = b.timed_runs(show % json.dumps(big), back)
+
+        b.timed(show % json.dumps(small))
+        fin = "document.getElementById('finbtn').click();"
+        out["mark_finished"] = b.timed_runs(fin, fin)
+        b.timed(back)
+
+        plays = []
+        for book in playable:
+            b.timed(show % json.dumps(book))
+            plays.append(b.timed("document.getElementById('startplay').click();"))
+            b.timed("const pp = document.getElementById('pp'); if (pp) pp.click();")
+            b.timed(back)
+        out["play"] = summary(plays)
+
+        gaps = b.run_async(SCROLL, 240, 120)
+        out["scroll_frame_ms"] = {"median": round(median(gaps), 1), "p95": round(percentile(gaps, 0.95), 1)}
+        out["memory_after_run_mib"] = web_process_rss_mib(s.driver.pid)
+    finally:
+        s.end()
+    return out
+
+
+def flat(figures, prefix=""):
+    """Every number in the figures by a dotted name."""
+    out = {}
+    if isinstance(figures, dict):
+        for k, v in figures.items():
+            out.update(flat(v, prefix + k + "."))
+    elif isinstance(figures, list):
+        for i, v in enumerate(figures):
+            name = v.get("kind", str(i)) if isinstance(v, dict) else str(i)
+            out.update(flat(v, prefix + name + "."))
+    elif isinstance(figures, (int, float)):
+        out[prefix[:-1]] = figures
+    return out
+
+
+def main():
+    sizes = [int(n) for n in os.environ.get("BENCH_SIZES", "100 10000").split()]
+    sample = os.path.join(harness.WORK, "sample.mp3")
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=22050:cl=mono", "-t", "5",
+                    "-b:a", "32k", sample], check=True)
+    results = []
+    for size in sizes:
+        figures = measure(size, sample)
+        print(json.dumps(figures), flush=True)
+        results.append(flat(figures))
+    if len(results) >= 2:
+        first, last = results[0], results[-1]
+        print("%-48s %12s %12s %8s" % ("figure", sizes[0], sizes[-1], "ratio"))
+        for key, value in first.items():
+            other = last.get(key)
+            if other is None:
+                continue
+            ratio = "%.2fx" % (other / value) if value else "-"
+            print("%-48s %12s %12s %8s" % (key, value, other, ratio), flush=True)
+
+
+if __name__ == "__main__":
+    main()
