@@ -418,7 +418,7 @@ TEST(PcAnswers, BytesThatAreNotUtf8ChangeNothingStored) {
 
   pc.push_answer("/child/places", FakeAnswer::status(200, "{\"K7\":{\"at\":5,\"rel\":\"\xff\xfe\"}}"));
   Status synced = f.sync();
-  EXPECT_EQ(synced.message(), "invalid unicode code point at line 1 column 23");
+  EXPECT_EQ(synced.message(), "invalid unicode code point at line 1 column 22");
   EXPECT_EQ(f.local(), places_before);
   EXPECT_FALSE(f.read("progress.json").has_value());
 
