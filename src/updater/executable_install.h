@@ -7,7 +7,9 @@
 // over the target; the folder is synced after. A folder the program may not
 // write to (an install under /usr for a normal user) is refused before
 // anything is written, with a text that names it; any later failure removes
-// the temporary file and leaves the old program as it was.
+// the temporary file and leaves the old program as it was. An install first
+// removes the temporary files that earlier installs, killed part way, left
+// beside the target; a file in use by a running install is locked, and kept.
 //
 // Thread rules: blocking file work; safe from any thread.
 #pragma once
