@@ -65,8 +65,8 @@ constexpr Command kCommands[] = {
     {"pc_sync", {}, true, Runs::kNetTask, pc_sync_command},
     {"pc_tv", kTvArgs, true, Runs::kNetTask, pc_tv_command},
     {"pc_tv_state", {}, false, Runs::kNetTask, pc_tv_state_command},
-    {"check_update", {}, false, Runs::kNetTask, check_update_command},
-    {"install_update", {}, false, Runs::kNetTask, install_update_command},
+    {"check_update", {}, false, Runs::kTask, check_update_command},
+    {"install_update", {}, false, Runs::kTask, install_update_command},
 };
 
 constexpr std::size_t name_length(bool longest) {

@@ -74,14 +74,14 @@ Outcome call(FakeShell& shell, std::string_view name) {
   return finish(shell, p);
 }
 
-TEST(UpdateCommandTable, BothAreNetworkTasks) {
+TEST(UpdateCommandTable, BothAreTasks) {
   for (std::string_view name : {"check_update", "install_update"}) {
     SCOPED_TRACE(name);
     const Command* c = find_command(name);
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(c->args.empty());
     EXPECT_FALSE(c->needs_state);
-    EXPECT_EQ(c->runs, Runs::kNetTask);
+    EXPECT_EQ(c->runs, Runs::kTask);
   }
 }
 
