@@ -1,6 +1,10 @@
 #include "app/dispatcher.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include "app/cover_command.h"
 #include "app/library_commands.h"
@@ -11,7 +15,9 @@
 #include "app/shell_commands.h"
 #include "app/update_commands.h"
 #include "json/reader.h"
+#include "base/no_destructor.h"
 #include "guard/panic.h"
+#include "shell/task_pool.h"
 
 namespace tavro::app {
 namespace {
@@ -49,16 +55,16 @@ constexpr Command kCommands[] = {
     {"pc_state", {}, false, Runs::kNow, pc_state_command},
     {"pc_auto", kOnArg, false, Runs::kNow, pc_auto_command},
     {"pc_forget", {}, false, Runs::kNow, pc_forget_command},
-    {"pc_find", {}, false, Runs::kTask, pc_find_command},
-    {"pc_join", kJoinArgs, false, Runs::kTask, pc_join_command},
-    {"pc_books", kRefreshArg, false, Runs::kTask, pc_books_command},
-    {"pc_cover", kIdArg, false, Runs::kTask, pc_cover_command},
+    {"pc_find", {}, false, Runs::kNetTask, pc_find_command},
+    {"pc_join", kJoinArgs, false, Runs::kNetTask, pc_join_command},
+    {"pc_books", kRefreshArg, false, Runs::kNetTask, pc_books_command},
+    {"pc_cover", kIdArg, false, Runs::kNetTask, pc_cover_command},
     {"pc_download", kIdArg, false, Runs::kNow, pc_download_command},
     {"pc_cancel", kIdArg, false, Runs::kNow, pc_cancel_command},
     {"pc_remove", kIdArg, false, Runs::kTask, pc_remove_command},
-    {"pc_sync", {}, true, Runs::kTask, pc_sync_command},
-    {"pc_tv", kTvArgs, true, Runs::kTask, pc_tv_command},
-    {"pc_tv_state", {}, false, Runs::kTask, pc_tv_state_command},
+    {"pc_sync", {}, true, Runs::kNetTask, pc_sync_command},
+    {"pc_tv", kTvArgs, true, Runs::kNetTask, pc_tv_command},
+    {"pc_tv_state", {}, false, Runs::kNetTask, pc_tv_state_command},
     {"check_update", {}, false, Runs::kTask, check_update_command},
     {"install_update", {}, false, Runs::kTask, install_update_command},
 };
@@ -82,6 +88,24 @@ void answer(shell::Reply& reply, Outcome outcome) {
   } else {
     reply.reject(std::move(outcome.text));
   }
+}
+
+// The threads of a network command's own pool: covers come several at a
+// time (one per book the page shows), every other such command one at a
+// time. Together they stay below the blocking pool's size.
+std::size_t net_threads(std::string_view name) { return name == "pc_cover" ? 2 : 1; }
+
+// Made on first use and never destroyed, like the process-wide pools.
+shell::TaskPool& net_pool(std::string_view name) {
+  static std::mutex mutex;
+  static NoDestructor<std::map<std::string, std::unique_ptr<shell::TaskPool>, std::less<>>> pools;
+  std::lock_guard lock(mutex);
+  auto found = pools->find(name);
+  if (found == pools->end()) {
+    auto pool = std::make_unique<shell::TaskPool>("net-" + std::string(name), net_threads(name));
+    found = pools->emplace(std::string(name), std::move(pool)).first;
+  }
+  return *found->second;
 }
 
 }  // namespace
@@ -120,11 +144,16 @@ bool dispatch_command(const CommandEnv& given, std::string_view name, std::strin
     return true;
   }
   // A task takes and checks its own arguments; nothing is looked at before.
-  env.shell->spawn([command, env, args = std::string(args_json), reply]() mutable {
+  auto task = [command, env, args = std::string(args_json), reply]() mutable {
     Outcome outcome = Outcome::error("the command failed");
     guard::run_guarded([&] { outcome = run_command(*command, env, args); });
     answer(reply, std::move(outcome));
-  });
+  };
+  if (command->runs == Runs::kNetTask) {
+    net_pool(command->name).post(std::move(task));
+  } else {
+    env.shell->spawn(std::move(task));
+  }
   return true;
 }
 

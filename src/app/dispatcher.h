@@ -51,6 +51,10 @@ struct Outcome {
 enum class Runs {
   kNow,   // before the dispatcher returns, on the main thread
   kTask,  // in a task on the worker pool; blocking work goes on to the blocking pool
+  // In a task on a small pool of the command's own, since it waits on the
+  // network: however slow the far side, its calls hold no worker that other
+  // commands need, nor more than a few of the blocking pool's threads.
+  kNetTask,
 };
 
 using CommandBody = Outcome (*)(const CommandEnv& env, const Args& args);

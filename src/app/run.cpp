@@ -35,7 +35,7 @@ void run(int argc, char** argv) {
 
   shell::Handlers handlers;
   // Made before the web view's store can create it with looser rights.
-  handlers.data_folder = records::data_folder();
+  handlers.data_folder = records::data_folder_or_exit();
   records::create_data_folder(handlers.data_folder);
   handlers.on_second_instance = on_second_instance;
   handlers.on_window_event = [](shell::Shell& shell, std::string_view label, shell::WindowEvent event) {

@@ -15,7 +15,7 @@ namespace tavro::app {
 namespace fs = std::filesystem;
 
 CommandEnv setup_app(shell::Shell& shell) {
-  fs::path folder = records::data_folder();
+  fs::path folder = records::data_folder_or_exit();
   records::create_data_folder(folder);
 
   set_crash_log_path(folder / kCrashLogName);

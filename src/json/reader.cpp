@@ -14,11 +14,13 @@
 namespace tavro::json {
 namespace {
 
-// Bytes that end a plain run inside a string: '"', '\\' and controls.
+// Bytes that end a plain run inside a string: '"', '\\', controls, and
+// every byte above ASCII, which is checked as UTF-8 before it is taken.
 struct StopTable {
   bool stop[256] = {};
   constexpr StopTable() {
     for (int c = 0; c < 0x20; ++c) stop[c] = true;
+    for (int c = 0x80; c < 0x100; ++c) stop[c] = true;
     stop[static_cast<unsigned char>('"')] = true;
     stop[static_cast<unsigned char>('\\')] = true;
   }
@@ -48,6 +50,36 @@ void append_utf8(std::string& out, std::uint32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+// The length of the well-formed UTF-8 sequence that starts at `i`, which
+// holds a byte above ASCII; 0 when there is none (the ranges of the second
+// byte shut out overlong forms, surrogates and code points above U+10FFFF).
+std::size_t utf8_sequence(std::string_view t, std::size_t i) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(t[k]); };
+  const unsigned char b = at(i);
+  std::size_t len = 0;
+  unsigned char lo = 0x80;
+  unsigned char hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + len > t.size()) return 0;
+  if (at(i + 1) < lo || at(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k) {
+    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
+  }
+  return len;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -222,15 +254,31 @@ bool Reader::next_member(std::string_view& key) {
   return true;
 }
 
+bool Reader::skip_plain() {
+  const std::size_t n = text_.size();
+  for (;;) {
+    while (pos_ < n && !kStop.stop[static_cast<unsigned char>(text_[pos_])]) ++pos_;
+    if (pos_ >= n || static_cast<unsigned char>(text_[pos_]) < 0x80) return true;
+    const std::size_t len = utf8_sequence(text_, pos_);
+    if (len == 0) {
+      ++pos_;
+      return fail("invalid unicode code point");
+    }
+    pos_ += len;
+  }
+}
+
 bool Reader::scan_key(std::string_view& key) {
   // Most keys hold no escape: hand out a view into the text itself.
-  std::size_t i = pos_ + 1;
-  while (i < text_.size() && !kStop.stop[static_cast<unsigned char>(text_[i])]) ++i;
-  if (i < text_.size() && text_[i] == '"') {
-    key = text_.substr(pos_ + 1, i - pos_ - 1);
-    pos_ = i + 1;
+  const std::size_t start = pos_;
+  ++pos_;
+  if (!skip_plain()) return false;
+  if (pos_ < text_.size() && text_[pos_] == '"') {
+    key = text_.substr(start + 1, pos_ - start - 1);
+    ++pos_;
     return true;
   }
+  pos_ = start;
   key_buf_.clear();
   if (!scan_string(key_buf_)) return false;
   key = key_buf_;
@@ -242,7 +290,7 @@ bool Reader::scan_string(std::string& out) {
   const std::size_t n = text_.size();
   for (;;) {
     std::size_t run = pos_;
-    while (pos_ < n && !kStop.stop[static_cast<unsigned char>(text_[pos_])]) ++pos_;
+    if (!skip_plain()) return false;
     out.append(text_.data() + run, pos_ - run);
     if (pos_ >= n) return fail("EOF while parsing a string");
     char c = text_[pos_++];

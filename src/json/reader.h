@@ -5,8 +5,11 @@
 // after the top-level value (finish()); arrays and objects nest at most 127
 // levels, the 128th is refused; integer, unsigned and float kinds stay apart;
 // a number beyond the range of a double is refused, one below it reads as
-// zero. String bytes other than escapes are taken as they are, so whatever
-// the writer wrote reads back.
+// zero. String bytes other than escapes are taken as they are when they are
+// well-formed UTF-8 (so whatever the writer wrote reads back); a string that
+// is not (an overlong form, a surrogate, a code point above U+10FFFF, a cut
+// sequence, a stray continuation byte) is refused, as a text others must be
+// able to read again.
 //
 // Errors: the first error sticks; every later call returns false. Messages
 // end with " at line L column C" (1-based line; C counts the bytes of that
@@ -101,6 +104,9 @@ class Reader {
   bool number_to_double(const Number& n, double& out);
   bool scan_string(std::string& out);
   bool scan_key(std::string_view& key);
+  // Moves pos_ past the plain bytes of a string (no quote, backslash or
+  // control); false, with the error set, at a byte that is not UTF-8.
+  bool skip_plain();
   bool expect_literal(std::string_view word);
   bool describe_next(std::string& found);
 

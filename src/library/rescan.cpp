@@ -207,7 +207,9 @@ Status add_library_root(const std::shared_ptr<LibraryState>& state, std::string_
     auto locked = state->lock();
     bool listed = false;
     for (const std::string& root : locked->settings.roots) {
-      if (text::ascii_iequal(root, trimmed)) listed = true;
+      // Byte for byte: on Linux, names that differ in letter case are two
+      // folders.
+      if (root == trimmed) listed = true;
     }
     if (!listed) {
       locked->settings.roots.push_back(trimmed);

@@ -16,6 +16,11 @@ inline constexpr std::size_t kTvAnswerCap = std::size_t{1} << 20;
 inline constexpr std::size_t kPlacesAnswerCap = std::size_t{16} << 20;
 // A list that is taken is also stored, and read back at the next start.
 inline constexpr std::size_t kBookListAnswerCap = kBookListFileCap;
+// A list is also bounded in what it costs once read: each book's text is
+// parsed alone, and the books are held in memory and stored (their stored
+// form, under kBookListFileCap, is checked as they are taken).
+inline constexpr std::size_t kMaxPcBooks = 100000;
+inline constexpr std::size_t kPcBookTextCap = std::size_t{4} << 20;
 inline constexpr std::size_t kCoverAnswerCap = std::size_t{16} << 20;
 
 }  // namespace tavro::pcclient

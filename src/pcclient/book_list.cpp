@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "json/reader.h"
+#include "json/writer.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/answer_caps.h"
 #include "pcclient/client_files.h"
+#include "pcclient/http_get.h"
 #include "pcclient/pc_client.h"
 #include "pcclient/pc_get.h"
 #include "pcclient/url_encode.h"
@@ -14,42 +16,87 @@
 namespace tavro::pcclient {
 namespace {
 
-// The books of an accepted reply; nothing when the reply is to be dropped,
-// also for "same", which keeps what is stored.
+constexpr char kBookListWhat[] = "book list";
+
+// The books of an accepted reply.
 struct ListReply {
   std::vector<pcbooks::PcBook> books;
   std::string rev;
 };
 
-std::optional<ListReply> read_list_reply(std::string_view body) {
-  Result<json::Value> value = json::parse_value(body);
-  if (!value) return std::nullopt;
-  const json::Value* same = value->find("same");
-  if (same && same->as_bool() && *same->as_bool()) return std::nullopt;
-  const json::Value* books = value->find("books");
-  const json::Value::Array* array = books ? books->as_array() : nullptr;
-  if (!array) return std::nullopt;
-  ListReply out;
-  out.books.reserve(array->size());
-  for (const json::Value& element : *array) {
-    Result<pcbooks::PcBook> book = pcbooks::pc_book_from_value(element);
-    if (!book) return std::nullopt;
-    out.books.push_back(std::move(book).value());
+// No reply when it is to be dropped, also for "same", which keeps what is
+// stored; with `too_large` when dropped because the list would cost more than
+// the client takes.
+struct ListReading {
+  std::optional<ListReply> reply;
+  std::optional<std::string> too_large;  // the limit passed, as the person reads it
+  bool same = false;                     // "same": the stored list is the PC's
+};
+
+ListReading too_large(std::string limit) { return {std::nullopt, std::move(limit)}; }
+
+// Where a member of the reply's object lies in the body. A key given twice
+// counts with its last value, as in a parsed value.
+struct Members {
+  std::optional<std::string_view> same;
+  std::optional<std::string_view> books;
+  std::optional<std::string_view> rev;
+};
+
+std::optional<Members> find_members(std::string_view body) {
+  json::Reader r(body);
+  if (r.peek() != json::Reader::Next::kObject || !r.begin_object()) return std::nullopt;
+  Members m;
+  std::string_view key;
+  while (r.next_member(key)) {
+    std::optional<std::string_view>* slot = key == "same" ? &m.same : key == "books" ? &m.books
+                                                              : key == "rev" ? &m.rev : nullptr;
+    const std::size_t start = r.position();
+    if (!r.skip_value()) return std::nullopt;
+    if (slot) *slot = body.substr(start, r.position() - start);
   }
-  const json::Value* rev = value->find("rev");
-  if (rev && rev->as_string()) out.rev = *rev->as_string();
-  return out;
+  if (!r.finish()) return std::nullopt;
+  return m;
 }
 
-void fetch_book_list(PcClient& client) {
-  const std::unique_lock fetch = client.lock_list_fetch();
-  const std::string extra = rev_query(read_stored_rev(client.data_folder()), client.book_list_empty());
-  // A failure is in `msg` already.
-  Result<std::string> body = pc_get(client, "/child/books", extra, kBookListAnswerCap);
-  if (!body) return;
-  std::optional<ListReply> reply = read_list_reply(*body);
-  if (!reply) return;
-  client.replace_book_list(std::move(reply->books), reply->rev);
+// The list is walked one book at a time, so that only one book's parsed
+// value is in memory beside the books taken; each book is bounded by the
+// text it may take, and the list by the books it may hold and by the size of
+// its stored form, which start-up must be able to read back.
+ListReading read_list_reply(std::string_view body) {
+  std::optional<Members> members = find_members(body);
+  if (!members) return {};
+  if (members->same) {
+    Result<json::Value> same = json::parse_value(*members->same);
+    if (same && same->as_bool() && *same->as_bool()) return {std::nullopt, std::nullopt, true};
+  }
+  if (!members->books) return {};
+  json::Reader r(*members->books);
+  if (r.peek() != json::Reader::Next::kArray || !r.begin_array()) return {};
+  ListReply out;
+  std::size_t stored = 2;  // "[" and "]"
+  while (r.next_element()) {
+    if (out.books.size() == kMaxPcBooks) return too_large(std::to_string(kMaxPcBooks) + " books");
+    const std::size_t start = r.position();
+    if (!r.skip_value()) return {};
+    const std::string_view text = members->books->substr(start, r.position() - start);
+    if (text.size() > kPcBookTextCap) return too_large(cap_text(kPcBookTextCap) + " for one book");
+    Result<json::Value> element = json::parse_value(text);
+    if (!element) return {};
+    Result<pcbooks::PcBook> book = pcbooks::pc_book_from_value(*element);
+    if (!book) return {};
+    json::Writer written;
+    pcbooks::write_pc_book(written, *book);
+    stored += written.take().size() + 1;
+    if (stored > kBookListFileCap) return too_large(cap_text(kBookListFileCap));
+    out.books.push_back(std::move(book).value());
+  }
+  if (!r.finish()) return {};
+  if (members->rev) {
+    Result<json::Value> rev = json::parse_value(*members->rev);
+    if (rev && rev->as_string()) out.rev = *rev->as_string();
+  }
+  return {std::move(out), std::nullopt, false};
 }
 
 bool contains(const std::vector<std::string>& ids, std::string_view id) {
@@ -79,8 +126,26 @@ void mark_here(std::vector<pcbooks::PcBook>& books, const std::vector<Downloaded
   }
 }
 
+bool fetch_book_list(PcClient& client) {
+  const std::unique_lock fetch = client.lock_list_fetch();
+  const std::string extra = rev_query(read_stored_rev(client.data_folder()), client.book_list_empty());
+  // A failure is in `msg` already.
+  Result<std::string> body = pc_get(client, "/child/books", extra, kBookListAnswerCap, kBookListWhat);
+  if (!body) return false;
+  ListReading reading = read_list_reply(*body);
+  if (reading.too_large) {
+    const Cfg cfg = client.current_cfg();
+    client.set_pc_msg(too_large_text(cfg.parent ? cfg.parent->name : "the PC", kBookListWhat, *reading.too_large));
+    return false;
+  }
+  if (reading.same) return true;
+  if (!reading.reply) return false;
+  client.replace_book_list(std::move(reading.reply->books), reading.reply->rev);
+  return true;
+}
+
 std::vector<pcbooks::PcBook> refresh_pc_books(PcClient& client, bool refresh) {
-  if (refresh && client.joined()) fetch_book_list(client);
+  if (refresh && client.joined()) fetch_book_list(client);  // a failure shows in the status
   std::vector<pcbooks::PcBook> books = client.pc_book_list();
   const std::vector<DownloadedBook> downloaded = client.list_downloaded();
   const std::string downloading = client.downloading();

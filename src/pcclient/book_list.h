@@ -29,6 +29,11 @@ class PcClient;
 
 std::vector<pcbooks::PcBook> refresh_pc_books(PcClient& client, bool refresh);
 
+// One fetch of the list from the joined PC, as refresh_pc_books makes it:
+// true when the PC gave its list (taken, or "same"), false when it could not
+// be asked or gave no list that could be taken.
+bool fetch_book_list(PcClient& client);
+
 // The extra query of a fetch: "&rev=" and the encoded, trimmed revision, or
 // empty when none is stored or the list is empty.
 std::string rev_query(const std::optional<std::string>& stored_rev, bool list_empty);

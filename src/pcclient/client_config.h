@@ -41,6 +41,10 @@ struct TimeOuts {
   std::chrono::milliseconds request_read{25000};  // per receive
   std::chrono::milliseconds cover_read{15000};    // per receive
   std::chrono::milliseconds file_read{30000};     // per receive
+  // The whole of one request, from the connect to the end of the answer, for
+  // every request but a book file's (which may rightly take hours, on the
+  // download thread alone).
+  std::chrono::milliseconds request_total{60000};
   std::chrono::milliseconds discovery_receive{250};
   std::chrono::milliseconds discovery_collect{1800};
 };

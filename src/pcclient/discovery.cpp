@@ -134,7 +134,7 @@ Result<std::vector<PcFound>> find_pcs(const ClientConfig& config) {
     if (!answer) continue;
     const bool known =
         std::any_of(found.begin(), found.end(), [&](const PcFound& f) { return f.ip == answer->ip; });
-    if (!known) found.push_back(std::move(*answer));
+    if (!known && found.size() < kMaxPcsFound) found.push_back(std::move(*answer));
   }
   return found;
 }

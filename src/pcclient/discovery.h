@@ -30,6 +30,9 @@ namespace tavro::pcclient {
 inline constexpr std::uint16_t kDefaultHttpPort = 47822;
 inline constexpr char kProbe[] = "TAVRO?";
 inline constexpr std::size_t kAnswerCap = 256;
+// The most PCs one discovery lists: answers are cheap to spoof, and each
+// one listed costs memory and a line on the page. The first are kept.
+inline constexpr std::size_t kMaxPcsFound = 256;
 inline constexpr int kProbeWaves = 3;
 inline constexpr std::chrono::milliseconds kWaveGap{500};
 

@@ -9,12 +9,13 @@
 #include <system_error>
 #include <vector>
 
-#include "base/atomic_save.h"
 #include "base/file_kinds.h"
 #include "json/writer.h"
 #include "base/unique_fd.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/answer_caps.h"
+#include "pcclient/book_list.h"
+#include "pcclient/book_folder_save.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/http_get.h"
 #include "pcclient/io_error.h"
@@ -28,8 +29,10 @@ namespace {
 
 // How a book ended. The three kinds that say the PC could not deliver keep
 // the book queued for a later try; the client stopping leaves everything
-// as it is.
-enum class Ending { kDone, kNoReply, kBrokenOff, kWrongLength, kOther, kClientStopping };
+// as it is. A stop asked for the book took it off the queue already: it is
+// not taken off again, since the book may have been asked for once more
+// since, which is the person's latest wish.
+enum class Ending { kDone, kNoReply, kBrokenOff, kWrongLength, kStopped, kOther, kClientStopping };
 
 bool leaves_book_queued(Ending e) {
   return e == Ending::kNoReply || e == Ending::kBrokenOff || e == Ending::kWrongLength;
@@ -76,7 +79,7 @@ class BookDownload {
     if (ec) return failed(Ending::kOther, storage_error(error_text(ec)));
     json::Writer record;
     pcbooks::write_pc_book(record, book_);
-    if (Status saved = atomic_save(folder_ / kBookFile, record.take()); !saved.ok()) {
+    if (Status saved = save_in_book_folder(folder_ / kBookFile, record.take()); !saved.ok()) {
       return failed(Ending::kOther, saved.message());
     }
     std::uint64_t total = 0;
@@ -88,8 +91,8 @@ class BookDownload {
     for (std::size_t i = 0; i < book_.files.size(); ++i) {
       if (Outcome file = fetch_file(i, (*targets)[i]); file.ending != Ending::kDone) return file;
     }
-    if (std::optional<Outcome> stop = stop_asked()) return *stop;
-    if (Status marked = atomic_save(folder_ / kDoneMarker, ""); !marked.ok()) {
+    // Every file is here: a stop that comes now has nothing left to stop.
+    if (Status marked = save_in_book_folder(folder_ / kDoneMarker, ""); !marked.ok()) {
       return failed(Ending::kOther, marked.message());
     }
     return {};
@@ -104,7 +107,7 @@ class BookDownload {
   // stopping.
   std::optional<Outcome> stop_asked() const {
     if (client_.stopping()) return failed(Ending::kClientStopping, kDownloadStopped);
-    if (!client_.cancel_slot().empty()) return failed(Ending::kOther, kDownloadStopped);
+    if (!client_.cancel_slot().empty()) return failed(Ending::kStopped, kDownloadStopped);
     return std::nullopt;
   }
 
@@ -114,11 +117,12 @@ class BookDownload {
       if (kind.cover_cache && is_file(folder_ / ("cover." + std::string(kind.ext)))) return;
     }
     const TimeOuts& t = client_.config().timeouts;
-    Result<PcReply> reply = http_get(parent_.ip, parent_.port, query("/child/bookcover"), t.cover_read, 0, t.connect);
+    Result<PcReply> reply = http_get(parent_.ip, parent_.port, query("/child/bookcover"), t.cover_read, 0, t.connect,
+                                     t.request_total);
     if (!reply || reply->status() != 200) return;
     Result<std::string> body = reply->read_to_end(kCoverAnswerCap);
     if (!body || body->empty()) return;
-    atomic_save(folder_ / ("cover." + std::string(cover_ext(*body))), *body).ignore();
+    save_in_book_folder(folder_ / ("cover." + std::string(cover_ext(*body))), *body).ignore();
   }
 
   Outcome fetch_file(std::size_t index, const fs::path& target) {
@@ -132,7 +136,7 @@ class BookDownload {
     }
     fs::create_directories(target.parent_path(), ec);
     if (ec) return failed(Ending::kOther, error_text(ec));
-    const fs::path part = target.parent_path() / ("." + target.filename().string() + ".part");
+    const fs::path part = part_path(target);
     // A part file as long as the file or longer, and any part of a file of
     // size 0, start over.
     std::uint64_t offset = 0;
@@ -210,6 +214,13 @@ std::optional<pcbooks::PcBook> book_to_fetch(PcClient& client, const std::string
 
 Outcome download_book(PcClient& client, const std::string& id) {
   std::optional<pcbooks::PcBook> book = book_to_fetch(client, id);
+  if (!book && client.joined()) {
+    // The stored list may be old, or missing: only the PC's own list can
+    // tell that a book has left it. A PC that could not be asked keeps the
+    // book queued, as any other book waits for it.
+    if (!fetch_book_list(client)) return failed(Ending::kNoReply, kNotOnList);
+    book = book_to_fetch(client, id);
+  }
   if (!book) return failed(Ending::kOther, kNotOnList);
   const Cfg cfg = client.current_cfg();
   if (!cfg.parent) return failed(Ending::kOther, kNotJoined);
@@ -250,7 +261,7 @@ void download_worker(PcClient& client) {
       client.bump_pc_rev();
       return;
     }
-    client.drop_from_queue(*id);
+    if (outcome.ending != Ending::kStopped) client.drop_from_queue(*id);
     if (outcome.ending != Ending::kDone) client.set_pc_msg(outcome.error);
     client.bump_pc_rev();
   }

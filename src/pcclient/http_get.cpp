@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -73,12 +74,12 @@ std::string request_bytes(std::string_view ip, std::string_view target, std::uin
 
 }  // namespace
 
-std::string answer_too_large_text(std::size_t cap) {
-  const std::string size = cap >= (std::size_t{1} << 20) && cap % (std::size_t{1} << 20) == 0
-                               ? std::to_string(cap >> 20) + " MiB"
-                               : std::to_string(cap) + " bytes";
-  return "the PC's answer is larger than " + size;
+std::string cap_text(std::size_t cap) {
+  return cap >= (std::size_t{1} << 20) && cap % (std::size_t{1} << 20) == 0 ? std::to_string(cap >> 20) + " MiB"
+                                                                            : std::to_string(cap) + " bytes";
 }
+
+std::string answer_too_large_text(std::size_t cap) { return "the PC's answer is larger than " + cap_text(cap); }
 
 std::uint16_t status_number(std::string_view status_line) {
   const std::vector<std::string_view> words = text::split_words(status_line);
@@ -86,13 +87,29 @@ std::uint16_t status_number(std::string_view status_line) {
   return read_u16_text(words[1]).value_or(0);
 }
 
-PcReply::PcReply(Socket socket) : socket_(std::move(socket)), buffer_(new char[kReplyBufferSize]) {}
+PcReply::PcReply(Socket socket, std::chrono::milliseconds read_time_out,
+                 std::optional<std::chrono::steady_clock::time_point> deadline)
+    : socket_(std::move(socket)), buffer_(new char[kReplyBufferSize]), read_time_out_(read_time_out),
+      deadline_(deadline) {}
 
 Result<bool> PcReply::fill() {
   // Called only once every buffered byte is taken, so the whole buffer is free.
   if (ended_) return false;
   begin_ = end_ = 0;
   for (;;) {
+    if (deadline_) {
+      // Rounded up, so the wait is never cut short of the deadline.
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return Error{io_error_text(ETIMEDOUT)};
+      // A wait within the receive's own time-out ends as the receive does.
+      const bool total_first = left <= read_time_out_;
+      pollfd p{socket_.fd(), POLLIN, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(std::min(left, read_time_out_).count()));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) return Error{io_error_text(errno)};
+      if (ready == 0) return Error{io_error_text(total_first ? ETIMEDOUT : EAGAIN)};
+    }
     const ssize_t n = ::recv(socket_.fd(), buffer_.get() + end_, kReplyBufferSize - end_, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Error{io_error_text(errno)};
@@ -155,14 +172,22 @@ Result<std::string> PcReply::read_to_end(std::size_t cap) {
     Result<std::string_view> chunk = read_chunk();
     if (!chunk) return chunk.error();
     if (chunk->empty()) return body;
-    if (chunk->size() > cap - body.size()) return Error{answer_too_large_text(cap)};
+    if (chunk->size() > cap - body.size()) {
+      too_large_ = true;
+      return Error{answer_too_large_text(cap)};
+    }
     body.append(*chunk);
   }
 }
 
 Result<PcReply> http_get(std::string_view ip, std::uint16_t port, std::string_view target,
                          std::chrono::milliseconds read_time_out, std::uint64_t range_start,
-                         std::chrono::milliseconds connect_time_out) {
+                         std::chrono::milliseconds connect_time_out, std::chrono::milliseconds total_time_out) {
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (total_time_out.count() > 0) {
+    deadline = std::chrono::steady_clock::now() + total_time_out;
+    connect_time_out = std::min(connect_time_out, total_time_out);
+  }
   std::optional<SocketAddress> address = numeric_address(ip, port);
   if (!address) return Error{kBadAddress};
   Result<Socket> socket = connect_within(*address, connect_time_out);
@@ -173,7 +198,7 @@ Result<PcReply> http_get(std::string_view ip, std::uint16_t port, std::string_vi
   if (Status sent = send_all(socket->fd(), request_bytes(ip, target, range_start)); !sent) {
     return Error{sent.message()};
   }
-  PcReply reply(std::move(socket).value());
+  PcReply reply(std::move(socket).value(), read_time_out, deadline);
   if (Status head = reply.read_head(); !head) return Error{head.message()};
   return reply;
 }

@@ -12,7 +12,10 @@
 // status or header line of at most 8 KiB, a head of at most 64 KiB, and a
 // body of at most what the caller allows (read_to_end). Sends never raise
 // SIGPIPE, and both directions have the read time-out, so a peer that
-// stops reading blocks no thread for ever.
+// stops reading blocks no thread for ever. A total time-out, when given,
+// bounds the whole exchange from the connect to the last byte of the body,
+// so a peer that sends a byte now and then cannot hold a thread for long
+// either; past it a receive fails with the system's time-out text.
 //
 // Error texts: "bad address", "can't reach the PC (<why>)", the system's
 // text of a failed send or receive (io_error_text), kNotUtf8 and the cap
@@ -27,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +50,8 @@ inline constexpr char kHeadTooLarge[] = "the PC sent a head over 64 KiB";
 
 // "the PC's answer is larger than 16 MiB" for a cap of 16 MiB.
 std::string answer_too_large_text(std::size_t cap);
+// "16 MiB" for a whole number of MiB, else "<n> bytes".
+std::string cap_text(std::size_t cap);
 
 class PcReply {
  public:
@@ -59,13 +65,15 @@ class PcReply {
   // once the PC has closed the connection.
   Result<std::string_view> read_chunk();
   // The rest of the body; refused with answer_too_large_text(cap) as soon as
-  // more than `cap` bytes have come.
+  // more than `cap` bytes have come, and too_large() is true from then on.
   Result<std::string> read_to_end(std::size_t cap);
+  bool too_large() const { return too_large_; }
 
  private:
   friend Result<PcReply> http_get(std::string_view, std::uint16_t, std::string_view, std::chrono::milliseconds,
-                                  std::uint64_t, std::chrono::milliseconds);
-  explicit PcReply(Socket socket);
+                                  std::uint64_t, std::chrono::milliseconds, std::chrono::milliseconds);
+  PcReply(Socket socket, std::chrono::milliseconds read_time_out,
+          std::optional<std::chrono::steady_clock::time_point> deadline);
 
   // More bytes into the buffer; false at the end of the stream.
   Result<bool> fill();
@@ -79,13 +87,17 @@ class PcReply {
   std::size_t end_ = 0;
   bool ended_ = false;  // the PC closed its side
   std::uint16_t status_ = 0;
+  bool too_large_ = false;
+  std::chrono::milliseconds read_time_out_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;  // nothing: no total time-out
 };
 
 // `read_time_out` bounds every receive and every send; `range_start` above 0
 // asks for the body from that byte on.
 Result<PcReply> http_get(std::string_view ip, std::uint16_t port, std::string_view target,
                          std::chrono::milliseconds read_time_out, std::uint64_t range_start,
-                         std::chrono::milliseconds connect_time_out = kConnectTimeOut);
+                         std::chrono::milliseconds connect_time_out = kConnectTimeOut,
+                         std::chrono::milliseconds total_time_out = std::chrono::milliseconds::zero());
 
 // The status number of a status line: its second word (words split at
 // Unicode white space) as a decimal number with an optional '+', at most

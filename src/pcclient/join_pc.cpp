@@ -23,7 +23,7 @@ Result<std::string> join_pc(PcClient& client, std::string_view ip, std::uint16_t
   const Cfg cfg = client.current_cfg();
   const std::string target = "/child/join?id=" + url_encode(cfg.my_id) + "&name=" + url_encode(client.device_name());
   const TimeOuts& t = client.config().timeouts;
-  Result<PcReply> reply = http_get(ip, port, target, t.join_read, 0, t.connect);
+  Result<PcReply> reply = http_get(ip, port, target, t.join_read, 0, t.connect, t.request_total);
   if (!reply) return reply.error();
   // Read whatever the status, so a PC that stalls after its head fails by
   // its time-out rather than by its status.

@@ -341,6 +341,9 @@ std::shared_ptr<PcClient> open_client(ClientConfig config) {
     if (!d.done) queue.push_back(d.book.id);
   }
   client->restore_queue(queue);
+  // Not joined, the queue cannot start: the person is told it waits.
+  const std::size_t waiting = client->download_queue().size();
+  if (waiting > 0 && !client->joined()) client->set_pc_msg(waiting_text("the PC", waiting));
   return client;
 }
 

@@ -235,8 +235,9 @@ class PcClient {
 // kept aside as pc.json.bad), a new my_id when it has none (pc.json then
 // written at once), the book list from pc-books.json, then the saved queue
 // from pc-queue.json and every unfinished download queued again, in that
-// order, each id once. Starts no thread. Never fails: a file that cannot be
-// taken gives its empty value.
+// order, each id once. Starts no thread; when not joined, a queue that is
+// not empty shows the waiting text in `msg` ("Waiting for the PC - ...").
+// Never fails: a file that cannot be taken gives its empty value.
 std::shared_ptr<PcClient> open_client(ClientConfig config);
 
 }  // namespace tavro::pcclient

@@ -46,7 +46,8 @@ std::string fetch_cover(PcClient& client, std::string_view id) {
   if (!cfg.parent) return {};
   const std::string target = "/child/bookcover?t=" + url_encode(cfg.parent->token) + "&id=" + url_encode(id);
   const TimeOuts& t = client.config().timeouts;
-  Result<PcReply> reply = http_get(cfg.parent->ip, cfg.parent->port, target, t.cover_read, 0, t.connect);
+  Result<PcReply> reply =
+      http_get(cfg.parent->ip, cfg.parent->port, target, t.cover_read, 0, t.connect, t.request_total);
   if (!reply) return {};
 
   std::error_code ignored;

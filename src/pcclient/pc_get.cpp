@@ -40,6 +40,10 @@ std::string unreachable_text(std::string_view why, std::string_view name) {
   return std::string(why) + " - is TAVRO KEL open on " + std::string(name) + "?";
 }
 
+std::string too_large_text(std::string_view name, std::string_view what, std::string_view limit) {
+  return std::string(name) + "'s " + std::string(what) + " is too large (more than " + std::string(limit) + ")";
+}
+
 std::string no_longer_lets_in_text(std::string_view name) {
   return std::string(name) + " no longer lets this phone in - JOIN again";
 }
@@ -65,14 +69,17 @@ Result<PcAnswer> pc_request(const ClientConfig& config, const Parent& parent, st
   target += url_encode(parent.token);
   target += extra;
   Result<PcReply> reply = http_get(parent.ip, parent.port, target, config.timeouts.request_read, 0,
-                                   config.timeouts.connect);
+                                   config.timeouts.connect, config.timeouts.request_total);
   if (!reply) return reply.error();
   Result<std::string> body = reply->read_to_end(cap);
+  // The PC answered: only its answer is more than the client takes.
+  if (!body && reply->too_large()) return PcAnswer{reply->status(), {}, true};
   if (!body) return body.error();
   return PcAnswer{reply->status(), std::move(body).value()};
 }
 
-Result<std::string> pc_get(PcClient& client, std::string_view path, std::string_view extra, std::size_t cap) {
+Result<std::string> pc_get(PcClient& client, std::string_view path, std::string_view extra, std::size_t cap,
+                           std::string_view what) {
   const Cfg cfg = client.current_cfg();
   if (!cfg.parent) return Error{kNotJoined};
   Parent asked = *cfg.parent;
@@ -87,6 +94,8 @@ Result<std::string> pc_get(PcClient& client, std::string_view path, std::string_
   std::string text;
   if (!answer) {
     text = unreachable_text(answer.error().message, asked.name);
+  } else if (answer->too_large) {
+    text = too_large_text(asked.name, what, cap_text(cap));
   } else if (answer->status == 200) {
     client.set_pc_msg(std::string());
     return std::move(answer->body);

@@ -35,19 +35,24 @@ inline constexpr char kNotJoined[] = "not joined to a PC";
 struct PcAnswer {
   std::uint16_t status = 0;
   std::string body;
+  bool too_large = false;  // the body went over the cap and was dropped
 };
 
 Result<PcAnswer> pc_request(const ClientConfig& config, const Parent& parent, std::string_view path,
                             std::string_view extra, std::size_t cap);
 
 // The body of a 200 answer, or the text now in `msg` ("not joined to a PC"
-// changes nothing).
-Result<std::string> pc_get(PcClient& client, std::string_view path, std::string_view extra, std::size_t cap);
+// changes nothing). An answer over `cap` came from a PC that is there: it
+// leaves `online` true and reads as too_large_text with `what`.
+Result<std::string> pc_get(PcClient& client, std::string_view path, std::string_view extra, std::size_t cap,
+                           std::string_view what = "answer");
 
 // The person's text for a request that got no answer ("<why> - is TAVRO KEL
 // open on <name>?") and for an answer other than 200.
 std::string unreachable_text(std::string_view why, std::string_view name);
 std::string status_text(std::string_view name, std::uint16_t status);
+// "Den PC's book list is too large (more than 64 MiB)".
+std::string too_large_text(std::string_view name, std::string_view what, std::string_view limit);
 // The PC refused the token (401).
 std::string no_longer_lets_in_text(std::string_view name);
 

@@ -1,10 +1,13 @@
 #include "updater/executable_install.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <string>
 #include <system_error>
 
 #include "base/product.h"
@@ -16,6 +19,34 @@ namespace {
 std::string folder_of(const std::filesystem::path& target) {
   std::filesystem::path folder = target.parent_path();
   return folder.empty() ? std::string(".") : folder.string();
+}
+
+// Temporary files of this target's installs: "." + its name + ".update-"
+// and the six characters mkostemp fills in.
+std::string temp_prefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".update-"; }
+
+// Keeps one install's cleaning from taking the file another install of this
+// process has just made and not yet locked.
+std::mutex& temp_mutex() {
+  static std::mutex m;
+  return m;
+}
+
+// Removes what installs that were killed left beside the target. Each
+// install holds a lock on its own temporary file while it writes it, so a
+// file whose lock can be taken is nobody's any more.
+void remove_leftovers(const std::filesystem::path& target) {
+  const std::string prefix = temp_prefix(target);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder_of(target), ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    const UniqueFd fd(::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(it->path().c_str());
+  }
 }
 
 tavro::Status refused_folder(const std::filesystem::path& target, int err) {
@@ -54,10 +85,16 @@ tavro::Status check_install_folder(const std::filesystem::path& target) {
 
 tavro::Status install_executable(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
   if (auto folder = check_install_folder(target); !folder) return folder;
-  std::string temp = (std::filesystem::path(folder_of(target)) / ("." + target.filename().string() + ".update-XXXXXX"))
-                         .string();
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return refused_folder(target, errno);
+  std::string temp = (std::filesystem::path(folder_of(target)) / (temp_prefix(target) + "XXXXXX")).string();
+  int fd = -1;
+  {
+    std::lock_guard lock(temp_mutex());
+    remove_leftovers(target);
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return refused_folder(target, errno);
+    // Held until the file is renamed or removed: it is in use.
+    ::flock(fd, LOCK_EX);
+  }
   int err = write_all(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   if (!err && ::fsync(fd) != 0) err = errno;
   if (!err && ::fchmod(fd, 0755) != 0) err = errno;

@@ -11,6 +11,9 @@
 // whatever the rights: its updates come with the system's packages, and a
 // file written over it would be the package manager's to undo. Any later
 // failure removes the temporary file and leaves the old program as it was.
+// An install first removes the temporary files that earlier installs, killed
+// part way, left beside the target; a file in use by a running install is
+// locked, and kept.
 //
 // Thread rules: blocking file work; safe from any thread.
 #pragma once

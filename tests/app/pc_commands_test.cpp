@@ -44,11 +44,11 @@ TEST(PcCommands, TableRows) {
   const Row rows[] = {
       {"pc_state", 0, Runs::kNow, false},    {"pc_auto", 1, Runs::kNow, false},
       {"pc_forget", 0, Runs::kNow, false},   {"pc_download", 1, Runs::kNow, false},
-      {"pc_cancel", 1, Runs::kNow, false},   {"pc_find", 0, Runs::kTask, false},
-      {"pc_join", 3, Runs::kTask, false},    {"pc_books", 1, Runs::kTask, false},
-      {"pc_cover", 1, Runs::kTask, false},   {"pc_remove", 1, Runs::kTask, false},
-      {"pc_sync", 0, Runs::kTask, true},     {"pc_tv", 3, Runs::kTask, true},
-      {"pc_tv_state", 0, Runs::kTask, false},
+      {"pc_cancel", 1, Runs::kNow, false},   {"pc_find", 0, Runs::kNetTask, false},
+      {"pc_join", 3, Runs::kNetTask, false},    {"pc_books", 1, Runs::kNetTask, false},
+      {"pc_cover", 1, Runs::kNetTask, false},   {"pc_remove", 1, Runs::kTask, false},
+      {"pc_sync", 0, Runs::kNetTask, true},     {"pc_tv", 3, Runs::kNetTask, true},
+      {"pc_tv_state", 0, Runs::kNetTask, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

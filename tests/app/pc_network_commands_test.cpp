@@ -11,6 +11,7 @@
 #include "library_fixture.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/process_client.h"
+#include "shell/task_pool.h"
 
 namespace tavro::app {
 namespace {
@@ -114,6 +115,43 @@ TEST(PcNetworkCommands, CoverIsAlwaysAString) {
   EXPECT_EQ(answer_text(f.pc_call("pc_cover", R"({"id":5})")),
             "error: invalid argument `id` of command `pc_cover`: found integer 5, expected a string");
   EXPECT_EQ(pc.requests_for("/child/bookcover").size(), 2u);
+}
+
+// A PC that answers covers with silence, while the page asks for more
+// covers than the program has workers, leaves every other command served:
+// the covers wait on a pool of their own.
+TEST(PcNetworkCommands, ASilentPcLeavesTheOtherCommandsServed) {
+  // Tasks go to the program's own worker pool, as in the player.
+  class PoolShell : public FakeShell {
+   protected:
+    void spawn_impl(std::function<void()> task) override { shell::worker_pool().post(std::move(task)); }
+  };
+  FakePc pc;
+  pc.set_books(R"([{"id":"b7","title":"The Quiet Harbour"}])", "r1");
+  NetworkFixture f(pc, patient);
+  f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
+  PoolShell pool_shell;
+  CommandEnv e{&pool_shell, f.shared(), f.client};
+  const unsigned covers = std::max(2u, std::thread::hardware_concurrency()) + 2;
+  for (unsigned i = 0; i < covers; ++i) {
+    pc.push_answer("/child/bookcover", FakeAnswer::shaped(FakeAnswer::Shape::kSilent, FakeAnswer::status(200)));
+  }
+  std::vector<std::shared_ptr<fixtures::Answer>> waiting;
+  for (unsigned i = 0; i < covers; ++i) {
+    waiting.push_back(std::make_shared<fixtures::Answer>());
+    const std::string args = R"({"id":"c)" + std::to_string(i) + R"("})";
+    ASSERT_TRUE(dispatch_command(e, "pc_cover", args, shell::Reply(std::make_unique<fixtures::AnswerSink>(waiting.back()))));
+  }
+  ASSERT_TRUE(pc.wait_for_requests("/child/bookcover", 1));
+
+  const testing::Result listed = testing::call_with(e, "list_dirs", R"({"path":")" + f.data().string() + R"("})");
+  EXPECT_TRUE(listed.ok) << listed.text;
+  const testing::Result books = testing::call_with(e, "pc_books", R"({"refresh":true})");
+  EXPECT_TRUE(books.ok) << books.text;
+  EXPECT_NE(books.text.find("The Quiet Harbour"), std::string::npos);
+
+  pc.release();
+  for (const auto& answer : waiting) answer->wait();
 }
 
 TEST(PcNetworkCommands, FindWithNoOneThere) {

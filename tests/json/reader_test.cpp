@@ -173,5 +173,52 @@ TEST(Reader, TypedReadsDescribeWhatTheyFound) {
   }
 }
 
+// Text that is not UTF-8 cannot be read back by those the value is handed
+// to, so the reader refuses it in values and keys alike; every well-formed
+// edge of the encoding still reads.
+TEST(Reader, StringsMustBeUtf8) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string error;  // empty when read
+  };
+  const Row rows[] = {
+      {"two bytes", "\"\xC3\xA9\"", ""},
+      {"three bytes", "\"\xE2\x82\xAC\"", ""},
+      {"four bytes", "\"\xF0\x9F\x8E\xA7\"", ""},
+      {"last before surrogates", "\"\xED\x9F\xBF\"", ""},
+      {"largest code point", "\"\xF4\x8F\xBF\xBF\"", ""},
+      {"valid key", "{\"\xC3\xA9\":1}", ""},
+      {"two stray bytes", "\"\xFF\xFE\"", "invalid unicode code point at line 1 column 2"},
+      {"stray continuation", "\"a\x80\"", "invalid unicode code point at line 1 column 3"},
+      {"overlong slash", "\"\xC0\xAF\"", "invalid unicode code point at line 1 column 2"},
+      {"overlong three bytes", "\"\xE0\x80\xAF\"", "invalid unicode code point at line 1 column 2"},
+      {"overlong four bytes", "\"\xF0\x80\x80\xAF\"", "invalid unicode code point at line 1 column 2"},
+      {"encoded surrogate", "\"\xED\xA0\x80\"", "invalid unicode code point at line 1 column 2"},
+      {"above U+10FFFF", "\"\xF4\x90\x80\x80\"", "invalid unicode code point at line 1 column 2"},
+      {"F5 lead byte", "\"\xF5\x80\x80\x80\"", "invalid unicode code point at line 1 column 2"},
+      {"cut before the quote", "\"\xE2\x82\"", "invalid unicode code point at line 1 column 2"},
+      {"cut at the end of the text", "\"\xE2\x82", "invalid unicode code point at line 1 column 2"},
+      {"in a key", "{\"K\xFF\":1}", "invalid unicode code point at line 1 column 4"},
+      {"after an escape", "[\"\\n\xFF\"]", "invalid unicode code point at line 1 column 5"},
+      {"on a later line", "[\n\"\xFF\"]", "invalid unicode code point at line 2 column 2"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Result<Value> value = parse_value(row.text);
+    EXPECT_EQ(value.ok(), row.error.empty());
+    if (!value) {
+      EXPECT_EQ(value.error().message, row.error);
+    }
+    Reader skipping(row.text);
+    EXPECT_EQ(skipping.skip_value() && skipping.finish(), row.error.empty());
+    std::string s;
+    Reader typed(row.text);
+    if (row.text.front() == '"') {
+      EXPECT_EQ(typed.read_string(s), row.error.empty());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavro::json

@@ -64,7 +64,7 @@ TEST(StringEscape, ReaderDecodesAndRefuses) {
       {"three-byte escape", R"("\u20ac")", "\xe2\x82\xac", ""},
       {"surrogate pair", R"("\ud83c\udfa7")", "\xf0\x9f\x8e\xa7", ""},
       {"escaped NUL", R"("\u0000")", std::string(1, '\0'), ""},
-      {"bytes copied as they are", "\"\xff\xfe\"", "\xff\xfe", ""},
+      {"bytes that are not UTF-8", "\"\xff\xfe\"", "", "invalid unicode code point at line 1 column 2"},
       {"unknown escape", R"("\x")", "", "invalid escape at line 1 column 3"},
       {"bad hex digit", R"("\u12g4")", "", "invalid escape at line 1 column 6"},
       {"lone leading surrogate", R"("\ud83c")", "", "lone leading surrogate in hex escape at line 1 column 7"},

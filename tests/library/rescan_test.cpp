@@ -464,7 +464,8 @@ TEST(AddLibraryRoot, AddsTrimmedFoldersOnceAndAlwaysRescans) {
       {"new folder", "@/Books", {}, std::nullopt, {"@/Books"}, true},
       {"blanks around", "  @/Books \t", {"@/Other"}, std::nullopt, {"@/Other", "@/Books"}, true},
       {"Unicode blanks around", "\u3000\u00a0@/Books\u2003", {}, std::nullopt, {"@/Books"}, true},
-      {"already listed in another ASCII case", "  @/Books  ", {"@/BOOKS"}, std::nullopt, {"@/BOOKS"}, false},
+      // On Linux names that differ in letter case are two folders.
+      {"another folder in another case", "  @/Books  ", {"@/BOOKS"}, std::nullopt, {"@/BOOKS", "@/Books"}, true},
       {"already listed exactly", "@/Books", {"@/Books"}, std::nullopt, {"@/Books"}, false},
       {"a file", "@/file.txt", {}, kFolderNotFound, {}, false},
       {"missing", "@/Nowhere", {}, kFolderNotFound, {}, false},

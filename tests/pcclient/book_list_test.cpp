@@ -8,6 +8,7 @@
 
 #include "client_fixture.h"
 #include "pcbooks/pc_book_json.h"
+#include "pcclient/answer_caps.h"
 #include "pcclient/book_list.h"
 #include "pcclient/client_files.h"
 #include "pcclient/download_folder.h"
@@ -131,6 +132,64 @@ TEST(BookList, RepliesTakenWholeOrNotAtAll) {
     }
     EXPECT_EQ(f.client->pc_state().msg, "");
     EXPECT_TRUE(f.client->pc_state().online);
+  }
+}
+
+// "{"books":[<each of `books`>],"rev":"big"}".
+std::string list_body(std::size_t count, std::string_view book) {
+  std::string body = R"({"books":[)";
+  body.reserve(count * (book.size() + 1) + 32);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) body += ',';
+    body += book;
+  }
+  return body + R"(],"rev":"big"})";
+}
+
+// A list costs the client a bounded amount, however little its text is, and
+// one that is taken is stored in a form that the next start reads back. A
+// list over a bound is refused whole, says so, and leaves the PC online.
+TEST(BookList, WhatAListMayCost) {
+  FakePc pc;
+  // A book of 30 files in their shortest form: 4 bytes each, far more
+  // once stored, so 70,000 of them stay under the answer's cap but not
+  // under the stored file's.
+  std::string many_files = R"(["f","","","","",0,[],[)";
+  for (int i = 0; i < 30; ++i) many_files += i ? R"(,[""])" : R"([""])";
+  many_files += "]]";
+  struct Row {
+    const char* name;
+    std::string body;
+    std::string msg;  // empty: taken
+  };
+  const Row rows[] = {
+      {"as many books as taken", list_body(kMaxPcBooks, R"([""])"), ""},
+      {"one book more", list_body(kMaxPcBooks + 1, R"([""])"),
+       "Den PC's book list is too large (more than 100000 books)"},
+      {"too large once stored", list_body(70000, many_files), "Den PC's book list is too large (more than 64 MiB)"},
+      {"one book over its text's cap", list_body(1, R"({"id":")" + std::string(kPcBookTextCap, 'a') + R"("})"),
+       "Den PC's book list is too large (more than 4 MiB for one book)"},
+      {"the answer over its cap", std::string(kBookListAnswerCap + 1, ' '),
+       "Den PC's book list is too large (more than 64 MiB)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Large answers take a while under the sanitizers.
+    JoinedFixture f(pc, {}, false, [](ClientConfig& c) { c.timeouts.request_read = std::chrono::seconds(20); });
+    f.client->replace_book_list({pcbooks::PcBook{"old"}}, "r0");
+    pc.push_answer("/child/books", FakeAnswer::status(200, row.body));
+    refresh_pc_books(*f.client, true);
+    EXPECT_EQ(f.client->pc_state().msg, row.msg);
+    EXPECT_TRUE(f.client->pc_state().online);
+    if (!row.msg.empty()) {
+      EXPECT_EQ(ids_of(f.client->pc_book_list()), std::vector<std::string>{"old"});
+      EXPECT_EQ(f.read(kBookListRevFile), "r0");
+      continue;
+    }
+    EXPECT_EQ(f.client->pc_book_list().size(), kMaxPcBooks);
+    f.client->stop();
+    // The next start reads back every book that was taken.
+    EXPECT_EQ(f.open()->pc_state().books, kMaxPcBooks);
   }
 }
 

@@ -2,7 +2,9 @@
 // and in which order, oversized datagrams, the wave timing under a stepped
 // clock, and where an automated run may probe.
 
+#include <arpa/inet.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 
 #include <thread>
 
@@ -10,6 +12,7 @@
 
 #include "client_fixture.h"
 #include "pcclient/discovery.h"
+#include "pcclient/socket.h"
 
 namespace tavro::pcclient {
 namespace {
@@ -112,6 +115,50 @@ TEST(Discovery, OversizedDatagramsAreDropped) {
       EXPECT_EQ(found->front().name, datagram.substr(head.size()));
     }
   }
+}
+
+// Spoofed answers from many addresses list no more than kMaxPcsFound PCs,
+// the first ones to answer.
+TEST(Discovery, AnswersFromManyAddressesAreCapped) {
+  // One socket takes the probe; 300 others, each on an address of its own
+  // in 127.0.0.0/8, answer it.
+  auto udp_on = [](const std::string& ip) {
+    Socket s(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    ::inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
+    EXPECT_EQ(::bind(s.fd(), reinterpret_cast<const sockaddr*>(&a), sizeof a), 0) << ip;
+    return s;
+  };
+  Socket listener = udp_on("127.0.3.1");
+  sockaddr_in bound{};
+  socklen_t len = sizeof bound;
+  ASSERT_EQ(::getsockname(listener.fd(), reinterpret_cast<sockaddr*>(&bound), &len), 0);
+  std::vector<std::string> senders;
+  for (int i = 0; i < 300; ++i) {
+    senders.push_back("127." + std::to_string(4 + i / 250) + "." + std::to_string(i % 250 + 1) + ".1");
+  }
+  std::thread answerer([&] {
+    char probe[64];
+    sockaddr_in from{};
+    socklen_t from_len = sizeof from;
+    if (::recvfrom(listener.fd(), probe, sizeof probe, 0, reinterpret_cast<sockaddr*>(&from), &from_len) < 0) return;
+    for (const std::string& ip : senders) {
+      Socket s = udp_on(ip);
+      const std::string answer = "TAVROKEL|5000|" + ip;
+      ::sendto(s.fd(), answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&from), from_len);
+    }
+  });
+  ClientConfig c;
+  c.discovery_targets.push_back({"127.0.3.1", ntohs(bound.sin_port)});
+  c.timeouts.discovery_receive = 20ms;
+  c.timeouts.discovery_collect = 3s;
+  Result<std::vector<PcFound>> found = find_pcs(c);
+  answerer.join();
+  ASSERT_TRUE(found.ok());
+  ASSERT_EQ(found->size(), kMaxPcsFound);
+  EXPECT_EQ(found->front().ip, senders.front());
+  EXPECT_EQ(found->back().ip, senders[kMaxPcsFound - 1]);
 }
 
 TEST(Discovery, WavesFollowTheClock) {

@@ -418,6 +418,103 @@ TEST(Download, StartUpQueuesButStartsOnlyWhenJoined) {
   resume_downloads(client.get());  // not joined: nothing starts
   EXPECT_FALSE(client->worker_running());
   EXPECT_EQ(client->download_queue(), (std::vector<std::string>{"b", "a", "c"}));
+  // The person sees why nothing moves.
+  EXPECT_EQ(client->pc_state().msg, "Waiting for the PC - 3 books will download when it can be reached");
+}
+
+// A saved queue whose books are not on the stored list (none is stored)
+// waits while the PC cannot be asked; once it answers, only a book missing
+// from its own list leaves the queue.
+TEST(Download, ABookNotOnTheStoredListWaitsForThePcsList) {
+  FakePc pc;
+  offer_book(pc);
+  testing::ClientFixture f;
+  f.write(kQueueFile, R"(["gone","b1"])");
+  auto client = f.open(testing::use_short_waits);
+  Parent away = testing::parent_of(pc);
+  away.port = 1;  // nothing listens there
+  client->set_parent(away);
+  resume_downloads(client.get());
+  wait_until([&] { return !client->worker_running(); });
+  EXPECT_EQ(client->download_queue(), (std::vector<std::string>{"gone", "b1"}));
+  EXPECT_EQ(client->pc_state().msg, "Waiting for Den PC - 2 books will download when it can be reached");
+
+  client->set_parent(testing::parent_of(pc));
+  resume_downloads(client.get());
+  wait_until([&] { return !client->worker_running(); });
+  EXPECT_EQ(client->download_queue(), std::vector<std::string>{});
+  EXPECT_EQ(library_ids(*client), std::vector<std::string>{"pc:b1"});
+  client->stop();
+}
+
+// A book asked for again right after its download was stopped is the
+// person's latest wish: it stays queued and is downloaded.
+TEST(Download, ABookAskedForAgainRightAfterACancelIsDownloaded) {
+  FakePc pc;
+  offer_book(pc);
+  DownloadFixture f(pc);
+  pc.push_answer("/child/bookfile", stalled_hello(2));
+  ASSERT_TRUE(request_download(f.client.get(), "b1").ok());
+  ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
+  f.client->cancel_download("b1");
+  ASSERT_TRUE(request_download(f.client.get(), "b1").ok());
+  pc.release();
+  f.wait_idle();
+  EXPECT_EQ(f.client->download_queue(), std::vector<std::string>{});
+  EXPECT_EQ(library_ids(*f.client), std::vector<std::string>{"pc:b1"});
+  EXPECT_EQ(fixtures::read_text(f.folder() / "01.mp3"), "hello");
+}
+
+// The names the download writes beside a book's files while it saves its
+// own (temporary names included) are names no file of the PC can take.
+TEST(Download, BookFilesNamedLikeTheFolderTemporariesStayIntact) {
+  FakePc pc;
+  pc.set_books(R"([{"id":"b1","cover":true,"files":[{"rel":"done.tmp","size":5},{"rel":"cover.tmp","size":3}]}])",
+               "r1");
+  pc.set_file("b1", 0, "hello");
+  pc.set_file("b1", 1, "abc");
+  pc.set_cover("b1", kPng);
+  DownloadFixture f(pc);
+  f.download();
+  EXPECT_EQ(f.client->pc_state().msg, "");
+  EXPECT_EQ(fixtures::read_text(f.folder() / "done.tmp"), "hello");
+  EXPECT_EQ(fixtures::read_text(f.folder() / "cover.tmp"), "abc");
+  EXPECT_EQ(fixtures::read_text(f.folder() / "cover.png"), std::string(kPng));
+  EXPECT_EQ(fixtures::read_text(f.folder() / kDoneMarker), "");
+  EXPECT_EQ(library_ids(*f.client), std::vector<std::string>{"pc:b1"});
+}
+
+// book.json and the done marker fail with the I/O error's text, its code
+// included, as every other file of the download does.
+TEST(Download, OwnFilesThatCannotBeWrittenSayTheSystemError) {
+  for (const char* blocked : {kBookFile, kDoneMarker}) {
+    SCOPED_TRACE(blocked);
+    FakePc pc;
+    offer_book(pc);
+    DownloadFixture f(pc);
+    // A folder in the file's place, with something in it, takes no rename.
+    fs::create_directories(f.folder() / blocked / "x");
+    f.download();
+    EXPECT_EQ(f.client->pc_state().msg, "Is a directory (os error 21)");
+    EXPECT_TRUE(library_ids(*f.client).empty());
+  }
+}
+
+// A stop that comes when the book has no file left to receive changes
+// nothing: the book is finished.
+TEST(Download, AStopAfterTheLastFileIsLetGo) {
+  FakePc pc;
+  pc.set_books(R"([{"id":"b1","cover":true,"files":[]}])", "r1");
+  pc.push_answer("/child/bookcover", FakeAnswer::shaped(Shape::kStall, FakeAnswer::status(200, kPng)));
+  DownloadFixture f(pc);
+  ASSERT_TRUE(request_download(f.client.get(), "b1").ok());
+  ASSERT_TRUE(pc.wait_for_requests("/child/bookcover", 1));
+  f.client->cancel_download("b1");
+  pc.release();
+  f.wait_idle();
+  EXPECT_EQ(f.client->pc_state().msg, "");
+  EXPECT_TRUE(fs::exists(f.folder() / kDoneMarker));
+  EXPECT_EQ(library_ids(*f.client), std::vector<std::string>{"pc:b1"});
 }
 
 }  // namespace

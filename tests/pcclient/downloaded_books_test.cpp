@@ -75,6 +75,25 @@ TEST(DownloadedBooks, WhichFoldersCountAndWhichAreDone) {
   EXPECT_EQ(listed, expected);
 }
 
+// An entry that the listing fails to deliver is passed over; the listing
+// goes on with the entries after it.
+TEST(DownloadedBooks, AnEntryTheListingCannotGiveIsSkipped) {
+  ClientFixture f;
+  const fs::path top = f.data() / kDownloadsFolder;
+  for (const char* id : {"a", "b"}) {
+    fixtures::write_file(top / id / kBookFile, std::string(R"({"id":")") + id + R"("})");
+  }
+  std::vector<std::optional<Result<fs::path>>> listing = {
+      Result<fs::path>(top / "a"), Result<fs::path>(Error{"Input/output error (os error 5)"}),
+      Result<fs::path>(top / "b"), std::nullopt};
+  std::size_t at = 0;
+  const std::vector<DownloadedBook> found = list_downloaded_from([&] { return listing.at(at++); });
+  std::vector<std::string> ids;
+  for (const DownloadedBook& d : found) ids.push_back(d.book.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(at, listing.size());
+}
+
 TEST(DownloadedBooks, OnlyRegularBookFilesAreRead) {
   ClientFixture f;
   const fs::path folder = book_folder(f.data(), "fifo");

@@ -71,8 +71,9 @@ TEST(PcGet, TextsOfEveryOutcome) {
       {"closed at once", FakeAnswer::shaped(Shape::kCloseAtOnce, {}), "error: Den PC answered 0", true},
       {"silent", FakeAnswer::shaped(Shape::kSilent, {}),
        "error: " + io_error_text(EAGAIN) + " - is TAVRO KEL open on Den PC?", false},
+      // The PC is there: only its answer is more than the client takes.
       {"too large", FakeAnswer::status(200, std::string(kCap + 1, 'x')),
-       "error: " + answer_too_large_text(kCap) + " - is TAVRO KEL open on Den PC?", false},
+       "error: Den PC's answer is too large (more than " + cap_text(kCap) + ")", true},
       {"200 again", FakeAnswer::status(200, "{}"), "body: {}", true},
   };
   for (const Row& row : rows) {
@@ -96,6 +97,23 @@ TEST(PcGet, TextsOfEveryOutcome) {
   EXPECT_EQ(result_text(pc_get(*f.client, "/child/places", "", kCap)), "error: not joined to a PC");
   EXPECT_EQ(f.client->pc_state().msg, "kept");
   EXPECT_EQ(pc.requests().size(), asked);
+}
+
+// A PC that sends a byte now and then, each well within the time-out of a
+// receive, still ends the request at its total time-out.
+TEST(PcGet, ADrippingAnswerEndsAtTheTotalTimeOut) {
+  FakePc pc;
+  JoinedFixture f(pc, {}, false, [](ClientConfig& c) {
+    c.timeouts.request_read = std::chrono::seconds(20);
+    c.timeouts.request_total = std::chrono::milliseconds(300);
+  });
+  FakeAnswer drip = FakeAnswer::shaped(Shape::kDrip, FakeAnswer::status(200, std::string(1000, ' ') + "{}"));
+  drip.drip_gap = std::chrono::milliseconds(50);
+  pc.push_answer("/child/places", drip);
+  EXPECT_EQ(result_text(pc_get(*f.client, "/child/places", "", kCap)),
+            "error: " + io_error_text(ETIMEDOUT) + " - is TAVRO KEL open on Den PC?");
+  EXPECT_FALSE(f.client->pc_state().online);
+  pc.release();
 }
 
 TEST(PcGet, FindsAMovedPcOncePerMinute) {

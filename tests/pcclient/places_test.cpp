@@ -406,5 +406,34 @@ TEST(TvRemote, FailuresAndTheState) {
   EXPECT_EQ(tv_state(f.client.get()).error().message, "not joined to a PC");
 }
 
+// A PC that sends bytes which are not UTF-8 must not get them into a stored
+// file or a reply for the page: each answer counts as malformed, and what
+// was stored stays.
+TEST(PcAnswers, BytesThatAreNotUtf8ChangeNothingStored) {
+  FakePc pc;
+  pc.set_books(kPcBooks, "r1");
+  TvFixture f(pc);
+  const std::string places_before = f.local();
+  const std::string list_before = *f.read("pc-books.json");
+
+  pc.push_answer("/child/places", FakeAnswer::status(200, "{\"K7\":{\"at\":5,\"rel\":\"\xff\xfe\"}}"));
+  Status synced = f.sync();
+  EXPECT_EQ(synced.message(), "invalid unicode code point at line 1 column 22");
+  EXPECT_EQ(f.local(), places_before);
+  EXPECT_FALSE(f.read("progress.json").has_value());
+
+  pc.push_answer("/child/books",
+                 FakeAnswer::status(200, "{\"books\":[{\"id\":\"K7\",\"title\":\"\xc0\xaf\"}],\"rev\":\"r2\"}"));
+  refresh_pc_books(*f.client, true);
+  EXPECT_EQ(f.read("pc-books.json"), list_before);
+  EXPECT_EQ(f.read("pc-books.rev"), "r1");
+  EXPECT_EQ(f.client->pc_book_list().size(), 2u);
+
+  pc.push_answer("/child/tvstate", FakeAnswer::status(200, "{\"st\":\"\xed\xa0\x80\",\"tv\":true}"));
+  Result<json::Value> state = tv_state(f.client.get());
+  ASSERT_FALSE(state.ok());
+  EXPECT_EQ(state.error().message, "invalid unicode code point at line 1 column 8");
+}
+
 }  // namespace
 }  // namespace tavro::pcclient

@@ -22,20 +22,43 @@ TEST(DataFolder, FromTheEnvironment) {
       {"relative XDG_DATA_HOME is ignored", "data", "/home/u", "/home/u/.local/share"},
       {"no home at all", nullptr, nullptr, ""},
       {"empty home", "", "", ""},
+      {"relative home with an absolute XDG_DATA_HOME", "/x/data", "home", "/x/data"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string parent = row.parent;
-    EXPECT_EQ(data_folder_from(row.xdg, row.home),
-              parent.empty() ? std::filesystem::path(".") : std::filesystem::path(parent) / kIdentifier);
+    Result<std::filesystem::path> folder = data_folder_from(row.xdg, row.home);
+    ASSERT_TRUE(folder.ok()) << folder.error().message;
+    EXPECT_EQ(*folder, parent.empty() ? std::filesystem::path(".") : std::filesystem::path(parent) / kIdentifier);
   }
+}
+
+// A relative HOME would put the data, and the PC link's token, into the
+// folder the program was started in: it is refused, and start-up ends.
+TEST(DataFolder, ARelativeHomeIsRefused) {
+  for (const char* xdg : {static_cast<const char*>(nullptr), "", "data"}) {
+    SCOPED_TRACE(xdg ? xdg : "unset");
+    Result<std::filesystem::path> folder = data_folder_from(xdg, "home");
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error().message,
+              "HOME is not an absolute path (home): set it to your home folder, or set XDG_DATA_HOME to an absolute "
+              "path");
+  }
+  EXPECT_EXIT(
+      {
+        setenv("HOME", "home", 1);
+        setenv("XDG_DATA_HOME", "data", 1);
+        data_folder_or_exit();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "The data folder can't be found: HOME is not an absolute path \\(home\\)");
 }
 
 TEST(DataFolder, ReadsXdgDataHome) {
   const char* old = std::getenv("XDG_DATA_HOME");
   std::string saved = old ? old : "";
   setenv("XDG_DATA_HOME", "/tmp/tavro-xdg", 1);
-  EXPECT_EQ(data_folder(), std::filesystem::path("/tmp/tavro-xdg") / kIdentifier);
+  EXPECT_EQ(data_folder().value(), std::filesystem::path("/tmp/tavro-xdg") / kIdentifier);
   if (old) {
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
   } else {

@@ -1,6 +1,8 @@
 // Putting a new program file in place: the file, its mode, no leftovers, a
 // refused folder that stays as it was, and two installs at once.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +41,29 @@ TEST(ExecutableInstall, ReplacesTheFileWithMode0755AndLeavesNothingElse) {
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0755u);
   EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+// An install killed part way leaves its temporary file beside the program;
+// the next install removes it, but never one a running install holds, nor
+// anything else beside the program.
+TEST(ExecutableInstall, LeftoversOfKilledInstallsAreRemoved) {
+  fixtures::TempFolder dir;
+  const fs::path target = dir.path() / "tavro-books";
+  fixtures::write_file(target, std::string_view("old program"));
+  const fs::path left = dir.path() / ".tavro-books.update-Ab12Cd";
+  const fs::path held = dir.path() / ".tavro-books.update-Xy34Zw";
+  const fs::path other = dir.path() / ".tavro-books.update-longer-name";
+  for (const fs::path& p : {left, held, other}) fixtures::write_file(p, std::string_view("partial"));
+  const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  ASSERT_TRUE(install_executable(target, bytes_of("new program")).ok());
+  ::close(holder);
+  EXPECT_EQ(fixtures::read_text(target), "new program");
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(entries_in(dir.path()), 3u);
 }
 
 TEST(ExecutableInstall, TheOwnPathIsThisTestProgram) {
