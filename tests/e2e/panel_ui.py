@@ -195,7 +195,7 @@ def scenario_panel():
 
 
 LONG_TITLE = "The Extraordinarily Long and Winding Chronicle of the Lamplighters of Vell Harbour"[:78]
-LONG = os.path.join(FOLDER, "Cy Long", "Chronicle")
+LONG = os.path.join(FOLDER, "Cy Long", LONG_TITLE)  # a book without tags is named after its folder
 NARROW_TRIES = 20
 
 # The layout once the page has drawn what the last resize brought.
@@ -217,7 +217,7 @@ def scenario_narrow_layout():
     assert len(LONG_TITLE) == 78
     os.makedirs(LONG, exist_ok=True)
     harness.ffmpeg("-f", "lavfi", "-i", "sine=frequency=400:duration=4", "-c:a", "libmp3lame", "-b:a", "32k",
-                   "-metadata", "album=" + LONG_TITLE, "-metadata", "artist=Cy Long", os.path.join(LONG, "01.mp3"))
+                   os.path.join(LONG, "01.mp3"))
     s = Session("panel-narrow")
     try:
         click(s, "#gear")
@@ -235,7 +235,7 @@ def scenario_narrow_layout():
               bar["mini"] == "flex" and bar["mini_height"] == 62 and len(bar["lines"]) == 2
               and max(bar["lines"]) < 24 and LONG_TITLE in (bar["title"] or ""), bar)
         save_screenshot(s, "panel-narrow-long-title.png")
-
+        # Narrowing again and again with the panel closed.
         wrong = []
         for n in range(NARROW_TRIES):
             set_inner_width(s, 1180, 780)
@@ -246,6 +246,15 @@ def scenario_narrow_layout():
                 wrong.append((n, got))
         check("1180 -> 860 px %d times: the closed panel is hidden and the mini bar shows each time" % NARROW_TRIES,
               not wrong, wrong)
+        # A panel the script last drew for a wide window (its resize came
+        # before the engine's new answer, or never): the sheet still keeps it
+        # from covering the window.
+        s.run("document.querySelector('#side').classList.remove('hidden');")
+        stale = s.run(NARROW_STATE)
+        check("860 px: a closed panel left without \"hidden\" still does not cover the window",
+              stale["side"] == "none" and stale["mini"] == "flex", stale)
+        code = close_by_window_manager(s)
+        check("close quits with code 0", code == 0, code)
     finally:
         s.end()
 
