@@ -14,6 +14,7 @@ import json
 import os
 import shutil
 import subprocess
+import tempfile
 import time
 
 import harness
@@ -195,6 +196,10 @@ def open_program(tag):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    # The pictures show the library folder's path: it must read as a person's.
+    home = os.environ["HOME"]
+    check("the home folder reads as a person's (run through scripts/manual-pictures)",
+          not home.startswith(tempfile.gettempdir() + "/") and "tmp" not in home.split("/"), home)
     make_library()
     s = open_program("pictures")
     try:

@@ -194,8 +194,73 @@ def scenario_panel():
         s.end()
 
 
+LONG_TITLE = "The Extraordinarily Long and Winding Chronicle of the Lamplighters of Vell Harbour"[:78]
+LONG = os.path.join(FOLDER, "Cy Long", LONG_TITLE)  # a book without tags is named after its folder
+NARROW_TRIES = 20
+
+# The layout once the page has drawn what the last resize brought.
+NARROW_STATE = """
+const side = document.querySelector('#side');
+const mini = document.querySelector('#mini');
+const line = (el) => el ? Math.round(el.getBoundingClientRect().height) : null;
+return {width: innerWidth, open: document.body.classList.contains('side-open'),
+        side_hidden: side.classList.contains('hidden'), side: getComputedStyle(side).display,
+        mini: getComputedStyle(mini).display, mini_height: line(mini),
+        lines: [...document.querySelectorAll('#mini .tt > *')].map(line),
+        title: (document.querySelector('#mini .tt') || {}).textContent};
+"""
+
+
+def scenario_narrow_layout():
+    """A long title in the mini bar at 420 px, and narrowing from 1180 to 860
+    px again and again with a book loaded and the panel closed."""
+    assert len(LONG_TITLE) == 78
+    os.makedirs(LONG, exist_ok=True)
+    harness.ffmpeg("-f", "lavfi", "-i", "sine=frequency=400:duration=4", "-c:a", "libmp3lame", "-b:a", "32k",
+                   os.path.join(LONG, "01.mp3"))
+    s = Session("panel-narrow")
+    try:
+        click(s, "#gear")
+        wait_until(lambda: s.run("return !!document.querySelector('.pop [data-rescan]');"), 10)
+        click(s, "[data-rescan]")
+        found = wait_until(lambda: s.run("return !!document.querySelector(arguments[0]);", '.card[data-id="%s"]' % LONG), 60)
+        check("the book with the long title appears", found)
+        if s.run("return !!document.querySelector('.pop [data-close]');"):
+            click(s, "[data-close]")
+        api(s, "a.openBook(arguments[0], false)", LONG)
+        check("window narrowed to 420 px", set_inner_width(s, 420, 780), s.run("return innerWidth;"))
+        harness.after_frames(s)
+        bar = s.run(NARROW_STATE)
+        check("420 px: a 78-character title keeps the mini bar at 62 px, each line one line",
+              bar["mini"] == "flex" and bar["mini_height"] == 62 and len(bar["lines"]) == 2
+              and max(bar["lines"]) < 24 and LONG_TITLE in (bar["title"] or ""), bar)
+        save_screenshot(s, "panel-narrow-long-title.png")
+        # Narrowing again and again with the panel closed.
+        wrong = []
+        for n in range(NARROW_TRIES):
+            set_inner_width(s, 1180, 780)
+            set_inner_width(s, 860, 780)
+            harness.after_frames(s)
+            got = s.run(NARROW_STATE)
+            if got["open"] or not got["side_hidden"] or got["side"] != "none" or got["mini"] != "flex":
+                wrong.append((n, got))
+        check("1180 -> 860 px %d times: the closed panel is hidden and the mini bar shows each time" % NARROW_TRIES,
+              not wrong, wrong)
+        # A panel the script last drew for a wide window (its resize came
+        # before the engine's new answer, or never): the sheet still keeps it
+        # from covering the window.
+        s.run("document.querySelector('#side').classList.remove('hidden');")
+        stale = s.run(NARROW_STATE)
+        check("860 px: a closed panel left without \"hidden\" still does not cover the window",
+              stale["side"] == "none" and stale["mini"] == "flex", stale)
+        code = close_by_window_manager(s)
+        check("close quits with code 0", code == 0, code)
+    finally:
+        s.end()
+
+
 def main():
-    harness.run_scenarios((scenario_panel,))
+    harness.run_scenarios((scenario_panel, scenario_narrow_layout))
 
 
 if __name__ == "__main__":

@@ -25,7 +25,7 @@ export function render_mini_bar() {
   const width = book_percent(t, book_length(book)).toFixed(2) + '%';
   const paused = !audio || audio.paused;
   bar.innerHTML = String(
-    html`<div style="${COVER_BOX}">${cover_markup(book)}</div><div class="tt">${book.title}<div class="a">${chapter ? chapter.title : ''}</div></div>` +
+    html`<div style="${COVER_BOX}">${cover_markup(book)}</div><div class="tt"><div>${book.title}</div><div class="a">${chapter ? chapter.title : ''}</div></div>` +
     html`<button class="skipb mback" title="Back">${icon_svg('back')}</button><button class="mplay">${icon_svg(paused ? 'play' : 'pause')}</button>` +
     html`<div class="mp"><i id="mpbar" style="width:${width}"></i></div>`,
   );

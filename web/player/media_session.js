@@ -37,8 +37,10 @@ export function update_media_metadata() {
     .then(() => page_parts.library.load_cover(book))
     .then((cover) => {
       // A cover that comes after another book was opened belongs to no one.
-      if (state.current_book !== book) return;
-      const fields = media_metadata_fields(book, chapter_at(book, bookTime()), cover);
+      // A library reload gives the same book a new record: compare ids.
+      const current = state.current_book;
+      if (!current || current.id !== book.id) return;
+      const fields = media_metadata_fields(current, chapter_at(current, bookTime()), cover);
       ms.metadata = new globalThis.MediaMetadata(fields);
     })
     .catch(() => {});

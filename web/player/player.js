@@ -33,6 +33,14 @@ export function show_time() {
   media_chapter_check();
 }
 
+// The toast for a file of the current book that cannot be opened: its drive
+// or folder is not there, or the page has no URL for it.
+export function tell_cannot_open() {
+  const book = state.current_book;
+  const file = book && (book.files || [])[state.file_index];
+  toast("Couldn't open \"" + (file ? file.rel : '?') + '" - is the drive plugged in?');
+}
+
 export function load_file(i, offset, play) {
   const book = state.current_book;
   const file = book && (book.files || [])[i];
@@ -40,9 +48,15 @@ export function load_file(i, offset, play) {
   state.file_index = i;
   state.pending_offset = Math.max(0, Number.isFinite(offset) ? offset : 0);
   const url = file_url(file.path);
-  // Never an empty src: the engine would load the page itself.
+  // Never an empty src: the engine would load the page itself. Without a URL
+  // the file cannot be opened: the element lets go of the file it held, so
+  // nothing of another file plays on.
   if (url == null) {
     audio.pause();
+    audio.removeAttribute('src');
+    audio.load();
+    tell_cannot_open();
+    show_play_state();
     return;
   }
   audio.src = url;
@@ -144,9 +158,18 @@ export async function start_playing() {
     const back = smart_rewind((now() - last_pause_at) / 1000);
     if (back) skip(-back);
   }
+  // A file that could not be opened is tried again, from where it would start.
+  if (audio.error) {
+    load_file(state.file_index, state.pending_offset ?? audio.currentTime, true);
+    return;
+  }
   try {
     await audio.play();
   } catch (e) {
+    // Cut short by a pause or a new source (the engine may leave a play after
+    // a seek while paused pending until then): nothing failed.
+    // A file that cannot be opened was told of by the element's error event.
+    if ((e && e.name === 'AbortError') || audio.error) return;
     toast("Couldn't play: " + error_text(e));
   }
 }

@@ -7,11 +7,10 @@ import { audio } from '../core/audio_element.js';
 import { call_command } from '../core/bridge.js';
 import { state } from '../core/page_state.js';
 import { page_parts } from '../core/parts.js';
-import { toast } from '../core/toast.js';
 import { show_play_state } from '../core/views.js';
 import { finish_book } from './finish_book.js';
 import { update_media_state } from './media_session.js';
-import { load_file, note_pause, show_time } from './player.js';
+import { load_file, note_pause, show_time, tell_cannot_open } from './player.js';
 import { book_speed, record_place } from './progress.js';
 
 const DURATION_SLACK_S = 1.5;
@@ -68,10 +67,11 @@ function on_pause() {
 }
 
 function on_error() {
-  const book = state.current_book;
-  if (!book || !audio.src) return;
-  const file = (book.files || [])[state.file_index];
-  toast("Couldn't open \"" + (file ? file.rel : '?') + '" - is the drive plugged in?');
+  if (!state.current_book || !audio.src) return;
+  tell_cannot_open();
+  // The element stays "playing" after a failed load: stop it, so the play
+  // state shown (and the pause event's save) says paused.
+  audio.pause();
   show_play_state();
 }
 

@@ -3,8 +3,8 @@
 // `adopt_reload` once its replies are in and `library_books` and
 // `books_by_id` are replaced, in place of setting `progress_map` itself.
 //
-// The page's own place wins, except while the player is paused and the stored
-// record was saved later (a place carried over from the phone): then the
+// The page's own place wins, except while the player is paused, the library
+// still holds the book and the stored record was saved later (a place carried over from the phone): then the
 // player moves there without playing.
 
 import { audio } from '../core/audio_element.js';
@@ -23,10 +23,12 @@ export function adopt_reload(progress_reply) {
     return;
   }
   const theirs = reply[book.id];
+  const fresh = state.books_by_id.get(book.id);
   const at_of = (p) => (p && Number.isFinite(p.at) ? p.at : 0);
-  const stored_wins = !!(audio && audio.paused && theirs && at_of(theirs) > at_of(mine));
+  // A book the library no longer holds plays on where the page has it.
+  const stored_wins = !!(fresh && audio && audio.paused && theirs && at_of(theirs) > at_of(mine));
   if (!stored_wins) reply[book.id] = mine;
-  adopt_reloaded_book(state.books_by_id.get(book.id));
+  adopt_reloaded_book(fresh);
   if (stored_wins) {
     openBook(state.current_book, false);
     toast('Carried on from your phone: ' + state.current_book.title);

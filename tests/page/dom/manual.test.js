@@ -143,3 +143,15 @@ test('the pictures: each there, at its size, 8-bit RGB', () => {
     assert.deepEqual(png_header(bytes), { width, height, depth: 8, colour: 2 }, file);
   }
 });
+
+test('the Speed section says what the player does: CONTINUE shows plain book time', () => {
+  const { document } = open_manual();
+  const section = [];
+  for (let el = document.getElementById('speed').nextElementSibling; el && el.tagName !== 'H2'; el = el.nextElementSibling) {
+    section.push(el.textContent);
+  }
+  const text = section.join(' ').replace(/\s+/g, ' ');
+  assert.ok(text.includes('The time left in the player is worked out at that speed'), text);
+  assert.ok(text.includes("the time left on CONTINUE is the book's own time, as at 1x"), text);
+  assert.ok(!/CONTINUE\)? is worked out at/.test(text), text);
+});

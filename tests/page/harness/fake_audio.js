@@ -8,7 +8,11 @@
 //
 // What the test drives: loaded({duration}) fires loadedmetadata,
 // durationchange and canplay; end() fires pause then ended, as the engine does
-// at the end of a file; fail(code) fires error; fire(type) any other event.
+// at the end of a file; fail(code) fires error and, as the engine does, leaves
+// `paused` as it was; fire(type) any other event. With `hold_play` set, play()
+// gives a promise that never settles by itself, as the engine's may after a
+// seek while paused: pause() and a new source reject it with an AbortError.
+// A new src (or removeAttribute('src')) clears `error`, as the engine's load does.
 
 export function install_fake_audio(window) {
   const made = [];
@@ -16,7 +20,7 @@ export function install_fake_audio(window) {
   class FakeAudio extends window.EventTarget {
     constructor(src) {
       super();
-      this.src = src === undefined ? '' : String(src);
+      this.src_value = src === undefined ? '' : String(src);
       this.preload = '';
       this.currentTime = 0;
       this.duration = NaN;
@@ -28,8 +32,30 @@ export function install_fake_audio(window) {
       this.readyState = 0;
       this.error = null;
       this.refuse_play = null;  // a text: play() rejects with NotAllowedError
+      this.hold_play = false;
+      this.held_plays = [];
       this.volume_value = 1;
       made.push(this);
+    }
+
+    get src() {
+      return this.src_value;
+    }
+
+    set src(value) {
+      this.src_value = String(value);
+      this.error = null;
+      this.abort_held_plays();
+    }
+
+    removeAttribute(name) {
+      if (name === 'src') this.src = '';
+    }
+
+    abort_held_plays() {
+      const held = this.held_plays;
+      this.held_plays = [];
+      for (const reject of held) reject(new window.DOMException('The operation was aborted.', 'AbortError'));
     }
 
     get volume() {
@@ -54,10 +80,12 @@ export function install_fake_audio(window) {
         this.fire('play');
         this.fire('playing');
       }
+      if (this.hold_play) return new window.Promise((resolve, reject) => this.held_plays.push(reject));
       return window.Promise.resolve();
     }
 
     pause() {
+      this.abort_held_plays();
       if (this.paused) return;
       this.paused = true;
       this.fire('pause');

@@ -198,6 +198,9 @@ test('the mini bar: the book, its chapter, the play state; empty without a book'
   const mini = page.$('#mini');
   assert.equal(mini.querySelector('.tt').firstChild.textContent, 'Lantern Road');
   assert.equal(mini.querySelector('.tt .a').textContent, 'The Sea');
+  // The style sheet holds each line to one line through `.mini .tt > *`: bare
+  // text would wrap and grow the bar.
+  assert.deepEqual([...mini.querySelector('.tt').childNodes].map((n) => n.nodeType), [1, 1], 'each line is an element');
   assert.deepEqual([...mini.querySelectorAll('button')].map((b) => b.className), ['skipb mback', 'mplay']);
   assert.ok(mini.querySelector('img[data-cover]'));
   assert.equal(mini.firstElementChild.getAttribute('style'),

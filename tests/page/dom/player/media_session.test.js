@@ -117,3 +117,19 @@ test('the actions drive the player by the settings; with no book they do nothing
   await act('pause');
   assert.equal(page.audio.paused, true);
 });
+
+test('a cover answer that comes after a library reload still sets the book\'s metadata', async () => {
+  const { session, setup } = fake_session();
+  const page = await open_player({ setup });
+  const waiting = [];
+  page.m.page_parts.library.load_cover = (book) => new Promise((resolve) => waiting.push(resolve));
+  page.m.player.openBook(page.book('a'), false);
+  await page.m.page_parts.library.reload_library();   // the current book's record is now a new object
+  await page.settle();
+  assert.notEqual(page.m.state.current_book, null);
+  waiting[0]('http://127.0.0.1/cover/a.jpg');
+  await page.settle();
+  assert.ok(session.metadata, 'the metadata is set');
+  assert.equal(session.metadata.album, 'Lantern Road');
+  assert.equal(session.metadata.artwork[0].src, 'http://127.0.0.1/cover/a.jpg');
+});

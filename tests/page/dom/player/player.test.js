@@ -9,6 +9,7 @@ import { one_file_book, open_player, two_file_book } from '../../harness/player_
 import { plain } from '../../harness/page.js';
 
 const URL_BASE = 'http://127.0.0.1:40961/0123456789abcdef0123456789abcdef/';
+const PLAY_ICON = 'M7 4l13 8-13 8z';
 const close_to = (a, b, what) => assert.ok(Math.abs(a - b) < 1e-6, `${what}: ${a} is not ${b}`);
 
 async function opened({ progress, play = false, duration = 100, ...rest } = {}) {
@@ -241,4 +242,54 @@ test('views that throw are logged and never stop the player\'s step', async () =
   assert.deepEqual(plain(sent[sent.length - 1].p).speed, 1.5, 'the place was saved');
   assert.ok(page.errors.length >= 4, `${page.errors.length} errors logged`);
   assert.ok(page.errors.every((e) => /^panel\.\w+ failed$/.test(String(e[0]))), String(page.errors.map((e) => e[0])));
+});
+
+test('a play cut short by a pause or a new source is no failure: no toast; a refused one still tells', async () => {
+  const rows = [
+    ['pause', (page) => page.m.player.pause_playing(), null],
+    ['new source', (page) => page.m.player.seekBook(150), null],
+    ['refused', (page) => page.audio.pause(), "Couldn't play: play() needs a user gesture"],
+  ];
+  for (const [what, cut, want] of rows) {
+    const page = await opened();
+    page.audio.hold_play = true;
+    if (want) page.audio.refuse_play = 'play() needs a user gesture';
+    page.m.player.seekBook(20);
+    const playing = page.m.player.start_playing();
+    await page.settle();
+    cut(page);
+    await playing;
+    await page.settle();
+    assert.deepEqual(page.toast(), want ? [want, true] : null, what);
+    assert.deepEqual(page.errors, [], what);
+  }
+});
+
+test('after a file could not be opened the play state shown is paused, and play tries the file again', async () => {
+  const page = await opened({ play: true, parts: (m) => ({ panel: m.panel_part }) });
+  page.audio.end();
+  page.audio.fail(4);
+  await page.settle();
+  assert.equal(page.audio.paused, true);
+  assert.equal(page.$('#mini .mplay path').getAttribute('d'), PLAY_ICON);
+  assert.equal(page.sent('progress_set').at(-1).p.rel, 'Disc 2.mp3');
+  const toasts = page.toast();
+  await page.m.player.start_playing();
+  await page.settle();
+  assert.equal(page.audio.error, null, 'the file is loaded again');
+  assert.ok(page.audio.src.endsWith('2.mp3'), page.audio.src);
+  assert.equal(page.audio.paused, false);
+  assert.deepEqual(page.toast(), toasts, 'no "Couldn\'t play" toast');
+});
+
+test('a file with no URL is a file that cannot be opened: told, paused, and no stale source', async () => {
+  const page = await opened({ play: true, books: [two_file_book(), one_file_book('b')], parts: (m) => ({ panel: m.panel_part }) });
+  page.bridge.file_base = '';
+  page.m.player.openBook(page.book('b'), true);
+  await page.settle();
+  assert.equal(page.audio.src, '', 'the old book\'s file no longer stands in the element');
+  assert.equal(page.audio.paused, true);
+  assert.equal(page.$('#toast').textContent, "Couldn't open \"b.m4b\" - is the drive plugged in?");
+  assert.equal(page.m.state.current_book.id, 'b');
+  assert.equal(page.$('#mini .mplay path').getAttribute('d'), PLAY_ICON);
 });

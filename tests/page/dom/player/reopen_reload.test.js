@@ -87,3 +87,13 @@ test('a reload without the current book keeps the old record playing', async () 
   assert.equal(page.audio.paused, false);
   assert.equal(page.m.state.progress_map.a.t, 10);
 });
+
+test('a later stored place of a book the reply no longer holds is not applied: no move, no toast', async () => {
+  const page = await reloaded({
+    mine: place('Disc 1.mp3', 10, 1000), theirs: place('Disc 2.mp3', 20, 2000), library: [one_file_book('b')],
+  });
+  assert.equal(page.m.state.current_book.id, 'a');
+  assert.equal(page.m.state.file_index, 0);
+  assert.equal(page.m.state.progress_map.a.t, 10, 'the page keeps its own place');
+  assert.equal(page.toast(), null);
+});
