@@ -95,19 +95,19 @@ TEST(ReplyValue, TextWithNulAndBadBytesStaysWhole) {
 TEST(ReplyValue, LongReplyIsKeptAndMarked) {
   g_autoptr(JSCContext) context = jsc_context_new();
   ReplySlots slots;
-  const std::string name = "\"S\xC3\xB8rensen\"";
+  const std::string item = "\"S\xC3\xB8rensen\"";
   struct Row {
     const char* name;
-    std::size_t items;  // of `name`, in a JSON array
+    std::size_t items;  // of `item`, in a JSON array
     bool kept;
   };
-  // Each item is 15 bytes as ASCII ("\"S\\u00f8rensen\"" and a comma).
-  const std::size_t at_limit = (kLongReplyBytes - 1) / 15;
+  // Each item is 16 bytes as ASCII: "S\u00f8rensen" with its quotes, and a comma.
+  const std::size_t at_limit = (kLongReplyBytes - 1) / 16;
   const Row rows[] = {{"short", 10, false}, {"at the limit", at_limit, false}, {"one past it", at_limit + 1, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     std::string json = "[";
-    for (std::size_t i = 0; i < row.items; ++i) json += (i ? "," : "") + name;
+    for (std::size_t i = 0; i < row.items; ++i) json += (i ? "," : "") + item;
     json += "]";
     std::string ascii = ascii_json(json);
     g_autoptr(JSCValue) value = reply_value(context, json, slots);
