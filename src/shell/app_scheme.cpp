@@ -1,11 +1,9 @@
 #include "shell/app_scheme.h"
 
 #include <string>
-#include <string_view>
 
 #include "guard/panic.h"
 #include "shell/asset_request.h"
-#include "shell/reply_slots.h"
 
 namespace tavro::shell {
 namespace {
@@ -15,40 +13,28 @@ void fail_request(WebKitURISchemeRequest* request, const char* reason) {
   webkit_uri_scheme_request_finish_error(request, error);
 }
 
-// Answers with `body`, which the response's stream takes over instead of a
-// copy of it. A kept reply is never stored by the engine's caches.
-void finish_with(WebKitURISchemeRequest* request, std::string body, const std::string& type, bool no_store) {
-  gsize size = body.size();
-  auto* owned = new std::string(std::move(body));
+void serve_request(WebKitURISchemeRequest* request, const AppContext& context) {
+  if (!names_origin(context.origin, webkit_uri_scheme_request_get_uri(request))) {
+    return fail_request(request, "unknown host");
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto served = serve_asset(context.assets, path ? path : "/");
+  if (!served) return fail_request(request, "no such web file");
+  gsize size = served->bytes.size();
+  // The stream takes the decompressed file over instead of a copy of it.
+  auto* owned = new std::string(std::move(served->bytes));
   g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
       owned->data(), size, [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
   g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, size);
+  std::string type(served->content_type);
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   // The response takes this reference over.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", type.c_str());
-  if (no_store) soup_message_headers_replace(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
-}
-
-void serve_request(WebKitURISchemeRequest* request, const AppContext& context) {
-  if (!names_origin(context.origin, webkit_uri_scheme_request_get_uri(request))) {
-    return fail_request(request, "unknown host");
-  }
-  const char* raw_path = webkit_uri_scheme_request_get_path(request);
-  std::string_view path = raw_path ? raw_path : "/";
-  if (path.starts_with(kReplySlotPath)) {
-    // The id as sent, never decoded: only the exact id given names a slot.
-    auto kept = long_replies().take(path.substr(kReplySlotPath.size()));
-    if (!kept) return fail_request(request, "no such reply");
-    return finish_with(request, std::move(*kept), "application/json", true);
-  }
-  auto served = serve_asset(context.assets, path);
-  if (!served) return fail_request(request, "no such web file");
-  finish_with(request, std::move(served->bytes), std::string(served->content_type), false);
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

@@ -13,10 +13,8 @@
 namespace tavro::shell {
 
 // Registers `context.origin`'s scheme on `web_context`, as secure and
-// CORS-enabled, answering from `context.assets`, and a kept long reply at
-// "/.reply/<id>" once (reply_slots.h). A request for another host, a missing
-// file or a reply not kept fails with "unknown host", "no such web file" or
-// "no such reply".
+// CORS-enabled, answering from `context.assets`. A request for another host
+// or a missing file fails with "unknown host" or "no such web file".
 void register_app_scheme(WebKitWebContext* web_context, const AppContext& context);
 
 // Refuses navigation of `view` off `origin` (a link, a dropped file, a

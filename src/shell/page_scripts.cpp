@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "base/no_destructor.h"
-#include "shell/reply_slots.h"
 
 namespace tavro::shell {
 namespace {
@@ -70,21 +69,8 @@ const BASE = )JS";
   script += R"JS(;
 const handler = window.webkit.messageHandlers.tavro;
 const text = (e) => (e instanceof Error ? e.message : e);
-const load = window.fetch.bind(window);
-const notJson = () => { throw 'the reply was not valid JSON'; };
-// A long reply comes as {replySlot: id}: its text is fetched, once, from the
-// app scheme, which is cheaper than carrying it across as a string.
-const fetchReply = (id) =>
-  load()JS";
-  script += quote_js_string(kReplySlotPath);
-  script += R"JS( + encodeURIComponent(id), {cache: 'no-store'})
-    .then((r) => (r.ok ? r : Promise.reject()))
-    .then((r) => r.json().catch(notJson), (e) => { throw 'the reply could not be read'; });
 const parse = (reply) => {
-  if (reply !== null && typeof reply === 'object' && typeof reply.replySlot === 'string') {
-    return fetchReply(reply.replySlot);
-  }
-  try { return JSON.parse(reply); } catch (e) { return notJson(); }
+  try { return JSON.parse(reply); } catch (e) { throw 'the reply was not valid JSON'; }
 };
 const post = (cmd, args) =>
   handler.postMessage({cmd: String(cmd), args: JSON.stringify(args === undefined ? {} : args)})

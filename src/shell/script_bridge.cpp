@@ -9,7 +9,6 @@
 #include "shell/main_thread.h"
 #include "shell/page_scripts.h"
 #include "shell/permissions.h"
-#include "shell/reply_slots.h"
 #include "shell/reply_value.h"
 #include "shell/shell.h"
 
@@ -29,19 +28,6 @@ struct HeldReply {
   GObjectHandle<JSCContext> context;
 };
 
-// A slot the page never fetches (it was reloaded or closed meanwhile) is
-// dropped once it is too old, even when no later reply comes to prune it.
-void drop_unfetched_later(ReplySlots& slots) {
-  auto seconds = static_cast<guint>(slots.limits().age.count()) + 1;
-  g_timeout_add_seconds(
-      seconds,
-      [](gpointer data) {
-        guard::run_guarded([&] { static_cast<ReplySlots*>(data)->drop_expired(); });
-        return G_SOURCE_REMOVE;
-      },
-      &slots);
-}
-
 // Delivers one answer to the page.
 class ScriptReplySink : public ReplySink {
  public:
@@ -50,13 +36,11 @@ class ScriptReplySink : public ReplySink {
             HeldReply{std::unique_ptr<WebKitScriptMessageReply, ScriptReplyUnref>(webkit_script_message_reply_ref(reply)),
                       share_gobject(context)})) {}
 
-  // The reply goes as its JSON text and the page parses it, or a long one
-  // as a slot the page fetches (see reply_value.h and page_scripts.cpp).
+  // The reply goes as its JSON text and the page parses it (see
+  // reply_value.h and page_scripts.cpp).
   void send_value(std::string json) override {
     invoke_on_main([held = std::move(held_), json = std::move(json)]() mutable {
-      ReplySlots& slots = long_replies();
-      g_autoptr(JSCValue) value = reply_value(held->context.get(), std::move(json), slots);
-      if (jsc_value_is_object(value)) drop_unfetched_later(slots);  // a marker: the text is in a slot
+      g_autoptr(JSCValue) value = reply_value(held->context.get(), std::move(json));
       webkit_script_message_reply_return_value(held->reply.get(), value);
     });
   }

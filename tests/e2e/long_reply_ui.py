@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end checks of a long command reply through the real bridge: a
 `library` reply of a few megabytes reaches the page's `invoke` whole, with
-the records the data folder holds, text beyond ASCII included; underneath,
-it crosses as a one-time slot that a second fetch, or a guessed id, cannot
-read, while a short reply still crosses as its text.
+the records the data folder holds, text beyond ASCII included, and again on
+a second call.
 
 Usage: long_reply_ui.py <program> <artifacts folder> <work folder>
 Shares the WebDriver session and helpers of harness.py.
@@ -63,41 +62,9 @@ def scenario_long_reply():
                   next((pair for pair in zip(shown, expected_shape(books)) if pair[0] != pair[1]), None))
             check("text in two, three and four bytes a character arrives whole", shown[7][1] == ODD_TITLE, shown[7][1])
 
-        # Underneath the bridge: the message's answer, then the fetches.
-        raw = s.run_async("""
-const done = arguments[0];
-const post = (cmd) => window.webkit.messageHandlers.tavro.postMessage({cmd, args: '{}'});
-const outcome = (p) => p.then((r) => 'status ' + r.status, () => 'refused');
-(async () => {
-  const marker = await post('library');
-  const short = await post('media_base');
-  const id = marker && marker.replySlot;
-  const first = await fetch('/.reply/' + id);
-  const text = await first.text();
-  done({
-    marker: typeof marker, members: Object.keys(marker || {}), idLength: String(id).length,
-    short: typeof short, status: first.status, type: first.headers.get('content-type'),
-    size: text.length, ascii: /^[\\x20-\\x7e]*$/.test(text), books: JSON.parse(text).length,
-    again: await outcome(fetch('/.reply/' + id)),
-    guessed: await outcome(fetch('/.reply/' + '0'.repeat(32))),
-    upper: await outcome(fetch('/.reply/' + String(id).toUpperCase())),
-  });
-})().catch((e) => done({error: String(e)}));
-""")
-        check("a long reply crosses as a marker holding its slot's id",
-              raw.get("marker") == "object" and raw.get("members") == ["replySlot"] and raw.get("idLength") == 32,
-              raw)
-        check("a short reply still crosses as its text", raw.get("short") == "string", raw)
-        check("the slot is served once, whole, as ASCII JSON",
-              raw.get("status") == 200 and raw.get("type") == "application/json" and raw.get("ascii") is True
-              and raw.get("books") == len(books) and raw.get("size", 0) > 2_000_000, raw)
-        check("a second fetch of the slot is refused", raw.get("again") == "refused", raw)
-        check("a guessed or altered id is refused", raw.get("guessed") == "refused" and raw.get("upper") == "refused",
-              raw)
-
         again = s.run_async("const done = arguments[0];"
                             "window.__TAVRO__.invoke('library').then((b) => done(b.length), (e) => done(String(e)));")
-        check("a later long reply arrives too", again == len(books), again)
+        check("a second long reply arrives too", again == len(books), again)
     finally:
         s.end()
 

@@ -1,7 +1,6 @@
 // A reply's JSON text on its way into the engine: escaped to ASCII without a
-// change of meaning, a large reply with every kind of character parses in
-// the engine to the value it was written from, and a long one is kept in a
-// slot with only a marker crossing.
+// change of meaning, and a large reply with every kind of character parses
+// in the engine to the value it was written from.
 
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
@@ -90,42 +89,6 @@ TEST(ReplyValue, TextWithNulAndBadBytesStaysWhole) {
   EXPECT_EQ(evaluate_with_reply(R"(["a\u0000b","c)" "\xFF" R"(d"])", "JSON.stringify(JSON.parse(reply))"),
             "[\"a\\u0000b\",\"c\xEF\xBF\xBD" "d\"]");
   EXPECT_EQ(evaluate_with_reply("null", "String(JSON.parse(reply))"), "null");
-}
-
-TEST(ReplyValue, LongReplyIsKeptAndMarked) {
-  g_autoptr(JSCContext) context = jsc_context_new();
-  ReplySlots slots;
-  const std::string item = "\"S\xC3\xB8rensen\"";
-  struct Row {
-    const char* name;
-    std::size_t items;  // of `item`, in a JSON array
-    bool kept;
-  };
-  // Each item is 16 bytes as ASCII: "S\u00f8rensen" with its quotes, and a comma.
-  const std::size_t at_limit = (kLongReplyBytes - 1) / 16;
-  const Row rows[] = {{"short", 10, false}, {"at the limit", at_limit, false}, {"one past it", at_limit + 1, true}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    std::string json = "[";
-    for (std::size_t i = 0; i < row.items; ++i) json += (i ? "," : "") + item;
-    json += "]";
-    std::string ascii = ascii_json(json);
-    g_autoptr(JSCValue) value = reply_value(context, json, slots);
-    if (!row.kept) {
-      EXPECT_LE(ascii.size(), kLongReplyBytes);
-      ASSERT_TRUE(jsc_value_is_string(value));
-      EXPECT_EQ(slots.size(), 0u);
-      continue;
-    }
-    EXPECT_GT(ascii.size(), kLongReplyBytes);
-    ASSERT_TRUE(jsc_value_is_object(value));
-    g_autoptr(JSCValue) id = jsc_value_object_get_property(value, kReplySlotMember);
-    ASSERT_TRUE(jsc_value_is_string(id));
-    g_autofree char* id_text = jsc_value_to_string(id);
-    // The slot holds the same ASCII text the short way would have carried.
-    EXPECT_EQ(slots.take(id_text), ascii);
-    EXPECT_FALSE(slots.take(id_text).has_value());
-  }
 }
 
 }  // namespace
