@@ -107,7 +107,7 @@ export function visible_window(blocks, geo, layout, span) {
     const first_row = clamp(Math.floor((span.from - grid_top) / geo.pitch));
     const end_row = Math.max(first_row, clamp(Math.ceil((span.to - grid_top) / geo.pitch)));
     cards.push({
-      first: first_row * geo.cols,
+      first: Math.min(block.count, first_row * geo.cols),
       end: Math.min(block.count, end_row * geo.cols),
       before: rows_height(first_row, geo),
       after: rows_height(rows - end_row, geo),

@@ -16,8 +16,6 @@ import { attach_covers } from './covers.js';
 // and drawn again once the part in view (with a quarter of a window) leaves it.
 const DRAW_MARGIN = 1;
 const NEED_MARGIN = 0.25;
-// A document with no layout (no width or height) is taken as this window.
-const FALLBACK = { width: 1024, height: 768 };
 
 // The view's blocks and the state of their drawing in the current area.
 let area = null;
@@ -29,9 +27,10 @@ const spacer = (height, in_grid) => (height > 0
   ? html`<div class="spacer" style="${raw(in_grid ? 'grid-column:1/-1;' : '')}height:${Math.round(height)}px"></div>`
   : '');
 
+// An area not laid out yet (no width or height) is taken as the window.
 function size_of(element) {
-  const width = element.clientWidth || FALLBACK.width;
-  const height = element.clientHeight || FALLBACK.height;
+  const width = element.clientWidth || window.innerWidth || 0;
+  const height = element.clientHeight || window.innerHeight || 0;
   return { width, height };
 }
 
