@@ -38,6 +38,9 @@ function geometry_for(width) {
   return geometry(width, measured.width === width ? measured : {});
 }
 
+// The scroll position, no further down than the end of the content allows.
+const scroll_top = (element, layout, height) => Math.max(0, Math.min(element.scrollTop, layout.end - height));
+
 // Blocks with the heights the engine measured for those drawn whole.
 function sized_blocks(blocks) {
   return blocks.map((b) => (b.count === undefined && static_heights.has(b.key)
@@ -111,7 +114,8 @@ function draw(keep) {
   const geo = geometry_for(width);
   const blocks = sized_blocks(area.blocks);
   const layout = block_tops(blocks, geo);
-  const top = element.scrollTop;
+  const scrolled = element.scrollTop;
+  const top = scroll_top(element, layout, height);
   const win = visible_window(blocks, geo, layout, span_of(top, height, DRAW_MARGIN * height));
   const { above, below } = outer_spacers(blocks, layout, win);
   const old = keep && area.drawn ? drawn_cards(element, area.drawn) : new Map();
@@ -125,7 +129,7 @@ function draw(keep) {
     const before = old.get(key);
     if (before) card.replaceWith(before);
   }
-  element.scrollTop = top;
+  element.scrollTop = scrolled;
   attach_covers(element);
   return { width };
 }
@@ -139,8 +143,9 @@ function follow() {
   if (width === area.width) {
     const blocks = sized_blocks(area.blocks);
     const geo = geometry_for(width);
-    const need = visible_window(blocks, geo, block_tops(blocks, geo),
-      span_of(element.scrollTop, height, NEED_MARGIN * height));
+    const layout = block_tops(blocks, geo);
+    const need = visible_window(blocks, geo, layout,
+      span_of(scroll_top(element, layout, height), height, NEED_MARGIN * height));
     if (window_covers(area.drawn, need)) return;
   }
   draw(true);
