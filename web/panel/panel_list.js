@@ -32,12 +32,15 @@ const row_heights = { ch: 0, bm: 0 };
 const spacer = (height) => (height > 0 ? html`<div class="spacer" style="height:${Math.round(height)}px"></div>` : '');
 
 // The list's scrolling panel part (.bk), and the span of the list in view
-// with `margin` window heights above and below, in pixels from the list's top.
-function span_of(list, margin) {
+// with `margin` window heights above and below, in pixels from the list's top,
+// taken no further down than the list's end (`length` pixels) allows.
+function span_of(list, margin, length) {
   const scroller = list.closest('.bk') || list;
   const height = scroller.clientHeight || window.innerHeight || 0;
-  const list_top = list.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
-  const top = scroller.scrollTop - list_top;
+  const box = scroller.getBoundingClientRect();
+  // Without layout (no height) the list is taken to start the scrolled part.
+  const list_top = box.height > 0 ? list.getBoundingClientRect().top - box.top + scroller.scrollTop : 0;
+  const top = Math.min(scroller.scrollTop - list_top, length - height);
   return { scroller, from: top - margin * height, to: top + height + margin * height };
 }
 
@@ -56,7 +59,7 @@ function draw_list(list, model, tab) {
     return;
   }
   const row_height = row_heights[tab] || ROW_ESTIMATE;
-  const span = span_of(list, 1);
+  const span = span_of(list, 1, model.count * row_height);
   const view = rows_in_view(model.count, row_height, span);
   list.innerHTML = String(html`${spacer(view.before)}${model.rows(view.first, view.end)}${spacer(view.after)}`);
   drawn = { list, model, tab, view, row_height };
@@ -71,7 +74,7 @@ const follow_lists = new WeakSet();
 // Scrolling the panel: the rows that come near are put in.
 function follow_list() {
   if (!drawn || !drawn.list.isConnected) return;
-  const span = span_of(drawn.list, 0.25);
+  const span = span_of(drawn.list, 0.25, drawn.model.count * drawn.row_height);
   if (rows_cover(drawn.view, rows_in_view(drawn.model.count, drawn.row_height, span))) return;
   draw_list(drawn.list, drawn.model, drawn.tab);
 }
