@@ -124,8 +124,7 @@ def scenario_long_library():
         # The keyboard: End in the shelves area goes to the end of the library.
         s.run("document.querySelector('.shelves').scrollTop = 0;")
         after_frames(s)
-        click(s, ".shelves h2[data-shelf] span")  # a click in the area folds a shelf: fold and unfold
-        click(s, ".shelves h2[data-shelf] span")
+        click(s, card(1) + " .t")  # a click in the area: the keys scroll it
         press_key(s, "\ue010")  # End
         last = book_id(len(books) - 1)
         reached = wait_until(lambda: last in card_ids(s), 10)

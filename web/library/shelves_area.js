@@ -129,7 +129,8 @@ function draw(keep) {
     const before = old.get(key);
     if (before) card.replaceWith(before);
   }
-  element.scrollTop = scrolled;
+  // Set only when it moved: setting it would stop a scroll under way (a key's).
+  if (element.scrollTop !== scrolled) element.scrollTop = scrolled;
   attach_covers(element);
   return { width };
 }
@@ -148,8 +149,22 @@ function follow() {
       span_of(scroll_top(element, layout, height), height, NEED_MARGIN * height));
     if (window_covers(area.drawn, need)) return;
   }
+  const before = area.geo && area.drawn ? total_height(area.geo) : 0;
   draw(true);
   if (measure(element, width)) draw(true);
+  keep_place(element, before);
+}
+
+const total_height = (geo) => block_tops(sized_blocks(area.blocks), geo).end;
+
+// When the grids' columns or rows came out other than before (a new width, a
+// first measure), the part in view moves by the same share of the whole, so
+// the rows in view stay about where they were.
+function keep_place(element, before) {
+  const after = total_height(area.geo);
+  if (before <= 0 || Math.abs(after - before) < 1 || element.scrollTop <= 0) return;
+  // The scroll event that follows puts in the rows of the new place.
+  element.scrollTop = Math.round(element.scrollTop * (after / before));
 }
 
 // Fills a fresh `.shelves` element with `blocks` from its top.
@@ -159,9 +174,12 @@ export function draw_shelves(element, blocks) {
   const { width } = size_of(element);
   if (measure(element, width)) draw(true);
   element.addEventListener('scroll', follow);
+  // The area's width changes with the window and with the book panel beside
+  // it: the columns may change with it.
+  if (typeof ResizeObserver === 'function') new ResizeObserver(follow).observe(element);
 }
 
-// On window resize: the columns may have changed.
+// On window resize, where the area's own size is not observed.
 export function follow_shelves() {
-  follow();
+  if (typeof ResizeObserver !== 'function') follow();
 }
