@@ -94,6 +94,22 @@ def press_key(s, key):
         {"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]})
 
 
+def check_layout_end(s, books, layout):
+    """At the very end of the scroll, the library's last card is in view: the
+    spacers' heights added up to the content's."""
+    s.run("const a = document.querySelector('.shelves'); a.scrollTop = a.scrollHeight;")
+    after_frames(s)
+    after_frames(s)
+    s.run("const a = document.querySelector('.shelves'); a.scrollTop = a.scrollHeight;")
+    after_frames(s)
+    seen = s.run("const a = document.querySelector('.shelves').getBoundingClientRect();"
+                 "const c = document.querySelector(arguments[0]); if (!c) return null;"
+                 "const r = c.getBoundingClientRect(); return [r.top >= a.top, r.bottom <= a.bottom, a.bottom - r.bottom];",
+                 card(len(books) - 1))
+    check(layout + ": at the end of the scroll the last card is in view, with no long gap below",
+          bool(seen) and seen[0] and seen[1] and seen[2] < 300, seen)
+
+
 def scenario_long_library():
     books = make_library()
     s = Session("library-window")
@@ -178,6 +194,26 @@ def scenario_long_library():
               s.run(badge_js, card(FAR)) == "PLAYING", s.run(badge_js, card(FAR)))
         check("no other card is current", s.run("return document.querySelectorAll('.card.cur').length;") == 1)
         check("playing never filled the document", in_document(s) < 200, in_document(s))
+        check_layout_end(s, books, "wide")
+
+        # The narrow layout: the library takes the whole width, the panel
+        # covers it while open.
+        s.request("POST", "/session/%s/window/rect" % s.id, {"width": 640, "height": 800})
+        wait_until(lambda: s.run("return window.innerWidth;") <= 860, 10)
+        click(s, "#qx")
+        narrow = wait_until(lambda: s.run(
+            "const c = [...document.querySelectorAll('.shelves .grid')][0].querySelectorAll(':scope > .card');"
+            "return c.length > 2 && c[0].getBoundingClientRect().top === c[1].getBoundingClientRect().top &&"
+            " c[0].getBoundingClientRect().top !== c[4].getBoundingClientRect().top;"), 10)
+        check("narrow: fewer columns", narrow)
+        steps = scroll_until(s, card(LOOSE - 1), 1)
+        check("narrow: scrolling reaches the last card of the long shelf", steps is not None, steps)
+        click(s, card(LOOSE - 1) + " .t")
+        check("narrow: a click on it opens its book over the library",
+              wait_until(lambda: panel_title(s) == "Zanzibar Quokka" and s.run(
+                  "return document.body.classList.contains('side-open');"), 10), panel_title(s))
+        click(s, "#sback")
+        check_layout_end(s, books, "narrow")
     finally:
         s.end()
 

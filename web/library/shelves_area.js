@@ -169,14 +169,18 @@ function keep_place(element, before) {
 
 // Fills a fresh `.shelves` element with `blocks` from its top.
 export function draw_shelves(element, blocks) {
-  area = { element, blocks, drawn: null, geo: null, width: -1 };
+  if (area && area.observer) area.observer.disconnect();
+  area = { element, blocks, drawn: null, geo: null, width: -1, observer: null };
   draw(false);
   const { width } = size_of(element);
   if (measure(element, width)) draw(true);
   element.addEventListener('scroll', follow);
   // The area's width changes with the window and with the book panel beside
   // it: the columns may change with it.
-  if (typeof ResizeObserver === 'function') new ResizeObserver(follow).observe(element);
+  if (typeof ResizeObserver === 'function') {
+    area.observer = new ResizeObserver(follow);
+    area.observer.observe(element);
+  }
 }
 
 // On window resize, where the area's own size is not observed.
