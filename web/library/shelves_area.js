@@ -132,7 +132,6 @@ function draw(keep) {
   // Set only when it moved: setting it would stop a scroll under way (a key's).
   if (element.scrollTop !== scrolled) element.scrollTop = scrolled;
   attach_covers(element);
-  return { width };
 }
 
 // Draws again when the part in view is no longer all drawn, or the width
