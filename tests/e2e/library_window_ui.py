@@ -62,6 +62,16 @@ def make_library():
 CARD_IDS = "return [...document.querySelectorAll('.shelves .card:not(.grp)')].map((c) => c.dataset.id);"
 
 
+# The columns of the grid with the most cards in the document.
+COLUMNS = """
+const grids = [...document.querySelectorAll('.shelves .grid')].map((g) => g.querySelectorAll(':scope > .card'));
+const cards = grids.sort((a, b) => b.length - a.length)[0] || [];
+if (!cards.length) return 0;
+const top = cards[0].getBoundingClientRect().top;
+return [...cards].filter((c) => c.getBoundingClientRect().top === top).length;
+"""
+
+
 def card_ids(s):
     return s.run(CARD_IDS)
 
@@ -195,17 +205,20 @@ def scenario_long_library():
         check("no other card is current", s.run("return document.querySelectorAll('.card.cur').length;") == 1)
         check("playing never filled the document", in_document(s) < 200, in_document(s))
         check_layout_end(s, books, "wide")
+        s.run("document.querySelector('.shelves').scrollTop = 0;")
+        after_frames(s)
+        wide_cols = s.run(COLUMNS)
 
         # The narrow layout: the library takes the whole width, the panel
         # covers it while open.
         s.request("POST", "/session/%s/window/rect" % s.id, {"width": 640, "height": 800})
         wait_until(lambda: s.run("return window.innerWidth;") <= 860, 10)
-        click(s, "#qx")
-        narrow = wait_until(lambda: s.run(
-            "const c = [...document.querySelectorAll('.shelves .grid')][0].querySelectorAll(':scope > .card');"
-            "return c.length > 2 && c[0].getBoundingClientRect().top === c[1].getBoundingClientRect().top &&"
-            " c[0].getBoundingClientRect().top !== c[4].getBoundingClientRect().top;"), 10)
-        check("narrow: fewer columns", narrow)
+        if s.run("return document.body.classList.contains('side-open');"):
+            click(s, "#sback")  # the open panel covers the library
+        s.run("document.querySelector('.shelves').scrollTop = 0;")
+        after_frames(s)
+        cols = s.run(COLUMNS)
+        check("narrow: the long shelf lays out fewer columns than the wide one", 2 <= cols < wide_cols, cols)
         steps = scroll_until(s, card(LOOSE - 1), 1)
         check("narrow: scrolling reaches the last card of the long shelf", steps is not None, steps)
         click(s, card(LOOSE - 1) + " .t")
