@@ -7,10 +7,13 @@ import { load_cover } from './covers.js';
 import { install_library_listeners } from './library_clicks.js';
 import { poll_scan, reload_library } from './library_loading.js';
 import { render_library } from './library_view.js';
+import { follow_shelves } from './shelves_area.js';
 
 export const library_part = {
   install() {
     install_library_listeners();
+    // A new width may change the grids' columns and so what is in view.
+    window.addEventListener('resize', follow_shelves);
   },
   reload_library,
   poll_scan,

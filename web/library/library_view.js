@@ -1,7 +1,8 @@
 // The library view in #libbody: the welcome screen, or the filter chips with
 // the count and the sort menu, the scan bar, and the shelves of book or group
-// cards. Drawn anew as one piece of markup whenever anything it shows changes;
-// covers are filled in afterwards.
+// cards. Drawn anew whenever anything it shows changes; of the shelves, only
+// what is in or near the window goes into the document. Covers are filled in
+// afterwards, for the cards in the document.
 
 import { count_text } from '../core/count_text.js';
 import { html, raw } from '../core/escape_html.js';
@@ -10,9 +11,9 @@ import { book_card, group_card } from './book_cards.js';
 import { build_groups } from './book_groups.js';
 import { book_matches_query, book_passes_filter } from './book_search.js';
 import { sort_books } from './book_sort.js';
-import { attach_covers } from './covers.js';
 import { render_scan_bar } from './scan_bar.js';
-import { default_shelves, group_page } from './shelves.js';
+import { default_shelves, grid_block, group_page } from './shelves.js';
+import { draw_shelves } from './shelves_area.js';
 import { note_library_drawing, render_welcome } from './welcome.js';
 
 const CHIPS = [
@@ -32,6 +33,9 @@ const SORTS = [
   ['recent', 'Recently played', 'Recently played'],
   ['long', 'Longest', 'Most books'],
 ];
+
+// An empty text's height until the engine has measured it.
+const EMPTY_HEIGHT = 140;
 
 const EMPTY_GROUPS = {
   series: 'No series found. A folder holding two or more book folders becomes a series.',
@@ -54,23 +58,28 @@ function count_of(group_mode, kind, groups, visible) {
   return count_text(visible.length, 'book');
 }
 
+// A block drawn whole, as the shelves area takes it.
+const whole = (key, height, markup) => ({ key, height, markup: () => markup });
+
 function shelves_of(group_mode, kind, groups, visible) {
-  if (group_mode && state.open_group !== null) return group_page(kind, groups);
+  if (group_mode && state.open_group !== null) return [group_page(kind, groups)];
   if (group_mode) {
-    if (!groups.length) return html`<div class="empty">${EMPTY_GROUPS[kind]}</div>`;
-    return html`<div class="shelf"><div class="grid">${groups.map((g) => group_card(g.name, g.books))}</div></div>`;
+    if (!groups.length) return [whole(`empty:${kind}`, EMPTY_HEIGHT, html`<div class="empty">${EMPTY_GROUPS[kind]}</div>`)];
+    return [grid_block('groups', null, groups, (g) => group_card(g.name, g.books))];
   }
   if (!visible.length) {
-    return state.library_books.length
+    return [whole('empty', EMPTY_HEIGHT, state.library_books.length
       ? html`<div class="empty">No books match.</div>`
-      : html`<div class="empty">No books found yet in your library folders.<br>Settings (the gear) &rarr; ADD FOLDER.</div>`;
+      : html`<div class="empty">No books found yet in your library folders.<br>Settings (the gear) &rarr; ADD FOLDER.</div>`)];
   }
   if (state.search_query !== '' || state.library_filter !== 'all' || state.library_sort !== 'lib') {
-    return html`<div class="shelf"><div class="grid">${sort_books(visible).map((b) => book_card(b))}</div></div>`;
+    return [grid_block('books', null, sort_books(visible), (b) => book_card(b))];
   }
   return default_shelves();
 }
 
+// The chips row and the scan bar are drawn whole; the shelves area only in
+// and near the window (shelves_area.js), from its top.
 export function render_library() {
   const body = document.getElementById('libbody');
   if (!body) return;
@@ -84,8 +93,7 @@ export function render_library() {
   const kind = state.library_filter === 'series' ? 'series' : 'authors';
   const visible = state.library_books.filter(group_mode ? book_matches_query : book_passes_filter);
   const groups = group_mode ? build_groups(kind) : [];
-  body.innerHTML = String(html`${chips_row(count_of(group_mode, kind, groups, visible), group_mode)}<div id="scanbar"></div><div class="shelves">${
-    shelves_of(group_mode, kind, groups, visible)}</div>`);
+  body.innerHTML = String(html`${chips_row(count_of(group_mode, kind, groups, visible), group_mode)}<div id="scanbar"></div><div class="shelves"></div>`);
   render_scan_bar();
-  attach_covers(body);
+  draw_shelves(body.querySelector('.shelves'), shelves_of(group_mode, kind, groups, visible));
 }

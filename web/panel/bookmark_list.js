@@ -29,15 +29,19 @@ export function sorted_marks(book) {
     .sort((a, b) => a.time - b.time || a.i - b.i);
 }
 
+// One row: the mark icon, the time and its chapter, the note, the delete button.
+const mark_row = (book) => ({ mark, i, time }) => {
+  const chapter = (book.chapters || [])[chapter_at(book, time)];
+  const note = typeof mark.note === 'string' && mark.note !== '' ? html`<small>${mark.note}</small>` : '';
+  return html`<div class="it" data-mk="${i}"><span class="n">${icon_svg('mark', MARK_ICON_STYLE)}</span><span class="tt">${
+    format_clock(time)} \u00b7 ${chapter ? chapter.title : ''}${note}</span><button class="x" data-del="${i}" title="Delete">\u00d7</button></div>`;
+};
+
+// The bookmark rows as a list: its length and the markup of rows [first, end).
 export function book_panel_marks(book) {
   const sorted = sorted_marks(book);
   if (!sorted.length) {
-    return html`<div class="none">No bookmarks yet. While listening, press BOOKMARK (or B) to keep a spot.</div>`;
+    return { count: 0, empty: html`<div class="none">No bookmarks yet. While listening, press BOOKMARK (or B) to keep a spot.</div>` };
   }
-  return sorted.map(({ mark, i, time }) => {
-    const chapter = (book.chapters || [])[chapter_at(book, time)];
-    const note = typeof mark.note === 'string' && mark.note !== '' ? html`<small>${mark.note}</small>` : '';
-    return html`<div class="it" data-mk="${i}"><span class="n">${icon_svg('mark', MARK_ICON_STYLE)}</span><span class="tt">${
-      format_clock(time)} \u00b7 ${chapter ? chapter.title : ''}${note}</span><button class="x" data-del="${i}" title="Delete">\u00d7</button></div>`;
-  });
+  return { count: sorted.length, rows: (first, end) => sorted.slice(first, end).map(mark_row(book)) };
 }

@@ -1,5 +1,6 @@
 // The list under the panel's tabs (#list): the chapters of the panel's book,
-// or its bookmarks (bookmark_list.js).
+// or its bookmarks (bookmark_list.js), drawn only near the part in view, as a
+// book may have thousands of either.
 
 import { html } from '../core/escape_html.js';
 import { format_clock } from '../core/formatters.js';
@@ -7,23 +8,89 @@ import { state } from '../core/page_state.js';
 import { chapter_at, chapter_end } from '../player/book_time.js';
 import { book_position, is_started } from '../player/progress.js';
 import { book_panel_marks } from './bookmark_list.js';
+import { ROW_ESTIMATE, rows_cover, rows_in_view } from './list_window.js';
 import { panel_book_of, shows_current } from './panel_book.js';
 
+// The chapter rows as a list: its length and the markup of rows [first, end).
 export function chapter_rows(book) {
   const chapters = book.chapters || [];
-  if (!chapters.length) return html`<div class="none">No chapters.</div>`;
+  if (!chapters.length) return { count: 0, empty: html`<div class="none">No chapters.</div>` };
   const at = chapter_at(book, book_position(book));
   const marked = is_started(book) || shows_current();
-  return chapters.map((chapter, i) => {
+  const row = (chapter, i) => {
     const classes = 'it' + (marked && i === at ? ' cur' : '') + (i < at ? ' done' : '');
     return html`<div class="${classes}" data-ch="${i}"><span class="n">${i + 1}</span><span class="tt">${chapter.title}</span><span class="d">${
       format_clock(chapter_end(book, i) - chapter.t)}</span></div>`;
-  });
+  };
+  return { count: chapters.length, rows: (first, end) => chapters.slice(first, end).map((c, k) => row(c, first + k)) };
 }
 
+// The list drawn last, and the row height the engine laid out per tab.
+let drawn = null;
+const row_heights = { ch: 0, bm: 0 };
+
+const spacer = (height) => (height > 0 ? html`<div class="spacer" style="height:${Math.round(height)}px"></div>` : '');
+
+// The list's scrolling panel part (.bk), and the span of the list in view
+// with `margin` window heights above and below, in pixels from the list's top,
+// taken no further down than the list's end (`length` pixels) allows.
+function span_of(list, margin, length) {
+  const scroller = list.closest('.bk') || list;
+  const height = scroller.clientHeight || window.innerHeight || 0;
+  const box = scroller.getBoundingClientRect();
+  // Without layout (no height) the list is taken to start the scrolled part.
+  const list_top = box.height > 0 ? list.getBoundingClientRect().top - box.top + scroller.scrollTop : 0;
+  const top = Math.min(scroller.scrollTop - list_top, length - height);
+  return { scroller, from: top - margin * height, to: top + height + margin * height };
+}
+
+// The height of the rows drawn, by their places on screen; 0 without layout.
+function measured_row_height(list) {
+  const rows = list.querySelectorAll(':scope > .it');
+  if (rows.length < 2) return 0;
+  const height = (rows[rows.length - 1].getBoundingClientRect().bottom - rows[0].getBoundingClientRect().top) / rows.length;
+  return height > 0 ? height : 0;
+}
+
+function draw_list(list, model, tab) {
+  if (!model.count) {
+    list.innerHTML = String(model.empty);
+    drawn = null;
+    return;
+  }
+  const row_height = row_heights[tab] || ROW_ESTIMATE;
+  const span = span_of(list, 1, model.count * row_height);
+  const view = rows_in_view(model.count, row_height, span);
+  list.innerHTML = String(html`${spacer(view.before)}${model.rows(view.first, view.end)}${spacer(view.after)}`);
+  drawn = { list, model, tab, view, row_height };
+  if (!follow_lists.has(span.scroller)) {
+    follow_lists.add(span.scroller);
+    span.scroller.addEventListener('scroll', follow_list);
+  }
+}
+
+const follow_lists = new WeakSet();
+
+// Scrolling the panel: the rows that come near are put in.
+function follow_list() {
+  if (!drawn || !drawn.list.isConnected) return;
+  const span = span_of(drawn.list, 0.25, drawn.model.count * drawn.row_height);
+  if (rows_cover(drawn.view, rows_in_view(drawn.model.count, drawn.row_height, span))) return;
+  draw_list(drawn.list, drawn.model, drawn.tab);
+}
+
+// The chapters or bookmarks of the panel's book: only the rows near the
+// part of the panel in view go into the document; the rest stand as spacers.
 export function render_panel_list() {
   const list = document.getElementById('list');
   const book = panel_book_of();
   if (!list || !book) return;
-  list.innerHTML = String(html`${state.panel_tab === 'bm' ? book_panel_marks(book) : chapter_rows(book)}`);
+  const tab = state.panel_tab === 'bm' ? 'bm' : 'ch';
+  const model = tab === 'bm' ? book_panel_marks(book) : chapter_rows(book);
+  draw_list(list, model, tab);
+  const height = measured_row_height(list);
+  if (height > 0 && Math.abs(height - (row_heights[tab] || ROW_ESTIMATE)) > 0.5) {
+    row_heights[tab] = height;
+    draw_list(list, model, tab);
+  }
 }

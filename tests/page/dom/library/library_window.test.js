@@ -1,0 +1,156 @@
+// The library view on a large library: only the shelves and card rows in or
+// near the window go into the document, with spacers keeping the scroll
+// height; scrolling fills in what comes near, keeps the cards already there,
+// and asks covers only for cards put in; a card far down opens on a click;
+// narrow and wide windows lay out their own number of columns. (jsdom has no
+// layout: the shelves area is taken as the window, and a scroll position is
+// set by hand.)
+
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { make_book, open_library } from '../../harness/books.js';
+import { held } from '../../harness/fake_bridge.js';
+
+const key = (i) => `b${String(i).padStart(5, '0')}`;
+const series_books = (n, series) => Array.from({ length: n }, (_, i) => make_book(key(i), { series }));
+
+const shelves = (page) => page.$('.shelves');
+const card_ids = (page) => page.$$('.shelves .card').map((c) => c.getAttribute('data-id'));
+const spacer_heights = (element) => [...element.children]
+  .filter((c) => c.classList.contains('spacer')).map((c) => parseInt(c.style.height, 10));
+const cover_calls = (page) => page.bridge.calls.filter((c) => c.cmd === 'cover').map((c) => c.args.id);
+
+// The shelves area scrolled to `top`: jsdom keeps no scroll position itself.
+async function scroll_to(page, top) {
+  const element = shelves(page);
+  Object.defineProperty(element, 'scrollTop', { value: top, writable: true, configurable: true });
+  element.dispatchEvent(new page.window.Event('scroll'));
+  await page.settle();
+}
+
+test('a long shelf puts in the rows near the window, numbered by their place, with spacers for the rest', async () => {
+  // width: the area's columns and pitch (card_window.test.js); height: the
+  // window, and one window's height more is drawn below it.
+  const rows = [
+    // name, width, columns, pitch
+    ['wide', 1180, 8, 133 + 53 + 14],
+    ['narrow', 390, 2, 173 + 53 + 14],
+  ];
+  for (const [name, width, cols, pitch] of rows) {
+    const books = series_books(3000, 'Saga');
+    const page = await open_library({ books, width, height: 780, answers: { cover: held() } });
+    const grid_top = 4 + 10 + 28;
+    const drawn_rows = Math.ceil((780 * 2 - grid_top) / pitch);
+    const ids = card_ids(page);
+    assert.equal(ids.length, drawn_rows * cols, name);
+    assert.deepEqual(ids.slice(0, 3), books.slice(0, 3).map((b) => b.id), name);
+    assert.deepEqual(page.$$('.shelves .card .num').slice(0, 2).map((n) => n.textContent), ['1', '2'], name);
+    const grid = page.$('.shelves .shelf .grid');
+    const total_rows = Math.ceil(3000 / cols);
+    assert.deepEqual(spacer_heights(grid), [(total_rows - drawn_rows) * pitch - 14], `${name}: the rows below`);
+    assert.equal(page.$$('.shelves .card')[0].outerHTML,
+      String(page.modules.book_card(books[0], 1)), `${name}: the card's markup is the card's own`);
+
+    // Far down: the rows there, with the rows above as one spacer.
+    const row = 1000 % total_rows === 0 ? 500 : Math.floor(total_rows / 2);
+    await scroll_to(page, grid_top + row * pitch);
+    const far = card_ids(page);
+    const first_row = Math.floor((grid_top + row * pitch - 780 - grid_top) / pitch);
+    assert.equal(far[0], books[first_row * cols].id, `${name}: the first card put in`);
+    assert.ok(far.includes(books[row * cols].id), `${name}: the card at the window's top`);
+    assert.equal(page.$(`.card[data-id="${books[row * cols].id}"] .num`).textContent, String(row * cols + 1));
+    const [above, below] = spacer_heights(page.$('.shelves .shelf .grid'));
+    assert.equal(above, first_row * pitch - 14, name);
+    assert.equal(above + 14 + Math.ceil(far.length / cols) * pitch + below, total_rows * pitch - 14, `${name}: the height stays`);
+
+    // The last card.
+    await scroll_to(page, 10 ** 7);
+    assert.equal(card_ids(page).at(-1), books.at(-1).id, name);
+    assert.ok(cover_calls(page).length <= 4, 'covers wait their turn');
+    page.close();
+  }
+});
+
+test('scrolling keeps the cards already in the document and asks covers only for cards put in', async () => {
+  const books = series_books(2000, '');
+  const page = await open_library({ books, width: 1180, height: 780, answers: { cover: '' } });
+  await page.settle();
+  // A reload forgets every cover answer; count from the drawing after one.
+  page.bridge.reset();
+  await page.modules.library_part.reload_library();
+  await page.settle();
+  const asked = new Set(cover_calls(page));
+  assert.deepEqual([...asked].sort(), card_ids(page).sort(), 'a cover for each card put in, and no other');
+  const kept = page.$(`.card[data-id="${books[40].id}"]`);
+  assert.ok(kept);
+  await scroll_to(page, 300);  // within the drawn band: nothing is drawn again
+  assert.equal(page.$(`.card[data-id="${books[40].id}"]`), kept);
+  await scroll_to(page, 900);  // beyond it: drawn again, the card stays
+  assert.equal(page.$(`.card[data-id="${books[40].id}"]`), kept, 'the same element, with its cover');
+  assert.ok(card_ids(page).length < 150);
+  await page.settle();
+  const again = cover_calls(page);
+  assert.equal(new Set(again).size, again.length, 'no cover asked twice');
+  assert.deepEqual(again.filter((id) => !asked.has(id)).sort(),
+    card_ids(page).filter((id) => !asked.has(id)).sort(), 'the new cards, and no other');
+  assert.deepEqual(page.errors, []);
+  page.close();
+});
+
+test('many shelves: only the shelves near the window, the others as spacers of their height', async () => {
+  const books = [];
+  for (let s = 0; s < 400; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
+  const page = await open_library({ books, width: 1180, height: 780 });
+  const shelf_height = 10 + 28 + (133 + 53) + 4;
+  const heads = () => page.$$('.shelves > .shelf > h2').map((h) => h.getAttribute('data-shelf'));
+  const drawn = Math.ceil(780 * 2 / shelf_height) + 0;
+  assert.equal(heads()[0], 'Series 0');
+  assert.ok(heads().length <= drawn + 1 && heads().length >= drawn - 1, `${heads().length} shelves`);
+  assert.deepEqual(spacer_heights(shelves(page)), [(400 - heads().length) * shelf_height]);
+  await scroll_to(page, 4 + 200 * shelf_height);
+  const [above, below] = spacer_heights(shelves(page));
+  const first = Number(heads()[0].split(' ')[1]);
+  assert.equal(above, first * shelf_height);
+  assert.equal(above + heads().length * shelf_height + below, 400 * shelf_height, 'the scroll height stays');
+  assert.ok(heads().includes('Series 200'));
+  // The counts of a shelf put in late are its own.
+  assert.equal(page.$('h2[data-shelf="Series 200"] span').textContent, '3 books \u00b7 30m');
+  page.close();
+});
+
+test('a card far down opens its book; a redraw starts again from the top', async () => {
+  const books = series_books(3000, '');
+  const shown = [];
+  const page = await open_library({
+    books, width: 1180, height: 780,
+    parts: () => ({ panel: { showBook: (b) => shown.push(b.id) } }),
+  });
+  await scroll_to(page, 10 ** 7);
+  await page.press(`.card[data-id="${books.at(-1).id}"] .t`);
+  assert.deepEqual(shown, [books.at(-1).id]);
+  page.modules.library_part.render_library();
+  await page.settle();
+  assert.equal(card_ids(page)[0], books[0].id);
+  assert.ok(!page.$(`.card[data-id="${books.at(-1).id}"]`));
+  page.close();
+});
+
+test('a search or a chip draws the cards of its result from the top, the match at the end included', async () => {
+  const books = series_books(3000, '');
+  books[2999] = make_book('last', { title: 'Zebra at the end' });
+  const page = await open_library({ books, width: 1180, height: 780 });
+  const { state, library_part } = page.modules;
+  state.search_query = 'zebra';
+  library_part.render_library();
+  await page.settle();
+  assert.deepEqual(card_ids(page), ['/lib/last']);
+  assert.equal(page.$('.chips .count').textContent, '1 book');
+  state.search_query = '';
+  state.library_sort = 'title';
+  library_part.render_library();
+  await page.settle();
+  assert.equal(card_ids(page)[0], books[0].id);
+  assert.equal(card_ids(page).at(-1) === '/lib/last', false, 'the last title is not put in at the top');
+  page.close();
+});

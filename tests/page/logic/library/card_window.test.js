@@ -1,0 +1,116 @@
+// The windowing rules of the library's shelves area as pure functions: the
+// grid's columns and row pitch for a width (narrow and wide windows), the
+// blocks' heights, and which blocks and card rows a scroll position puts in,
+// with the heights of what is left out.
+
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+const {
+  SHELF, block_height, block_tops, estimated_pitch, geometry, grid_columns, outer_spacers, span_of,
+  visible_window, window_covers,
+} = await import('../../../../web/library/card_window.js');
+
+test('columns and row pitch follow the grid of 132 px columns with 12 px gaps', () => {
+  const rows = [
+    // area width, columns, pitch: narrow windows (the whole width), then wide
+    // ones (the window less the 400 px panel)
+    [0, 1, 132 + 53 + 14],
+    [300, 1, 268 + 53 + 14],
+    [320, 2, 138 + 53 + 14],
+    [390, 2, 173 + 53 + 14],
+    [860, 5, 156 + 53 + 14],
+    [1180 - 401, 5, 140 + 53 + 14],
+    [1920 - 401, 10, 138 + 53 + 14],
+  ];
+  for (const [width, cols, pitch] of rows) {
+    assert.equal(grid_columns(width), cols, `columns at ${width}`);
+    assert.equal(estimated_pitch(width), pitch, `pitch at ${width}`);
+  }
+});
+
+test('a measured layout wins over the estimate', () => {
+  assert.deepEqual(geometry(779), { cols: 5, pitch: 207, head: SHELF.head });
+  assert.deepEqual(geometry(779, { cols: 4, pitch: 230, head: 30 }), { cols: 4, pitch: 230, head: 30 });
+});
+
+const geo = { cols: 4, pitch: 200, head: 28 };
+const shelf = (count, head = true) => ({ key: `s${count}`, head, count });
+
+test('block heights: a whole block, a shelf by its rows, a folded shelf', () => {
+  const rows = [
+    [{ key: 'empty', height: 140 }, 140],
+    [shelf(1), 10 + 28 + 186 + 4],
+    [shelf(4), 10 + 28 + 186 + 4],
+    [shelf(5), 10 + 28 + 386 + 4],
+    [shelf(0), 10 + 28 + 4],
+    [shelf(9, false), 10 + 586 + 4],
+    [{ key: 'f', head: true, count: null }, 10 + 28 + 4],
+  ];
+  for (const [block, height] of rows) assert.equal(block_height(block, geo), height, JSON.stringify(block));
+  const { tops, end } = block_tops([shelf(4), shelf(5)], geo);
+  assert.deepEqual(tops, [4, 4 + 228]);
+  assert.equal(end, 4 + 228 + 428);
+});
+
+test('one long shelf: the rows in the span, and spacers of the rows left out', () => {
+  const blocks = [shelf(4000)];  // 1000 rows; the grid starts at 4 + 10 + 28 = 42
+  const layout = block_tops(blocks, geo);
+  const rows = [
+    // span, first card, end card, height above, height below
+    [{ from: 0, to: 700 }, 0, 16, 0, 996 * 200 - 14],
+    [{ from: 42 + 200 * 500 + 50, to: 42 + 200 * 503 }, 2000, 2012, 500 * 200 - 14, 497 * 200 - 14],
+    [{ from: 42 + 200 * 998, to: 10 ** 9 }, 3992, 4000, 998 * 200 - 14, 0],
+  ];
+  for (const [span, first, end, before, after] of rows) {
+    const win = visible_window(blocks, geo, layout, span);
+    assert.deepEqual(win.cards, [{ first, end, before, after }], JSON.stringify(span));
+    // What is put in and left out adds up to the whole grid.
+    const drawn_rows = Math.ceil((end - first) / geo.cols);
+    const spacers = (before ? before + 14 : 0) + (after ? after + 14 : 0);
+    assert.equal(spacers + drawn_rows * 200 - 14, 1000 * 200 - 14);
+  }
+  // The last row may be short: its cards are all there. A span below the
+  // grid puts none in, and the spacer above takes the whole grid.
+  const long = [shelf(4001)];
+  const tail = visible_window(long, geo, block_tops(long, geo), { from: 42 + 200 * 1000 + 5, to: 10 ** 9 });
+  assert.deepEqual(tail.cards[0], { first: 4000, end: 4001, before: 1000 * 200 - 14, after: 0 });
+  const below = visible_window(long, geo, block_tops(long, geo), { from: 10 ** 9, to: 10 ** 9 });
+  assert.deepEqual(below.cards[0], { first: 4001, end: 4001, before: 1001 * 200 - 14, after: 0 });
+});
+
+test('many shelves: only those in the span, with the height of the others above and below', () => {
+  const blocks = [{ key: 'continue', height: 270 }, ...Array.from({ length: 300 }, () => shelf(4))];
+  const layout = block_tops(blocks, geo);  // shelves of 228 px from 4 + 270
+  const rows = [
+    [span_of(0, 600, 0), 0, 2],
+    [span_of(274 + 228 * 100 + 5, 600, 300), 99, 104],
+    [span_of(10 ** 9, 600, 0), 300, 300],
+  ];
+  for (const [span, first, last] of rows) {
+    const win = visible_window(blocks, geo, layout, span);
+    assert.equal(win.first, first, JSON.stringify(span));
+    assert.equal(win.last, last, JSON.stringify(span));
+    const { above, below } = outer_spacers(blocks, layout, win);
+    const drawn = blocks.slice(first, last + 1).reduce((sum, b) => sum + block_height(b, geo), 0);
+    assert.equal(above + drawn + below, layout.end - SHELF.area_top, 'the scroll height stays');
+    assert.equal(above, layout.tops[first] - SHELF.area_top);
+  }
+  assert.deepEqual(visible_window([], geo, block_tops([], geo), span_of(0, 600, 0)), { first: 0, last: -1, cards: [] });
+});
+
+test('a drawn window covers a smaller need inside it, not one beyond it', () => {
+  const blocks = [shelf(4000)];
+  const layout = block_tops(blocks, geo);
+  const drawn = visible_window(blocks, geo, layout, span_of(10000, 800, 800));
+  const rows = [
+    [span_of(10000, 800, 200), true],
+    [span_of(10000 + 500, 800, 200), true],
+    [span_of(10000 + 900, 800, 200), false],
+    [span_of(10000 - 900, 800, 200), false],
+  ];
+  for (const [span, covered] of rows) {
+    assert.equal(window_covers(drawn, visible_window(blocks, geo, layout, span)), covered, JSON.stringify(span));
+  }
+  assert.equal(window_covers(null, drawn), false);
+});

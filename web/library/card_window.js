@@ -1,0 +1,137 @@
+// Which parts of the shelves area are put into the document: the geometry of
+// the style sheet's shelves and grids (library.css, cards.css) and, for a
+// scroll position and window size, the blocks and card rows in or near the
+// window. Everything else stands as spacers of the height it would take, so
+// the scroll height stays right. Pure functions.
+
+// The style sheet's figures, in CSS pixels.
+export const SHELF = {
+  area_top: 4,      // .shelves padding-top
+  pad_x: 16,        // .shelf padding left and right
+  pad_top: 10,
+  pad_bottom: 4,
+  head: 28,         // an h2 with its 8 px margin below
+  min_card: 132,    // .grid minmax(132px, 1fr)
+  col_gap: 12,
+  row_gap: 14,
+  text_lines: 53,   // .t (two lines at most) and .a below the cover, with its margin
+};
+
+// The grid's columns for the width of the shelves area, as auto-fill lays
+// them out: as many 132 px columns with their gaps as fit, at least one.
+export function grid_columns(area_width) {
+  const inner = Math.max(0, area_width - 2 * SHELF.pad_x);
+  return Math.max(1, Math.floor((inner + SHELF.col_gap) / (SHELF.min_card + SHELF.col_gap)));
+}
+
+// The estimated distance from one card row's top to the next: the square
+// cover as wide as the column, the text lines and the row gap.
+export function estimated_pitch(area_width) {
+  const cols = grid_columns(area_width);
+  const inner = Math.max(0, area_width - 2 * SHELF.pad_x);
+  const card_width = Math.max(SHELF.min_card, (inner - (cols - 1) * SHELF.col_gap) / cols);
+  return Math.round(card_width + SHELF.text_lines + SHELF.row_gap);
+}
+
+export function geometry(area_width, measured = {}) {
+  return {
+    cols: measured.cols || grid_columns(area_width),
+    pitch: measured.pitch || estimated_pitch(area_width),
+    head: measured.head || SHELF.head,
+  };
+}
+
+export const row_count = (count, cols) => Math.ceil(count / cols);
+
+// The height of the card rows of a grid of `rows` rows (no gap after the last).
+export const rows_height = (rows, geo) => (rows > 0 ? rows * geo.pitch - SHELF.row_gap : 0);
+
+// A block is one child of the shelves area: { height } for one drawn whole
+// (an empty text, the Continue listening row), or { head, count } for a shelf
+// whose grid of `count` cards is windowed by rows (`head` false: no h2;
+// `count` null: folded, no grid).
+export function block_height(block, geo) {
+  if (block.count === undefined) return block.height;
+  const head = block.head ? geo.head : 0;
+  const grid = block.count === null ? 0 : rows_height(row_count(block.count, geo.cols), geo);
+  return SHELF.pad_top + head + grid + SHELF.pad_bottom;
+}
+
+// The top of each block in the shelves area's scrolled content, and the end.
+export function block_tops(blocks, geo) {
+  const tops = new Array(blocks.length);
+  let y = SHELF.area_top;
+  for (let i = 0; i < blocks.length; i++) {
+    tops[i] = y;
+    y += block_height(blocks[i], geo);
+  }
+  return { tops, end: y };
+}
+
+// The first index whose top is above or at y (binary search of sorted tops).
+function block_at(tops, y) {
+  let lo = 0;
+  let hi = tops.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (tops[mid] <= y) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
+}
+
+// The span [from, to) of the content to put in, in pixels, for a scroll
+// position and window height: the window and `margin` on either side.
+export const span_of = (top, height, margin) => ({ from: Math.max(0, top - margin), to: top + height + margin });
+
+// What to put in for a span: the first and last block (inclusive) and, per
+// windowed block in between, the cards [first, end) of its grid, whole rows.
+// Each entry of `cards` is { first, end, before, after }: `before` and
+// `after` the heights of the rows left out above and below, each one row gap
+// shorter, since the spacer itself takes a place in the grid's rows.
+export function visible_window(blocks, geo, layout, span) {
+  if (!blocks.length) return { first: 0, last: -1, cards: [] };
+  const { tops } = layout;
+  const first = block_at(tops, span.from);
+  const last = block_at(tops, span.to);
+  const cards = [];
+  for (let i = first; i <= last; i++) {
+    const block = blocks[i];
+    if (block.count === undefined || block.count === null) {
+      cards.push(null);
+      continue;
+    }
+    const rows = row_count(block.count, geo.cols);
+    const grid_top = tops[i] + SHELF.pad_top + (block.head ? geo.head : 0);
+    const clamp = (r) => Math.max(0, Math.min(rows, r));
+    const first_row = clamp(Math.floor((span.from - grid_top) / geo.pitch));
+    const end_row = Math.max(first_row, clamp(Math.ceil((span.to - grid_top) / geo.pitch)));
+    cards.push({
+      first: Math.min(block.count, first_row * geo.cols),
+      end: Math.min(block.count, end_row * geo.cols),
+      before: rows_height(first_row, geo),
+      after: rows_height(rows - end_row, geo),
+    });
+  }
+  return { first, last, cards };
+}
+
+// The heights of the blocks left out above the first and below the last.
+export function outer_spacers(blocks, layout, win) {
+  if (win.last < win.first) return { above: 0, below: 0 };
+  const above = layout.tops[win.first] - SHELF.area_top;
+  const next = win.last + 1 < blocks.length ? layout.tops[win.last + 1] : layout.end;
+  return { above, below: layout.end - next };
+}
+
+// Whether a window already drawn covers every card a smaller one needs.
+export function window_covers(drawn, needed) {
+  if (!drawn || drawn.first > needed.first || drawn.last < needed.last) return false;
+  for (let i = needed.first; i <= needed.last; i++) {
+    const have = drawn.cards[i - drawn.first];
+    const want = needed.cards[i - needed.first];
+    if (!want) continue;
+    if (!have || have.first > want.first || have.end < want.end) return false;
+  }
+  return true;
+}
