@@ -14,7 +14,7 @@ exist: every cover comes back empty, as for a library without pictures.
 With big-book-files above 0, one more book follows the others, outside any
 series, with that many files and one chapter per file. With a sample MP3,
 the last five of the generated books are playable: their files are copies of
-the sample in the data folder's downloads folder (which the program serves),
+the sample in the data folder's downloaded-books folder (which the program serves),
 and they have no listening place, so PLAY starts at their first file.
 """
 import json
@@ -69,7 +69,7 @@ def main():
         title = "The %s %s %d" % (rng.choice(ADJECTIVES), rng.choice(NOUNS), i)
         top = "/home/reader/Audiobooks/%s" % author
         if sample and i >= count - PLAYABLE:
-            top = os.path.join(folder, "downloads", "play")
+            top = os.path.join(folder, "pcbooks", "play")
         book_dir = "%s/%s/%s" % (top, series, title) if series else "%s/%s" % (top, title)
         books.append(make_book(rng, title, author, series, str(i % 3 + 1) if series else "", book_dir, per_book))
     if big_files > 0:

@@ -28,6 +28,13 @@ def book_id(i):
     return "%s/Book %05d" % (TONE, i)
 
 
+def far_folder():
+    """The played book's folder: with no library folder listed, the file server
+    hands out only what lies in the data folder's downloaded books, so its one real
+    file sits there."""
+    return os.path.join(harness.DATA, "pcbooks", "play", "Book %05d" % FAR)
+
+
 def make_library():
     """library.json, progress.json and settings.json in the data folder: no
     library folder, so no rescan replaces the library."""
@@ -39,9 +46,10 @@ def make_library():
             title = "Zanzibar Quokka"       # the only match of its search
         if i == LOOSE - 2:
             title = "Aardvark Tales"        # first by title
-        path = book_id(i) + "/01.mp3"
+        folder = far_folder() if i == FAR else book_id(i)
+        path = folder + "/01.mp3"
         books.append({"id": book_id(i), "title": title, "author": "Ann Lee", "series": series,
-                      "order": str((i - LOOSE) % 3 + 1) if series else "", "dir": book_id(i),
+                      "order": str((i - LOOSE) % 3 + 1) if series else "", "dir": folder,
                       "files": [{"path": path, "rel": "01.mp3", "dur": 60.0, "size": 1000, "start": 0}],
                       "chapters": [], "dur": 60.0, "cover": "", "cover_file": "", "hidden_copies": 0, "sabp": []})
     progress = {book_id(i): {"rel": "01.mp3", "t": 60.0, "speed": 1, "fin": True, "at": 1000 + i, "marks": [], "src": ""}
@@ -53,9 +61,9 @@ def make_library():
         json.dump(progress, f)
     with open(os.path.join(harness.DATA, "settings.json"), "w") as f:
         json.dump({"roots": [], "sabp_done": []}, f)
-    os.makedirs(book_id(FAR), exist_ok=True)
+    os.makedirs(far_folder(), exist_ok=True)
     harness.ffmpeg("-f", "lavfi", "-i", "sine=frequency=440:duration=60", "-c:a", "libmp3lame", "-q:a", "9",
-                   book_id(FAR) + "/01.mp3")
+                   far_folder() + "/01.mp3")
     return books
 
 
