@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Runs the end-to-end suite: inside a network namespace that has only loopback
 # (when this machine allows one), under a private session bus and a virtual
-# display.   run_e2e.sh <program> <artifacts folder> [suite script, default harness.py]
+# display.   run_e2e.sh <program> <artifacts folder> [suite script, default shell_ui.py]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
 artifacts=$2
-suite=${3:-harness.py}
+suite=${3:-shell_ui.py}
 mkdir -p "$artifacts"
 
 if [ "${TAVRO_E2E_INSIDE:-}" != 1 ]; then
