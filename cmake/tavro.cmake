@@ -1,6 +1,36 @@
-# tavro_module(<name> [DEPS <targets...>] [PKG <pkg-config modules...>])
+# tavro_module_includes(<target> <modules...>)
+# The module's "may include" row, held by the build: before <target> is
+# built, every "<module>/..." include in its folder is checked against the
+# modules named here (module_includes.cmake), again whenever a file of the
+# folder changes; an include outside the row stops the build.
+function(tavro_module_includes target)
+  file(GLOB entries LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/src/*)
+  set(modules "")
+  foreach(entry ${entries})
+    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/src/${entry})
+      list(APPEND modules ${entry})
+    endif()
+  endforeach()
+  get_filename_component(module ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.in)
+  string(REPLACE ";" "," allowed "${ARGN}")
+  string(REPLACE ";" "," modules "${modules}")
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_includes.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DMODULE=${module} -DFOLDER=${CMAKE_CURRENT_SOURCE_DIR} -DALLOWED=${allowed}
+      -DMODULES=${modules} -DSTAMP=${stamp} -P ${CMAKE_SOURCE_DIR}/cmake/module_includes.cmake
+    DEPENDS ${files} ${CMAKE_SOURCE_DIR}/cmake/module_includes.cmake
+    COMMENT "Checking the includes of ${module} against its row"
+    VERBATIM)
+  add_custom_target(${target}_includes DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_includes)
+endfunction()
+
+# tavro_module(<name> [DEPS <modules...>] [PKG <pkg-config modules...>])
 # One static library per src/<name>/ folder, built from every .cpp in it.
-# Headers are included as "<name>/<file>.h" from src/.
+# Headers are included as "<name>/<file>.h" from src/. DEPS is the module's
+# row: the modules it links and the only ones it may include.
 function(tavro_module name)
   cmake_parse_arguments(M "" "" "DEPS;PKG" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
@@ -12,6 +42,7 @@ function(tavro_module name)
     pkg_check_modules(${id} REQUIRED IMPORTED_TARGET ${pkg})
     target_link_libraries(${name} PUBLIC PkgConfig::${id})
   endforeach()
+  tavro_module_includes(${name} ${M_DEPS})
 endfunction()
 
 # tavro_tests(<name> [DEPS <targets...>])

@@ -17,6 +17,7 @@
 #include "json/reader.h"
 #include "base/no_destructor.h"
 #include "guard/panic.h"
+#include "pcclient/process_client.h"
 #include "shell/task_pool.h"
 
 namespace tavro::app {
@@ -32,41 +33,41 @@ constexpr ArgSpec kRefreshArg[] = {{"refresh", ArgKind::kFlag}};
 constexpr ArgSpec kTvArgs[] = {{"cmd", ArgKind::kText}, {"id", ArgKind::kText}, {"p", ArgKind::kAny}};
 
 constexpr Command kCommands[] = {
-    {"quit", {}, false, Runs::kNow, quit_command},
-    {"reveal", kPathArg, false, Runs::kNow, reveal_command},
-    {"storage_places", {}, false, Runs::kNow, storage_places_command},
-    {"media_base", {}, false, Runs::kNow, media_base_command},
-    {"manual_open", {}, false, Runs::kTask, manual_open_command},
-    {"crash_native", {}, false, Runs::kNow, crash_native_command},
-    {"roots", {}, true, Runs::kNow, roots_command},
-    {"rescan", {}, true, Runs::kNow, rescan_command},
-    {"library", {}, true, Runs::kNow, library_command},
-    {"scan_state", {}, true, Runs::kNow, scan_state_command},
-    {"progress_all", {}, true, Runs::kNow, progress_all_command},
-    {"progress_set", kProgressSetArgs, true, Runs::kNow, progress_set_command},
-    {"set_dur", kSetDurArgs, true, Runs::kNow, set_dur_command},
-    {"add_root", kPathArg, true, Runs::kNow, add_root_command},
-    {"remove_root", kPathArg, true, Runs::kNow, remove_root_command},
-    {"pick_root", {}, true, Runs::kNow, pick_root_command},
-    {"suggest_roots", {}, false, Runs::kNow, suggest_roots_command},
-    {"import_again", {}, true, Runs::kNow, import_again_command},
-    {"cover", kIdArg, true, Runs::kTask, cover_command},
-    {"list_dirs", kPathArg, false, Runs::kTask, list_dirs_command},
-    {"pc_state", {}, false, Runs::kNow, pc_state_command},
-    {"pc_auto", kOnArg, false, Runs::kNow, pc_auto_command},
-    {"pc_forget", {}, false, Runs::kNow, pc_forget_command},
-    {"pc_find", {}, false, Runs::kNetTask, pc_find_command},
-    {"pc_join", kJoinArgs, false, Runs::kNetTask, pc_join_command},
-    {"pc_books", kRefreshArg, false, Runs::kNetTask, pc_books_command},
-    {"pc_cover", kIdArg, false, Runs::kNetTask, pc_cover_command},
-    {"pc_download", kIdArg, false, Runs::kNow, pc_download_command},
-    {"pc_cancel", kIdArg, false, Runs::kNow, pc_cancel_command},
-    {"pc_remove", kIdArg, false, Runs::kTask, pc_remove_command},
-    {"pc_sync", {}, true, Runs::kNetTask, pc_sync_command},
-    {"pc_tv", kTvArgs, true, Runs::kNetTask, pc_tv_command},
-    {"pc_tv_state", {}, false, Runs::kNetTask, pc_tv_state_command},
-    {"check_update", {}, false, Runs::kTask, check_update_command},
-    {"install_update", {}, false, Runs::kTask, install_update_command},
+    {"quit", {}, false, false, Runs::kNow, quit_command},
+    {"reveal", kPathArg, false, false, Runs::kNow, reveal_command},
+    {"storage_places", {}, false, false, Runs::kNow, storage_places_command},
+    {"media_base", {}, false, false, Runs::kNow, media_base_command},
+    {"manual_open", {}, false, false, Runs::kTask, manual_open_command},
+    {"crash_native", {}, false, false, Runs::kNow, crash_native_command},
+    {"roots", {}, true, false, Runs::kNow, roots_command},
+    {"rescan", {}, true, false, Runs::kNow, rescan_command},
+    {"library", {}, true, false, Runs::kNow, library_command},
+    {"scan_state", {}, true, false, Runs::kNow, scan_state_command},
+    {"progress_all", {}, true, false, Runs::kNow, progress_all_command},
+    {"progress_set", kProgressSetArgs, true, false, Runs::kNow, progress_set_command},
+    {"set_dur", kSetDurArgs, true, false, Runs::kNow, set_dur_command},
+    {"add_root", kPathArg, true, false, Runs::kNow, add_root_command},
+    {"remove_root", kPathArg, true, false, Runs::kNow, remove_root_command},
+    {"pick_root", {}, true, false, Runs::kNow, pick_root_command},
+    {"suggest_roots", {}, false, false, Runs::kNow, suggest_roots_command},
+    {"import_again", {}, true, false, Runs::kNow, import_again_command},
+    {"cover", kIdArg, true, false, Runs::kTask, cover_command},
+    {"list_dirs", kPathArg, false, false, Runs::kTask, list_dirs_command},
+    {"pc_state", {}, false, true, Runs::kNow, pc_state_command},
+    {"pc_auto", kOnArg, false, true, Runs::kNow, pc_auto_command},
+    {"pc_forget", {}, false, true, Runs::kNow, pc_forget_command},
+    {"pc_find", {}, false, true, Runs::kNetTask, pc_find_command},
+    {"pc_join", kJoinArgs, false, true, Runs::kNetTask, pc_join_command},
+    {"pc_books", kRefreshArg, false, true, Runs::kNetTask, pc_books_command},
+    {"pc_cover", kIdArg, false, true, Runs::kNetTask, pc_cover_command},
+    {"pc_download", kIdArg, false, false, Runs::kNow, pc_download_command},
+    {"pc_cancel", kIdArg, false, true, Runs::kNow, pc_cancel_command},
+    {"pc_remove", kIdArg, false, true, Runs::kTask, pc_remove_command},
+    {"pc_sync", {}, true, true, Runs::kNetTask, pc_sync_command},
+    {"pc_tv", kTvArgs, true, true, Runs::kNetTask, pc_tv_command},
+    {"pc_tv_state", {}, false, true, Runs::kNetTask, pc_tv_state_command},
+    {"check_update", {}, false, false, Runs::kTask, check_update_command},
+    {"install_update", {}, false, false, Runs::kTask, install_update_command},
 };
 
 constexpr std::size_t name_length(bool longest) {
@@ -130,6 +131,9 @@ Outcome run_command(const Command& command, const CommandEnv& env, std::string_v
   json::Value object = parsed ? std::move(parsed.value()) : json::Value(json::Value::Object{});
   Result<Args> taken = take_args(name, command.args, object);
   if (!taken.ok()) return Outcome::error(taken.error().message);
+  // Only a call before start-up has made the client finds none: a fault of
+  // the program, not of the call.
+  if (command.needs_pc && !env.pc) throw guard::Panic(pcclient::kNotStarted);
   return command.body(env, *taken);
 }
 

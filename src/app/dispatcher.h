@@ -1,8 +1,8 @@
 #pragma once
 // The command dispatcher: the one entry through which the page reaches the
 // program. A call is found by its exact name in the command table, then what
-// its body needs is taken in order (the shell, the library state, then the
-// arguments in table order) and the body runs either at once on the main
+// its body needs is taken in order (the shell, the library state, the
+// arguments in table order, then the PC client) and the body runs either at once on the main
 // thread or as a task on the worker pool. Every call is answered exactly once.
 // Thread rules: `dispatch_command` runs on the main thread; task bodies run on
 // worker threads and hand blocking work to the blocking pool.
@@ -63,6 +63,9 @@ struct Command {
   std::string_view name;
   std::span<const ArgSpec> args;
   bool needs_state;
+  // The body uses env.pc; without one the call panics with "pcbooks not
+  // started" before the body runs.
+  bool needs_pc;
   Runs runs;
   CommandBody body;
 };

@@ -1,15 +1,14 @@
 #include "app/pc_commands.h"
 
-#include "guard/panic.h"
 #include "json/writer.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/book_list.h"
 #include "pcclient/discovery.h"
 #include "pcclient/download_queue.h"
 #include "pcclient/join_pc.h"
+#include "pcclient/pc_client.h"
 #include "pcclient/pc_covers.h"
 #include "pcclient/places_sync.h"
-#include "pcclient/process_client.h"
 #include "pcclient/tv_remote.h"
 #include "shell/task_pool.h"
 #include "text/unicode.h"
@@ -17,10 +16,8 @@
 namespace tavro::app {
 namespace {
 
-pcclient::PcClient& client_of(const CommandEnv& env) {
-  if (!env.pc) throw guard::Panic(pcclient::kNotStarted);
-  return *env.pc;
-}
+// The table marks these commands as needing the client, so it is there.
+pcclient::PcClient& client_of(const CommandEnv& env) { return *env.pc; }
 
 Outcome string_reply(std::string_view text) {
   std::string out;

@@ -11,8 +11,8 @@
 // sync now), `pc_tv` and `pc_tv_state` (the PC's TV player; every request
 // may wait 25 s, so they never hold a worker thread).
 // Thread rules: the client takes its own locks; the task commands never
-// block a worker thread on the network themselves. Used before the client
-// exists (never after start-up), they panic with "pcbooks not started".
+// block a worker thread on the network themselves. Every one but
+// `pc_download` needs the client (the command table says so).
 
 #include "app/dispatcher.h"
 

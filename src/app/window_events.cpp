@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "guard/guarded_thread.h"
 #include "guard/panic.h"
 
 namespace tavro::app {
@@ -14,9 +15,8 @@ bool on_window_event(shell::Shell& shell, std::string_view label, shell::WindowE
   // Every close request gets its own fallback; the first one to fire wins.
   shell::Shell* target = &shell;
   bool started = guard::run_guarded([&] {
-    std::thread([target, wait = std::move(wait)] {
-      guard::set_thread_name("exit-after-close");
-      guard::run_guarded([&] { exit_after_close(*target, wait); });
+    guard::start_guarded_thread("exit-after-close", [target, wait = std::move(wait)] {
+      exit_after_close(*target, wait);
     }).detach();
   });
   // Without its fallback the window could stay open for good; the failure is

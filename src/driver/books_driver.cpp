@@ -23,6 +23,7 @@
 #include "base/no_destructor.h"
 #include "driver/call_line.h"
 #include "driver/headless_shell.h"
+#include "guard/guarded_thread.h"
 #include "guard/panic.h"
 #include "pcclient/process_client.h"
 #include "shell/automation_mode.h"
@@ -110,8 +111,7 @@ int run(int argc, char** argv) {
 
   // Input is read on its own thread so that work handed to the main thread
   // (and answers of tasks) is served while no line arrives.
-  std::thread([shell, env] {
-    guard::set_thread_name("stdin");
+  guard::start_guarded_thread("stdin", [shell, env] {
     std::string line;
     while (std::getline(std::cin, line)) {
       shell->post([shell, env, line] { serve_line(*shell, env, line); });

@@ -1,7 +1,8 @@
 #pragma once
 // The program's analogue of a panic: a failure that ends only the thread (or
 // task) it happens on and is reported once through the process-wide panic hook.
-// `run_guarded` is the one guard every thread body and pool task runs inside;
+// `run_guarded` is the one guard every thread body and pool task runs inside
+// (threads start through start_guarded_thread, guard/guarded_thread.h);
 // nothing thrown ever crosses a thread boundary.
 // Thread rules: every function here may be called from any thread. The hook is
 // process-wide; it is replaced by `set_panic_hook` and never destroyed.

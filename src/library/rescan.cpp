@@ -10,6 +10,7 @@
 
 #include "base/path_form.h"
 #include "base/system_folder.h"
+#include "guard/guarded_thread.h"
 #include "guard/panic.h"
 #include "library/import_positions.h"
 #include "scan/known_cache.h"
@@ -148,7 +149,8 @@ bool start_rescan(const std::shared_ptr<LibraryState>& state, ScanFunction scan)
   job.state = state;
   job.scan = scan ? std::move(scan) : ScanFunction(scan_with_probe);
   try {
-    std::thread(rescan_thread, std::move(job)).detach();
+    guard::start_guarded_thread("rescan", [job = std::move(job)]() mutable { rescan_thread(std::move(job)); })
+        .detach();
   } catch (const std::exception& e) {
     record_failure(*state, e.what());
     return false;
@@ -158,7 +160,6 @@ bool start_rescan(const std::shared_ptr<LibraryState>& state, ScanFunction scan)
 
 void rescan_thread(RescanJob job) {
   LibraryState& state = *job.state;
-  guard::set_thread_name("rescan");
   try {
     std::vector<std::string> present;
     for (const std::string& root : job.roots) {

@@ -7,7 +7,7 @@
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/answer_caps.h"
 #include "pcclient/client_files.h"
-#include "pcclient/http_get.h"
+#include "pcclient/pc_http.h"
 #include "pcclient/pc_client.h"
 #include "pcclient/pc_get.h"
 #include "pcclient/url_encode.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "guard/guarded_thread.h"
 #include "guard/panic.h"
 
 namespace tavro::pcclient {
@@ -11,13 +12,13 @@ bool ClientThreads::start(std::string name, std::function<void()> body) {
   // finds itself listed.
   std::lock_guard lock(mutex_);
   if (stopping_) return false;
-  running_.emplace_back([this, name = std::move(name), body = std::move(body)]() mutable {
-    guard::set_thread_name(name);
+  running_.push_back(guard::start_guarded_thread(std::move(name), [this, body = std::move(body)]() mutable {
+    // Guarded here too, so that finished() runs whatever the body does.
     guard::run_guarded(body);
     // What the body holds goes before the thread lets go of this object.
     body = nullptr;
     finished();
-  });
+  }));
   return true;
 }
 

@@ -17,7 +17,7 @@
 #include "pcclient/book_list.h"
 #include "pcclient/book_folder_save.h"
 #include "pcclient/download_folder.h"
-#include "pcclient/http_get.h"
+#include "pcclient/pc_http.h"
 #include "pcclient/io_error.h"
 #include "pcclient/pc_client.h"
 #include "pcclient/pc_get.h"

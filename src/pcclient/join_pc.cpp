@@ -3,7 +3,7 @@
 #include "json/value.h"
 #include "json/reader.h"
 #include "pcclient/answer_caps.h"
-#include "pcclient/http_get.h"
+#include "pcclient/pc_http.h"
 #include "pcclient/pc_client.h"
 #include "pcclient/url_encode.h"
 

@@ -111,13 +111,7 @@ void PcClient::replace_book_list(std::vector<pcbooks::PcBook> books, const std::
   list_saver_.save(data_folder() / kBookListRevFile, [&] { return rev; }).ignore();
 }
 
-bool PcClient::claim_rediscovery() {
-  const auto now = config_.clocks.monotonic();
-  std::lock_guard lock(rediscovery_mutex_);
-  if (last_rediscovery_ && now - *last_rediscovery_ < kRediscoveryGap) return false;
-  last_rediscovery_ = now;
-  return true;
-}
+bool PcClient::claim_rediscovery() { return rediscovery_gate_.claim(config_.clocks.monotonic()); }
 
 bool PcClient::move_parent(const Parent& seen, const std::string& ip, std::uint16_t port) {
   {
@@ -277,22 +271,11 @@ void PcClient::clear_download() {
   status_.dl_total = 0;
 }
 
-bool PcClient::claim_push(const std::string& pc_id) {
-  const auto now = config_.clocks.monotonic();
-  std::lock_guard lock(pushes_mutex_);
-  auto last = last_pushes_.find(pc_id);
-  if (last != last_pushes_.end() && now - last->second < kPushGap) return false;
-  last_pushes_.insert_or_assign(pc_id, now);
-  return true;
-}
+bool PcClient::claim_push(const std::string& pc_id) { return push_gate_.claim(config_.clocks.monotonic(), pc_id); }
 
 bool PcClient::claim_list_refresh() {
-  const auto now = config_.clocks.monotonic();
-  std::lock_guard lock(refresh_mutex_);
-  const bool empty = book_list_empty();
-  if (!empty && last_refresh_ && now - *last_refresh_ <= kListRefreshGap) return false;
-  last_refresh_ = now;
-  return true;
+  // An empty list is always refreshed.
+  return refresh_gate_.claim(config_.clocks.monotonic(), {}, [this] { return book_list_empty(); });
 }
 
 bool PcClient::start_thread(std::string name, std::function<void()> body) {

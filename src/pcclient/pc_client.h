@@ -15,15 +15,15 @@
 // write or a sleep:
 //   worker_mutex_  the download thread's flag and the book it is on; the
 //                  queue and cancel-slot locks are taken under it
-//   refresh_mutex_ the last list refresh of the places sync; the list lock
+//   refresh_gate_  the last list refresh of the places sync; the list lock
 //                  is taken under it
 //   link_mutex_    the link: my_id, the joined PC, auto
 //   list_mutex_    the PC's book list
 //   status_mutex_  the status record (msg, online, dl..., rev)
 //   queue_mutex_   the download queue
 //   cancel_mutex_  the cancel slot
-//   rediscovery_mutex_  the time of the last re-discovery try
-//   pushes_mutex_  the time of the last place push of each PC book
+//   rediscovery_gate_  the time of the last re-discovery try
+//   push_gate_     the time of the last place push of each PC book
 // The last seven share one rank: no two are ever held at once. A caller
 // holding the LibraryState lock may call joined(), pc_book_list() and
 // claim_push(). The savers' locks (one for pc.json, one for pc-queue.json,
@@ -57,6 +57,7 @@
 #include "pcclient/client_threads.h"
 #include "pcclient/downloaded_books.h"
 #include "pcclient/pc_state.h"
+#include "pcclient/rate_gate.h"
 #include "pcclient/serial_saver.h"
 
 namespace tavro::pcclient {
@@ -197,8 +198,7 @@ class PcClient {
   bool worker_running_ = false;  // guarded by worker_mutex_
   std::string worker_book_;      // guarded by worker_mutex_; empty between books
 
-  base::RankedMutex refresh_mutex_{base::kRefreshClockRank, "refresh clock"};
-  std::optional<std::chrono::steady_clock::time_point> last_refresh_;  // guarded by refresh_mutex_
+  RateGate refresh_gate_{base::kRefreshClockRank, "refresh clock", kListRefreshGap, RateGate::Edge::kOpenPastGap};
 
   mutable base::RankedMutex link_mutex_{base::kPcLinkRank, "PC link"};
   Cfg link_;  // guarded by link_mutex_
@@ -215,11 +215,8 @@ class PcClient {
   mutable base::RankedMutex cancel_mutex_{base::kCancelSlotRank, "cancel slot"};
   std::string cancel_;  // guarded by cancel_mutex_
 
-  base::RankedMutex rediscovery_mutex_{base::kRediscoveryRank, "re-discovery"};
-  std::optional<std::chrono::steady_clock::time_point> last_rediscovery_;  // guarded by rediscovery_mutex_
-
-  base::RankedMutex pushes_mutex_{base::kPendingPlacesRank, "pending places"};
-  std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> last_pushes_;  // guarded by pushes_mutex_
+  RateGate rediscovery_gate_{base::kRediscoveryRank, "re-discovery", kRediscoveryGap, RateGate::Edge::kOpenAtGap};
+  RateGate push_gate_{base::kPendingPlacesRank, "pending places", kPushGap, RateGate::Edge::kOpenAtGap};
 
   base::RankedMutex fetch_mutex_{base::kPcListFetchRank, "PC list fetch"};
 

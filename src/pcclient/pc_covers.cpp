@@ -7,7 +7,7 @@
 #include "base/fnv1a.h"
 #include "pcclient/answer_caps.h"
 #include "pcclient/download_folder.h"
-#include "pcclient/http_get.h"
+#include "pcclient/pc_http.h"
 #include "pcclient/pc_client.h"
 #include "pcclient/url_encode.h"
 

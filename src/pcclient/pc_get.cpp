@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pcclient/discovery.h"
-#include "pcclient/http_get.h"
+#include "pcclient/pc_http.h"
 #include "pcclient/pc_client.h"
 #include "pcclient/url_encode.h"
 

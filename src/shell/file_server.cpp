@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/path_form.h"
+#include "guard/guarded_thread.h"
 #include "shell/asset_request.h"
 #include "shell/byte_range.h"
 #include "guard/panic.h"
@@ -166,8 +167,7 @@ Result<std::unique_ptr<FileServer>> FileServer::start() {
   std::promise<Status> started;
   auto started_future = started.get_future();
   std::uint16_t* port = &server->port_;
-  std::thread([impl, port, &started] {
-    guard::set_thread_name("file-server");
+  guard::start_guarded_thread("file-server", [impl, port, &started] {
     g_main_context_push_thread_default(impl->context);
     impl->server = soup_server_new(nullptr, nullptr);
     soup_server_add_handler(impl->server, nullptr, handle_request, impl, nullptr);

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "guard/guarded_thread.h"
+
 namespace tavro::shell {
 namespace {
 
@@ -51,7 +53,7 @@ void reap_inherited_children() {
   }
   ::closedir(proc);
   for (pid_t child : children) {
-    std::thread([child] {
+    guard::start_guarded_thread("reaper", [child] {
       int status = 0;
       while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
       }

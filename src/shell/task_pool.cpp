@@ -4,15 +4,13 @@
 #include <thread>
 
 #include "base/no_destructor.h"
+#include "guard/guarded_thread.h"
 
 namespace tavro::shell {
 
 TaskPool::TaskPool(std::string name, std::size_t threads) : name_(std::move(name)) {
   for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) {
-    std::thread([this, i] {
-      guard::set_thread_name(name_ + "-" + std::to_string(i));
-      work();
-    }).detach();
+    guard::start_guarded_thread(name_ + "-" + std::to_string(i), [this] { work(); }).detach();
   }
 }
 

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "updater/executable_install.h"
-#include "updater/http_get.h"
+#include "updater/curl_fetch.h"
 #include "updater/minisign.h"
 
 namespace tavro::updater {

@@ -39,16 +39,18 @@ TEST(PcCommands, TableRows) {
     std::size_t args;
     Runs runs;
     bool needs_state;
+    bool needs_pc;
   };
-  // Every pc_* command of the bridge.
+  // Every pc_* command of the bridge. pc_download alone answers without a
+  // client ("Join a PC first ...").
   const Row rows[] = {
-      {"pc_state", 0, Runs::kNow, false},    {"pc_auto", 1, Runs::kNow, false},
-      {"pc_forget", 0, Runs::kNow, false},   {"pc_download", 1, Runs::kNow, false},
-      {"pc_cancel", 1, Runs::kNow, false},   {"pc_find", 0, Runs::kNetTask, false},
-      {"pc_join", 3, Runs::kNetTask, false},    {"pc_books", 1, Runs::kNetTask, false},
-      {"pc_cover", 1, Runs::kNetTask, false},   {"pc_remove", 1, Runs::kTask, false},
-      {"pc_sync", 0, Runs::kNetTask, true},     {"pc_tv", 3, Runs::kNetTask, true},
-      {"pc_tv_state", 0, Runs::kNetTask, false},
+      {"pc_state", 0, Runs::kNow, false, true},      {"pc_auto", 1, Runs::kNow, false, true},
+      {"pc_forget", 0, Runs::kNow, false, true},     {"pc_download", 1, Runs::kNow, false, false},
+      {"pc_cancel", 1, Runs::kNow, false, true},     {"pc_find", 0, Runs::kNetTask, false, true},
+      {"pc_join", 3, Runs::kNetTask, false, true},   {"pc_books", 1, Runs::kNetTask, false, true},
+      {"pc_cover", 1, Runs::kNetTask, false, true},  {"pc_remove", 1, Runs::kTask, false, true},
+      {"pc_sync", 0, Runs::kNetTask, true, true},    {"pc_tv", 3, Runs::kNetTask, true, true},
+      {"pc_tv_state", 0, Runs::kNetTask, false, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -56,6 +58,7 @@ TEST(PcCommands, TableRows) {
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->args.size(), row.args);
     EXPECT_EQ(c->needs_state, row.needs_state);
+    EXPECT_EQ(c->needs_pc, row.needs_pc);
     EXPECT_EQ(c->runs, row.runs);
   }
 }
@@ -105,11 +108,11 @@ TEST(PcCommands, StateAutoAndForget) {
 TEST(PcCommands, WithoutAClientTheyPanic) {
   LibraryFixture f;
   ASSERT_EQ(pcclient::running_client(), nullptr);
-  for (const char* name : {"pc_state", "pc_auto", "pc_forget"}) {
+  for (const char* name : {"pc_state", "pc_auto", "pc_forget", "pc_cancel"}) {
     SCOPED_TRACE(name);
     auto answer = std::make_shared<Answer>();
     try {
-      dispatch_command(f.env(), name, R"({"on":true})", shell::Reply(std::make_unique<AnswerSink>(answer)));
+      dispatch_command(f.env(), name, R"({"on":true,"id":"b7"})", shell::Reply(std::make_unique<AnswerSink>(answer)));
       ADD_FAILURE() << "no panic";
     } catch (const guard::Panic& p) {
       EXPECT_STREQ(p.what(), "pcbooks not started");

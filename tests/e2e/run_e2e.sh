@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the end-to-end suite: inside a network namespace that has only loopback
 # (when this machine allows one), under a private session bus and a virtual
-# display.   run_e2e.sh <program> <artifacts folder> [suite script, default harness.py]
+# display.   run_e2e.sh <program> <artifacts folder> [suite script, default shell_ui.py]
 # With TAVRO_E2E_HOME set (e.g. /home/alex) the home folder is that path, made
 # on an empty file system mounted over its parent in a mount namespace of the
 # run's own, so pictures show a person's folder and not a temporary one.
@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
 artifacts=$2
-suite=${3:-harness.py}
+suite=${3:-shell_ui.py}
 mkdir -p "$artifacts"
 
 home=${TAVRO_E2E_HOME:-}

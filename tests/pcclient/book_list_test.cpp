@@ -2,11 +2,14 @@
 // request, which replies are taken (whole or not at all), what is stored,
 // the `here` marks, and fetches that overlap.
 
+#include <atomic>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "client_fixture.h"
+#include "fixtures/thread_blocked.h"
+#include "fixtures/wait.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/answer_caps.h"
 #include "pcclient/book_list.h"
@@ -292,8 +295,16 @@ TEST(BookList, OverlappingFetchesTakeTurns) {
 
   std::thread first([&] { refresh_pc_books(*f.client, true); });
   ASSERT_TRUE(pc.wait_for_requests("/child/books", 1));
-  std::thread second([&] { refresh_pc_books(*f.client, true); });
-  std::this_thread::sleep_for(150ms);
+  std::atomic<pid_t> second_id{0};
+  std::thread second([&] {
+    second_id = fixtures::current_thread_id();
+    refresh_pc_books(*f.client, true);
+  });
+  // The second fetch either sleeps on the fetch lock or, were there none,
+  // sends its request while the first one stalls.
+  fixtures::wait_until([&] {
+    return pc.requests_for("/child/books").size() > 1 || (second_id != 0 && fixtures::waits_on_lock(second_id));
+  });
   // The second fetch waits for the first to be stored.
   EXPECT_EQ(pc.requests_for("/child/books").size(), 1u);
   pc.release();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "client_fixture.h"
+#include "fixtures/wait.h"
 #include "guard/panic.h"
 #include "pcclient/client_threads.h"
 
@@ -48,12 +49,47 @@ TEST(ClientThreads, StopCutsWaitsShortAndJoins) {
   EXPECT_EQ(finished, 21);
 }
 
+// Set by a thread when it has passed its end: the thread's own objects are
+// destroyed as it exits, after its body returned.
+struct ExitMark {
+  std::atomic<int>* exited = nullptr;
+  ~ExitMark() {
+    if (exited != nullptr) ++*exited;
+  }
+};
+
 TEST(ClientThreads, ClientStopsItsThreadsWhenItGoes) {
-  testing::ClientFixture f;
-  auto client = f.open();
-  client->stop();
-  client->stop();  // a second stop does nothing
-  SUCCEED();
+  struct Row {
+    const char* how;
+    bool drop;  // the client goes (its last owner lets go) instead of stop()
+  };
+  for (const Row row : {Row{"stop", false}, Row{"drop", true}}) {
+    SCOPED_TRACE(row.how);
+    testing::ClientFixture f;
+    auto client = f.open();
+    std::atomic<int> started{0};
+    std::atomic<int> exited{0};
+    constexpr int kThreads = 3;
+    for (int i = 0; i < kThreads; ++i) {
+      ASSERT_TRUE(client->start_thread("waiter", [&, c = client.get()] {
+        thread_local ExitMark mark;
+        mark.exited = &exited;
+        ++started;
+        c->sleep_unless_stopped(std::chrono::minutes(10));
+      }));
+    }
+    fixtures::wait_until([&] { return started == kThreads; });
+    EXPECT_EQ(exited, 0);
+    if (row.drop) {
+      client.reset();
+    } else {
+      client->stop();
+      EXPECT_TRUE(client->stopping());
+      EXPECT_FALSE(client->start_thread("late", [] {}));
+      client->stop();  // a second stop does nothing
+    }
+    EXPECT_EQ(exited, kThreads) << "every thread had ended when the client let go";
+  }
 }
 
 }  // namespace

@@ -33,14 +33,6 @@ ClientConfig probing(std::vector<const FakePc*> pcs) {
   return c;
 }
 
-// Waits until `pc` has had `n` probes and then a little longer, so a late
-// extra probe would show.
-std::size_t settled_probes(const FakePc& pc, std::size_t n) {
-  pc.wait_for_probes(n, 2s);
-  std::this_thread::sleep_for(50ms);
-  return pc.probes();
-}
-
 TEST(Discovery, ReadingAnswers) {
   struct Row {
     std::string datagram;
@@ -93,8 +85,8 @@ TEST(Discovery, OneEntryPerSenderInOrderOfFirstAnswers) {
   ASSERT_TRUE(found.ok()) << found.error().message;
   EXPECT_EQ(*found, (std::vector<PcFound>{{"127.0.0.3", second_probed.http_port(), "Office"},
                                           {"127.0.0.2", first_probed.http_port(), "Den"}}));
-  EXPECT_EQ(settled_probes(first_probed, 3), 3u);
-  EXPECT_EQ(settled_probes(second_probed, 3), 3u);
+  EXPECT_EQ(first_probed.settled_probes(), 3u);
+  EXPECT_EQ(second_probed.settled_probes(), 3u);
 }
 
 TEST(Discovery, OversizedDatagramsAreDropped) {
@@ -194,7 +186,7 @@ TEST(Discovery, WavesFollowTheClock) {
     };
     ASSERT_TRUE(find_pcs(c).ok());
     EXPECT_EQ(*next, row.readings.size());  // one reading per pass, none after the last
-    EXPECT_EQ(settled_probes(pc, row.waves), row.waves);
+    EXPECT_EQ(pc.settled_probes(), row.waves);
   }
 }
 
@@ -212,7 +204,7 @@ TEST(Discovery, NoAnswerTakesTheWholeCollection) {
   EXPECT_TRUE(found->empty());
   EXPECT_GE(took, 300ms);
   EXPECT_LT(took, 2s);
-  EXPECT_EQ(settled_probes(quiet, 1), 1u);  // 300 ms: the first wave only
+  EXPECT_EQ(quiet.settled_probes(), 1u);  // 300 ms: the first wave only
 }
 
 TEST(Discovery, SubnetBroadcast) {

@@ -5,6 +5,8 @@
 // download thread.
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -56,10 +58,12 @@ FakeAnswer stalled_hello(std::size_t sent) {
 struct DownloadFixture : JoinedFixture {
   // Receives wait long, so a slow machine fails no transfer; a test that
   // needs a stalled transfer to fail asks for `short_reads` (500 ms).
-  explicit DownloadFixture(FakePc& pc, bool short_reads = false)
-      : JoinedFixture(pc, {}, false, [short_reads](ClientConfig& c) {
+  // `adjust` changes the config last.
+  explicit DownloadFixture(FakePc& pc, bool short_reads = false, const std::function<void(ClientConfig&)>& adjust = {})
+      : JoinedFixture(pc, {}, false, [short_reads, &adjust](ClientConfig& c) {
           c.timeouts.request_read = c.timeouts.cover_read = std::chrono::seconds(20);
           if (!short_reads) c.timeouts.file_read = std::chrono::seconds(20);
+          if (adjust) adjust(c);
         }) {
     refresh_pc_books(*client, true);
   }
@@ -368,15 +372,19 @@ TEST(Download, OneThreadAtATime) {
   FakePc pc;
   offer_book(pc, R"(,{"id":"b2","files":[{"rel":"x.mp3","size":5}]})");
   pc.set_file("b2", 0, "hello");
-  DownloadFixture f(pc);
+  // Every thread the client starts passes here; only enqueue_download
+  // starts one while the callers run.
+  auto started = std::make_shared<std::atomic<int>>(0);
+  DownloadFixture f(pc, false, [started](ClientConfig& c) { c.before_thread_start = [started] { ++*started; }; });
   pc.push_answer("/child/bookfile", stalled_hello(1));
+  const int before = *started;
   std::vector<std::thread> callers;
   for (int i = 0; i < 4; ++i) {
     callers.emplace_back([&, i] { f.client->enqueue_download(i % 2 ? "b1" : "b2"); });
   }
   for (std::thread& t : callers) t.join();
+  EXPECT_EQ(*started - before, 1) << "one download thread for four calls";
   ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(pc.requests_for("/child/bookfile").size(), 1u);
   pc.release();
   f.wait_idle();

@@ -7,7 +7,7 @@
 #include "json/reader.h"
 #include "pcclient/answer_caps.h"
 #include "pcclient/client_files.h"
-#include "pcclient/http_get.h"
+#include "pcclient/pc_http.h"
 #include "pcclient/io_error.h"
 #include "pcclient/join_pc.h"
 

@@ -10,7 +10,7 @@
 
 #include "client_fixture.h"
 #include "pcclient/client_files.h"
-#include "pcclient/http_get.h"
+#include "pcclient/pc_http.h"
 #include "pcclient/io_error.h"
 #include "pcclient/pc_get.h"
 

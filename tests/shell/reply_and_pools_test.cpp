@@ -5,7 +5,11 @@
 #include <condition_variable>
 #include <mutex>
 #include <source_location>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
+#include "guard/guarded_thread.h"
 #include "guard/panic.h"
 #include "shell/reply.h"
 #include "shell/task_pool.h"
@@ -126,6 +130,21 @@ TEST(Guard, ReportsWhatFailedAndWhere) {
   catcher.seen.clear();
   EXPECT_TRUE(guard::run_guarded([] {}));
   EXPECT_TRUE(catcher.seen.empty());
+}
+
+// A thread started the one way is named and guarded: what it throws is
+// reported under its name and ends that thread alone.
+TEST(Guard, StartedThreadsAreNamedAndGuarded) {
+  PanicCatcher catcher;
+  std::thread failing = guard::start_guarded_thread("guarded-probe", [] { throw std::runtime_error("lost"); });
+  failing.join();
+  ASSERT_EQ(catcher.seen.size(), 1u);
+  EXPECT_EQ(catcher.seen[0].thread, "guarded-probe");
+  EXPECT_EQ(catcher.seen[0].message, "lost");
+  std::string name;
+  guard::start_guarded_thread("named-probe", [&] { name = guard::thread_name(); }).join();
+  EXPECT_EQ(name, "named-probe");
+  EXPECT_EQ(catcher.seen.size(), 1u);
 }
 
 TEST(Pools, FailingTaskIsReportedAndPoolGoesOn) {

@@ -9,7 +9,7 @@
 #include "fixtures/minisign_tool.h"
 #include "fixtures/temp_folder.h"
 #include "updater/executable_install.h"
-#include "updater/http_get.h"
+#include "updater/curl_fetch.h"
 #include "updater/updater.h"
 
 namespace tavro::updater {

@@ -1,4 +1,4 @@
-#include "pcclient/http_get.h"
+#include "pcclient/pc_http.h"
 
 #include <fcntl.h>
 #include <poll.h>

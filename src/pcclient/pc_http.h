@@ -1,6 +1,6 @@
-// http_get: the client's one HTTP exchange with the PC. One GET over a
-// fresh TCP connection to a numeric address (no name lookup, no TLS, no
-// keep-alive, no redirects), sent byte for byte as
+// pc_http: the client's HTTP/1.0 exchange with the PC (http_get).
+// One GET over a fresh TCP connection to a numeric address (no name lookup,
+// no TLS, no keep-alive, no redirects), sent byte for byte as
 //   "GET <target> HTTP/1.0\r\nHost: <ip>\r\n[Range: bytes=<start>-\r\n]\r\n".
 // Of the reply only the status number is read: the second word of the
 // status line ("ICY 206" gives 206; no number gives 0). Headers are read

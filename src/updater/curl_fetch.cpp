@@ -1,4 +1,4 @@
-#include "updater/http_get.h"
+#include "updater/curl_fetch.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>

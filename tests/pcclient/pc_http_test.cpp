@@ -1,6 +1,6 @@
-// The HTTP/1.0 client against the fake PC: the bytes it sends, how it takes
-// status lines and heads apart, the caps on what it reads, its addresses
-// and time-outs; and url_encode and io_error_text.
+// The PC's HTTP/1.0 client (pc_http) against the fake PC: the bytes it sends,
+// how it takes status lines and heads apart, the caps on what it reads, its
+// addresses and time-outs; and url_encode and io_error_text.
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/fake_pc.h"
-#include "pcclient/http_get.h"
+#include "pcclient/pc_http.h"
 #include "pcclient/io_error.h"
 #include "pcclient/url_encode.h"
 

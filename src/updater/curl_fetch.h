@@ -1,4 +1,5 @@
-// One HTTP GET through libcurl, for the updater's manifest and package.
+// curl_fetch: one HTTP GET through libcurl (http_get), for the updater's
+// manifest and package.
 //
 // A host under .invalid (the placeholder of a build without an update
 // server) is refused without a lookup.
