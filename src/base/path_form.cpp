@@ -1,5 +1,7 @@
 #include "base/path_form.h"
 
+#include "base/utf8.h"
+
 #include <cstddef>
 
 namespace tavro {
@@ -8,37 +10,6 @@ namespace {
 // The three bytes of U+FFFD, which marks an escaped byte.
 constexpr std::string_view kMark = "\xEF\xBF\xBD";
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// The length of the well-formed UTF-8 character at `pos`, or 0 when the byte
-// there does not begin one (the rules of Unicode's Table 3-7: no overlong
-// forms, no surrogates, nothing above U+10FFFF).
-std::size_t char_length(std::string_view s, std::size_t pos) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
-  const unsigned char lead = at(0);
-  if (lead < 0x80) return 1;
-  std::size_t len = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (pos + len > s.size() || at(1) < low || at(1) > high) return 0;
-  for (std::size_t i = 2; i < len; ++i) {
-    if (!is_continuation(at(i))) return 0;
-  }
-  return len;
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -58,7 +29,7 @@ std::string path_form(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t len = char_length(bytes, i);
+    const std::size_t len = utf8_char_length(bytes, i);
     if (len == 0) {
       append_escaped(out, static_cast<unsigned char>(bytes[i]));
       ++i;

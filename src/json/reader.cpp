@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/utf8.h"
 #include "json/writer.h"
 
 // g++ 12 at -O2 reports moves of a freshly built std::variant as possibly
@@ -52,35 +53,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-// The length of the well-formed UTF-8 sequence that starts at `i`, which
-// holds a byte above ASCII; 0 when there is none (the ranges of the second
-// byte shut out overlong forms, surrogates and code points above U+10FFFF).
-std::size_t utf8_sequence(std::string_view t, std::size_t i) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(t[k]); };
-  const unsigned char b = at(i);
-  std::size_t len = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + len > t.size()) return 0;
-  if (at(i + 1) < lo || at(i + 1) > hi) return 0;
-  for (std::size_t k = 2; k < len; ++k) {
-    if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
-  }
-  return len;
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -259,7 +231,7 @@ bool Reader::skip_plain() {
   for (;;) {
     while (pos_ < n && !kStop.stop[static_cast<unsigned char>(text_[pos_])]) ++pos_;
     if (pos_ >= n || static_cast<unsigned char>(text_[pos_]) < 0x80) return true;
-    const std::size_t len = utf8_sequence(text_, pos_);
+    const std::size_t len = utf8_char_length(text_, pos_);
     if (len == 0) {
       ++pos_;
       return fail("invalid unicode code point");

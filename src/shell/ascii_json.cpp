@@ -1,5 +1,7 @@
 #include "shell/ascii_json.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -13,27 +15,9 @@ constexpr char32_t kReplacement = 0xFFFD;
 // begin a valid sequence (overlong, surrogate, beyond U+10FFFF, cut short)
 // is one U+FFFD.
 std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return {kReplacement, 1};
-  }
-  if (s.size() - pos < length) return {kReplacement, 1};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {kReplacement, 1};
-    cp = (cp << 6) | (byte(i) & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {kReplacement, 1};
-  return {cp, length};
+  const std::size_t length = utf8_char_length(s, pos);
+  if (length == 0) return {kReplacement, 1};
+  return {utf8_code_point(s, pos, length), length};
 }
 
 void append_escape(std::string& out, char32_t unit) {

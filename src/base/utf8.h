@@ -1,0 +1,20 @@
+// One reading of UTF-8 for the whole program: the strict JSON reader, the
+// record form of file names and the bridge's ASCII escaping all decide by it
+// what a well-formed character is (Unicode's Table 3-7: no overlong forms, no
+// surrogates, nothing above U+10FFFF), so they can never disagree on a text.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tavro {
+
+// The length in bytes of the well-formed character that starts at `pos`
+// (1 for ASCII), or 0 when the bytes there begin none.
+std::size_t utf8_char_length(std::string_view s, std::size_t pos);
+
+// The code point of the well-formed character of `length` bytes at `pos`, as
+// `utf8_char_length` measured it.
+char32_t utf8_code_point(std::string_view s, std::size_t pos, std::size_t length);
+
+}  // namespace tavro
