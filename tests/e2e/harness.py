@@ -200,10 +200,18 @@ def element(session, selector):
 
 def after_frames(session):
     """Returns once two animation frames have passed: what the page last drew
-    is laid out and on screen. Content far from the window (content-visibility)
-    counts as hidden until then, so WebDriver would refuse a click on it."""
-    session.run_async("const done = arguments[0];"
-                      "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+    is laid out and on screen, so WebDriver would not refuse a click on it.
+    WebKitWebDriver now and then answers a frame wait with "Could not parse
+    script result" while the page redraws; waiting for frames again is
+    harmless, so that answer is tried again, a few times."""
+    for attempt in range(3):
+        try:
+            session.run_async("const done = arguments[0];"
+                              "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));")
+            return
+        except RuntimeError as e:
+            if "Could not parse script result" not in str(e) or attempt == 2:
+                raise
 
 
 def click(session, selector):
