@@ -88,7 +88,7 @@ Outcome pc_download_command(const CommandEnv& env, const Args& args) {
 }
 
 Outcome pc_cancel_command(const CommandEnv& env, const Args& args) {
-  client_of(env).cancel_download(args.text(0));
+  client_of(env).downloads().cancel(args.text(0));
   return Outcome::null();
 }
 

@@ -149,7 +149,7 @@ std::vector<pcbooks::PcBook> refresh_pc_books(PcClient& client, bool refresh) {
   std::vector<pcbooks::PcBook> books = client.pc_book_list();
   const std::vector<DownloadedBook> downloaded = client.list_downloaded();
   const std::string downloading = client.downloading();
-  const std::vector<std::string> queue = client.download_queue();
+  const std::vector<std::string> queue = client.downloads().ids();
   mark_here(books, downloaded, downloading, queue);
   return books;
 }

@@ -1,13 +1,139 @@
 #include "pcclient/download_queue.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <source_location>
 #include <system_error>
 
+#include "guard/panic.h"
+#include "json/writer.h"
 #include "pcclient/io_error.h"
 #include "pcclient/pc_client.h"
 
 namespace tavro::pcclient {
 namespace fs = std::filesystem;
+
+DownloadQueue::DownloadQueue(std::filesystem::path file) : file_(std::move(file)) {}
+
+void DownloadQueue::add(const std::vector<std::string>& ids) {
+  if (ids.empty()) return;  // nothing queued, nothing saved
+  {
+    std::lock_guard lock(queue_mutex_);
+    for (const std::string& id : ids) {
+      if (std::find(queue_.begin(), queue_.end(), id) == queue_.end()) queue_.push_back(id);
+    }
+  }
+  save();
+}
+
+void DownloadQueue::save() {
+  saver_.save(file_, [this] { return json::write_string_array(ids()); }).ignore();  // a failure is on standard error
+}
+
+std::vector<std::string> DownloadQueue::ids() const {
+  std::lock_guard lock(queue_mutex_);
+  return queue_;
+}
+
+void DownloadQueue::drop(const std::string& id) {
+  {
+    std::lock_guard lock(queue_mutex_);
+    std::erase(queue_, id);
+  }
+  save();
+}
+
+void DownloadQueue::clear() {
+  {
+    std::lock_guard lock(queue_mutex_);
+    queue_.clear();
+  }
+  save();
+}
+
+void DownloadQueue::cancel(const std::string& id) {
+  drop(id);
+  // The thread notes its book and empties the slot in one step under the
+  // worker lock, so a stop for the book it is on is never lost to that
+  // step, nor aimed at the next book.
+  std::lock_guard lock(worker_mutex_);
+  if (worker_running_ && worker_book_ == id) {
+    std::lock_guard cancel(cancel_mutex_);
+    cancel_ = id;
+  }
+}
+
+void DownloadQueue::cancel_any() {
+  std::lock_guard lock(cancel_mutex_);
+  cancel_ = "*";
+}
+
+std::string DownloadQueue::cancel_slot() const {
+  std::lock_guard lock(cancel_mutex_);
+  return cancel_;
+}
+
+void DownloadQueue::start_worker(const std::function<bool()>& start) {
+  std::lock_guard lock(worker_mutex_);
+  if (worker_running_) return;
+  worker_running_ = true;
+  bool started = false;
+  try {
+    started = start();
+  } catch (...) {
+    guard::report_current_exception(std::source_location::current());
+  }
+  // Not started: the queue waits for the next enqueue or resume.
+  if (!started) worker_running_ = false;
+}
+
+bool DownloadQueue::worker_running() const {
+  std::lock_guard lock(worker_mutex_);
+  return worker_running_;
+}
+
+bool DownloadQueue::wait_until_off(const std::string& id, std::chrono::milliseconds limit) {
+  std::unique_lock lock(worker_mutex_);
+  return worker_changed_.wait_for(lock, limit, [&] { return worker_book_ != id; });
+}
+
+std::optional<std::string> DownloadQueue::take_next_book() {
+  std::optional<std::string> head;
+  {
+    std::lock_guard lock(worker_mutex_);
+    {
+      std::lock_guard queue(queue_mutex_);
+      if (!queue_.empty()) head = queue_.front();
+    }
+    if (head) {
+      worker_book_ = *head;
+      std::lock_guard cancel(cancel_mutex_);
+      cancel_.clear();
+    } else {
+      worker_book_.clear();
+      worker_running_ = false;
+    }
+  }
+  worker_changed_.notify_all();
+  return head;
+}
+
+void DownloadQueue::leave_book() {
+  {
+    std::lock_guard lock(worker_mutex_);
+    worker_book_.clear();
+  }
+  worker_changed_.notify_all();
+}
+
+void DownloadQueue::worker_ended() {
+  {
+    std::lock_guard lock(worker_mutex_);
+    worker_book_.clear();
+    worker_running_ = false;
+  }
+  worker_changed_.notify_all();
+}
 
 Status request_download(PcClient* client, const std::string& id) {
   if (!client || !client->joined()) return Status::Fail(kJoinFirst);
@@ -16,7 +142,7 @@ Status request_download(PcClient* client, const std::string& id) {
 }
 
 void resume_downloads(PcClient* client) {
-  if (!client || !client->joined() || client->download_queue().empty()) return;
+  if (!client || !client->joined() || client->downloads().ids().empty()) return;
   client->start_download_worker();
 }
 
@@ -26,10 +152,10 @@ std::chrono::milliseconds remove_wait(const PcClient& client) {
 }
 
 Status remove_download(PcClient& client, const std::string& id) {
-  client.cancel_download(id);
+  client.downloads().cancel(id);
   // The thread obeys the stop before its next chunk; a read under way ends
   // within its time-out. Past the wait the folder goes all the same.
-  client.wait_until_off(id, remove_wait(client));
+  client.downloads().wait_until_off(id, remove_wait(client));
   const fs::path folder = client.book_folder(id);
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(folder, ec);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "pcclient/book_list.h"
 #include "pcclient/book_folder_save.h"
 #include "pcclient/download_folder.h"
+#include "pcclient/download_queue.h"
 #include "pcclient/pc_http.h"
 #include "pcclient/io_error.h"
 #include "pcclient/pc_client.h"
@@ -45,18 +47,20 @@ struct Outcome {
 
 Outcome failed(Ending ending, std::string error) { return {ending, std::move(error)}; }
 
-// Clears the thread's flag when the body leaves by any way but the one that
-// cleared it already (the queue found empty).
+// Clears the thread's flag (through `clear`) when the body leaves by any way
+// but the one that cleared it already (the queue found empty).
 class FlagGuard {
  public:
-  explicit FlagGuard(PcClient& client) : client_(client) {}
+  explicit FlagGuard(std::function<void()> clear) : clear_(std::move(clear)) {}
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
   ~FlagGuard() {
-    if (armed_) client_.worker_ended();
+    if (armed_) clear_();
   }
   void disarm() { armed_ = false; }
 
  private:
-  PcClient& client_;
+  std::function<void()> clear_;
   bool armed_ = true;
 };
 
@@ -107,7 +111,7 @@ class BookDownload {
   // stopping.
   std::optional<Outcome> stop_asked() const {
     if (client_.stopping()) return failed(Ending::kClientStopping, kDownloadStopped);
-    if (!client_.cancel_slot().empty()) return failed(Ending::kStopped, kDownloadStopped);
+    if (!client_.downloads().cancel_slot().empty()) return failed(Ending::kStopped, kDownloadStopped);
     return std::nullopt;
   }
 
@@ -241,27 +245,28 @@ std::string short_file_text(std::string_view rel) {
 }
 
 void download_worker(PcClient& client) {
-  FlagGuard flag(client);
+  DownloadQueue& queue = client.downloads();
+  FlagGuard flag([&queue] { queue.worker_ended(); });
   for (;;) {
-    const std::optional<std::string> id = client.take_next_book();
+    const std::optional<std::string> id = queue.take_next_book();
     if (!id) {
       flag.disarm();  // cleared with the last look at the queue
       return;
     }
     if (client.config().on_book_taken) client.config().on_book_taken(*id);
     const Outcome outcome = download_book(client, *id);
-    client.leave_book();
+    queue.leave_book();
     client.clear_download();
     if (outcome.ending == Ending::kClientStopping) return;
     if (leaves_book_queued(outcome.ending)) {
-      const std::uint64_t waiting = client.download_queue().size();
+      const std::uint64_t waiting = queue.ids().size();
       const Cfg cfg = client.current_cfg();
       client.set_pc_msg(waiting_text(cfg.parent ? cfg.parent->name : "the PC", waiting));
-      client.save_queue();
+      queue.save();
       client.bump_pc_rev();
       return;
     }
-    if (outcome.ending != Ending::kStopped) client.drop_from_queue(*id);
+    if (outcome.ending != Ending::kStopped) queue.drop(*id);
     if (outcome.ending != Ending::kDone) client.set_pc_msg(outcome.error);
     client.bump_pc_rev();
   }

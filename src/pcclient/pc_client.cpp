@@ -1,9 +1,5 @@
 #include "pcclient/pc_client.h"
 
-#include <algorithm>
-
-#include "guard/panic.h"
-#include "json/writer.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/client_files.h"
 #include "pcclient/device_name.h"
@@ -14,7 +10,8 @@
 namespace tavro::pcclient {
 
 PcClient::PcClient(ClientConfig config, Cfg link, std::vector<pcbooks::PcBook> books)
-    : config_(std::move(config)), link_(std::move(link)), books_(std::move(books)) {}
+    : config_(std::move(config)), downloads_(config_.data_folder / kQueueFile), link_(std::move(link)),
+      books_(std::move(books)) {}
 
 PcClient::~PcClient() { stop(); }
 
@@ -59,10 +56,7 @@ PcState PcClient::pc_state() const {
   state.joined = link.parent.has_value();
   state.pc = link.parent ? link.parent->name : std::string();
   state.is_auto = link.is_auto;
-  {
-    std::lock_guard lock(queue_mutex_);
-    state.queue = queue_;
-  }
+  state.queue = downloads_.ids();
   {
     std::lock_guard lock(list_mutex_);
     state.books = books_.size();
@@ -129,35 +123,8 @@ Status PcClient::save_cover(const std::filesystem::path& file, std::string bytes
 }
 
 void PcClient::enqueue_download(const std::string& id) {
-  restore_queue({id});
+  downloads_.add({id});
   start_download_worker();
-}
-
-void PcClient::restore_queue(const std::vector<std::string>& ids) {
-  if (ids.empty()) return;  // nothing queued, nothing saved
-  {
-    std::lock_guard lock(queue_mutex_);
-    for (const std::string& id : ids) {
-      if (std::find(queue_.begin(), queue_.end(), id) == queue_.end()) queue_.push_back(id);
-    }
-  }
-  save_queue();
-}
-
-void PcClient::save_queue() {
-  queue_saver_.save(data_folder() / kQueueFile, [this] {
-    std::vector<std::string> ids;
-    {
-      std::lock_guard lock(queue_mutex_);
-      ids = queue_;
-    }
-    return json::write_string_array(ids);
-  }).ignore();  // a failure is on standard error
-}
-
-std::vector<std::string> PcClient::download_queue() const {
-  std::lock_guard lock(queue_mutex_);
-  return queue_;
 }
 
 std::string PcClient::downloading() const {
@@ -165,91 +132,8 @@ std::string PcClient::downloading() const {
   return status_.dl;
 }
 
-std::string PcClient::cancel_slot() const {
-  std::lock_guard lock(cancel_mutex_);
-  return cancel_;
-}
-
-void PcClient::drop_from_queue(const std::string& id) {
-  {
-    std::lock_guard lock(queue_mutex_);
-    std::erase(queue_, id);
-  }
-  save_queue();
-}
-
-void PcClient::cancel_download(const std::string& id) {
-  drop_from_queue(id);
-  // The thread notes its book and empties the slot in one step under the
-  // worker lock, so a stop for the book it is on is never lost to that
-  // step, nor aimed at the next book.
-  std::lock_guard lock(worker_mutex_);
-  if (worker_running_ && worker_book_ == id) {
-    std::lock_guard cancel(cancel_mutex_);
-    cancel_ = id;
-  }
-}
-
 void PcClient::start_download_worker() {
-  std::lock_guard lock(worker_mutex_);
-  if (worker_running_) return;
-  worker_running_ = true;
-  bool started = false;
-  try {
-    started = start_thread("pc-download", [this] { download_worker(*this); });
-  } catch (...) {
-    guard::report_current_exception(std::source_location::current());
-  }
-  // Not started: the queue waits for the next enqueue or resume.
-  if (!started) worker_running_ = false;
-}
-
-bool PcClient::wait_until_off(const std::string& id, std::chrono::milliseconds limit) {
-  std::unique_lock lock(worker_mutex_);
-  return worker_changed_.wait_for(lock, limit, [&] { return worker_book_ != id; });
-}
-
-std::optional<std::string> PcClient::take_next_book() {
-  std::optional<std::string> head;
-  {
-    std::lock_guard lock(worker_mutex_);
-    {
-      std::lock_guard queue(queue_mutex_);
-      if (!queue_.empty()) head = queue_.front();
-    }
-    if (head) {
-      worker_book_ = *head;
-      std::lock_guard cancel(cancel_mutex_);
-      cancel_.clear();
-    } else {
-      worker_book_.clear();
-      worker_running_ = false;
-    }
-  }
-  worker_changed_.notify_all();
-  return head;
-}
-
-void PcClient::leave_book() {
-  {
-    std::lock_guard lock(worker_mutex_);
-    worker_book_.clear();
-  }
-  worker_changed_.notify_all();
-}
-
-void PcClient::worker_ended() {
-  {
-    std::lock_guard lock(worker_mutex_);
-    worker_book_.clear();
-    worker_running_ = false;
-  }
-  worker_changed_.notify_all();
-}
-
-bool PcClient::worker_running() const {
-  std::lock_guard lock(worker_mutex_);
-  return worker_running_;
+  downloads_.start_worker([this] { return start_thread("pc-download", [this] { download_worker(*this); }); });
 }
 
 void PcClient::set_download(const std::string& id, std::uint64_t total) {
@@ -289,16 +173,9 @@ void PcClient::forget_pc() {
     link_.parent.reset();
   }
   save_cfg();
-  {
-    std::lock_guard lock(queue_mutex_);
-    queue_.clear();
-  }
-  save_queue();
+  downloads_.clear();
   list_saver_.save(data_folder() / kBookListRevFile, [] { return std::string(); }).ignore();
-  {
-    std::lock_guard lock(cancel_mutex_);
-    cancel_ = "*";
-  }
+  downloads_.cancel_any();
   bump_pc_rev();
 }
 
@@ -323,9 +200,9 @@ std::shared_ptr<PcClient> open_client(ClientConfig config) {
   for (const DownloadedBook& d : client->list_downloaded()) {
     if (!d.done) queue.push_back(d.book.id);
   }
-  client->restore_queue(queue);
+  client->downloads().add(queue);
   // Not joined, the queue cannot start: the person is told it waits.
-  const std::size_t waiting = client->download_queue().size();
+  const std::size_t waiting = client->downloads().ids().size();
   if (waiting > 0 && !client->joined()) client->set_pc_msg(waiting_text("the PC", waiting));
   return client;
 }

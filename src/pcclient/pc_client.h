@@ -1,10 +1,10 @@
 // PcClient: the live state of the Books-from-the-PC client and the
 // operations over it: the link to the PC (pc.json), the PC's book list
 // (pc-books.json, pc-books.rev), the status the page polls, the download
-// queue (pc-queue.json) with the download thread's flag, the book it is on
-// and the cancel slot it obeys, unpairing, the download folders, the gates
-// of re-discovery, of the places sync's list refresh and of place pushes,
-// and the cover cache's writes. The network side (requests, discovery,
+// queue (a DownloadQueue, see download_queue.h) and the start of the
+// download thread, unpairing, the download folders, the gates of
+// re-discovery, of the places sync's list refresh and of place pushes, and
+// the cover cache's writes. The network side (requests, discovery,
 // joining, the list fetch, covers, downloads, places, the TV) lives in its
 // own files and works through these members.
 // The program keeps one (see process_client.h); a test makes its own over a
@@ -13,21 +13,20 @@
 // Locks, all ranked (base/lock_order.h). Each group below has its own lock,
 // held only to read, copy or assign; none is held across a request, a file
 // write or a sleep:
-//   worker_mutex_  the download thread's flag and the book it is on; the
-//                  queue and cancel-slot locks are taken under it
+//   downloads_     the download queue's locks (download_queue.h): the
+//                  worker lock, with the queue and cancel-slot locks under it
 //   refresh_gate_  the last list refresh of the places sync; the list lock
 //                  is taken under it
 //   link_mutex_    the link: my_id, the joined PC, auto
 //   list_mutex_    the PC's book list
 //   status_mutex_  the status record (msg, online, dl..., rev)
-//   queue_mutex_   the download queue
-//   cancel_mutex_  the cancel slot
 //   rediscovery_gate_  the time of the last re-discovery try
 //   push_gate_     the time of the last place push of each PC book
-// The last seven share one rank: no two are ever held at once. A caller
-// holding the LibraryState lock may call joined(), pc_book_list() and
-// claim_push(). The savers' locks (one for pc.json, one for pc-queue.json,
-// one for pc-books.json with pc-books.rev, whose temporary files share a
+// The last five share one rank with the queue's queue and cancel-slot
+// locks: no two are ever held at once. A caller holding the LibraryState
+// lock may call joined(), pc_book_list() and claim_push(). The savers'
+// locks (one for pc.json, the queue's for pc-queue.json, one for
+// pc-books.json with pc-books.rev, whose temporary files share a
 // name, and one for the cover cache) are outermost: never taken under a data
 // lock. The fetch lock (lock_list_fetch) is outermost too and is taken
 // before the list saver's: it is held across a whole book list fetch,
@@ -37,7 +36,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <cstdint>
 #include <filesystem>
@@ -55,6 +53,7 @@
 #include "pcclient/cfg.h"
 #include "pcclient/client_config.h"
 #include "pcclient/client_threads.h"
+#include "pcclient/download_queue.h"
 #include "pcclient/downloaded_books.h"
 #include "pcclient/pc_state.h"
 #include "pcclient/rate_gate.h"
@@ -122,45 +121,22 @@ class PcClient {
   // failure is also on standard error.
   Status save_cover(const std::filesystem::path& file, std::string bytes);
 
+  // The download queue, its thread's flag and the cancel slot.
+  DownloadQueue& downloads() { return downloads_; }
+  const DownloadQueue& downloads() const { return downloads_; }
   // Appends `id` unless queued already, saves pc-queue.json either way, and
   // starts the download thread unless it runs.
   void enqueue_download(const std::string& id);
-  // Start-up's queue: each id appended unless queued already; saved once.
-  // Starts no thread (resume_downloads does, once a PC is joined).
-  void restore_queue(const std::vector<std::string>& ids);
-  void save_queue();
-  std::vector<std::string> download_queue() const;
-  // The id of the book being downloaded, as pc_state shows it (set once its
-  // folder and book.json are written); empty when none.
-  std::string downloading() const;
-  // Not empty: the transfer under way is asked to stop.
-  std::string cancel_slot() const;
-  // Takes `id` off the queue and saves it; when the download thread is on
-  // that book (from the moment it left the queue), asks it to stop.
-  void cancel_download(const std::string& id);
   // Starts the download thread unless it runs. A thread that cannot be
   // started leaves the flag clear; the queue waits for the next try.
   void start_download_worker();
-  // Waits at most `limit` until the download thread is not on `id`; true
-  // when it is not.
-  bool wait_until_off(const std::string& id, std::chrono::milliseconds limit);
-
-  // The download thread's side. take_next_book gives the queue's head and
-  // notes it as the book the thread is on, with the cancel slot emptied; or
-  // nothing, with the thread's flag cleared in the same step, so a book
-  // queued at that moment finds no thread and starts one. leave_book notes
-  // that the thread is done with its book; worker_ended clears the flag
-  // (from a scope guard, so a thread that fails cannot leave it set).
-  std::optional<std::string> take_next_book();
-  void leave_book();
-  void worker_ended();
-  bool worker_running() const;
-  // Status of the book being received.
+  // The id of the book being downloaded, as pc_state shows it (set once its
+  // folder and book.json are written); empty when none.
+  std::string downloading() const;
+  // Status of the book being received; only the download thread sets it.
   void set_download(const std::string& id, std::uint64_t total);
   void set_download_done(std::uint64_t done);
   void clear_download();
-  // Removes every entry equal to `id`; saves the queue.
-  void drop_from_queue(const std::string& id);
 
   // Place pushes: true, noting the time, when none was let through for
   // `pc_id` within kPushGap on the monotonic clock.
@@ -193,10 +169,7 @@ class PcClient {
  private:
   const ClientConfig config_;
 
-  mutable base::RankedMutex worker_mutex_{base::kDownloadWorkerRank, "download worker"};
-  std::condition_variable_any worker_changed_;  // the book the thread is on changed
-  bool worker_running_ = false;  // guarded by worker_mutex_
-  std::string worker_book_;      // guarded by worker_mutex_; empty between books
+  DownloadQueue downloads_;
 
   RateGate refresh_gate_{base::kRefreshClockRank, "refresh clock", kListRefreshGap, RateGate::Edge::kOpenPastGap};
 
@@ -209,19 +182,12 @@ class PcClient {
   mutable base::RankedMutex status_mutex_{base::kPcStatusRank, "PC status"};
   PcState status_;  // guarded by status_mutex_; only msg, online, dl, dl_done, dl_total and rev live here
 
-  mutable base::RankedMutex queue_mutex_{base::kDownloadQueueRank, "download queue"};
-  std::vector<std::string> queue_;  // guarded by queue_mutex_; front first, each id once
-
-  mutable base::RankedMutex cancel_mutex_{base::kCancelSlotRank, "cancel slot"};
-  std::string cancel_;  // guarded by cancel_mutex_
-
   RateGate rediscovery_gate_{base::kRediscoveryRank, "re-discovery", kRediscoveryGap, RateGate::Edge::kOpenAtGap};
   RateGate push_gate_{base::kPendingPlacesRank, "pending places", kPushGap, RateGate::Edge::kOpenAtGap};
 
   base::RankedMutex fetch_mutex_{base::kPcListFetchRank, "PC list fetch"};
 
   SerialSaver cfg_saver_;
-  SerialSaver queue_saver_;
   SerialSaver list_saver_;
   SerialSaver cover_saver_;
 

@@ -98,7 +98,7 @@ TEST(PcCommands, StateAutoAndForget) {
   EXPECT_EQ(f.client->pc_state().rev, 0u) << "auto reloads nothing";
 
   f.client->set_parent(pcclient::Parent{"10.0.0.2", 47822, "Den", "t"});
-  f.client->restore_queue({"b7"});  // queued, with no download thread
+  f.client->downloads().add({"b7"});  // queued, with no download thread
   EXPECT_EQ(f.pc_call("pc_forget").text, "null");
   EXPECT_EQ(f.pc_call("pc_state").text,
             R"({"joined":false,"pc":"","online":false,"msg":"","auto":true,"dl":"","dl_done":0,"dl_total":0,)"
@@ -130,12 +130,12 @@ TEST(PcCommands, DownloadAndCancelWhileNotJoined) {
   EXPECT_EQ(f.pc_call("pc_download", R"({"id":"b7"})").text, "Join a PC first (SETTINGS > BOOKS FROM THE PC)");
   LibraryFixture without;
   EXPECT_EQ(without.call("pc_download", R"({"id":"b7"})").text, "Join a PC first (SETTINGS > BOOKS FROM THE PC)");
-  f.client->restore_queue({"a", "b7", "c"});
+  f.client->downloads().add({"a", "b7", "c"});
   auto cancelled = f.pc_call("pc_cancel", R"({"id":"b7"})");
   EXPECT_TRUE(cancelled.ok);
   EXPECT_EQ(cancelled.text, "null");
   EXPECT_EQ(fixtures::read_text(f.data() / pcclient::kQueueFile), R"(["a","c"])");
-  EXPECT_EQ(f.client->cancel_slot(), "");  // nothing was downloading
+  EXPECT_EQ(f.client->downloads().cancel_slot(), "");  // nothing was downloading
   EXPECT_EQ(f.pc_call("pc_cancel", "{}").text, "invalid argument `id` of command `pc_cancel`: the key is missing");
   // Removing a book never downloaded succeeds and counts a change.
   EXPECT_EQ(f.pc_call("pc_remove", R"({"id":"zz"})").text, "null");

@@ -278,7 +278,7 @@ TEST(BookList, HereFromTheDownloadFolders) {
     f.write(f.client->book_folder(id) / kBookFile, w.take());
   }
   f.write(f.client->book_folder("d") / kDoneMarker, "");
-  f.client->restore_queue({"q"});  // queued, not downloading
+  f.client->downloads().add({"q"});  // queued, not downloading
   std::vector<std::string> here;
   for (const pcbooks::PcBook& b : refresh_pc_books(*f.client, false)) here.push_back(b.here);
   EXPECT_EQ(here, (std::vector<std::string>{"done", "partial", "getting"}));

@@ -69,7 +69,7 @@ struct DownloadFixture : JoinedFixture {
   }
   fs::path folder(const std::string& id = "b1") const { return client->book_folder(id); }
   void wait_idle() const {
-    wait_until([&] { return !client->worker_running(); });
+    wait_until([&] { return !client->downloads().worker_running(); });
   }
   void download(const std::string& id = "b1") {
     ASSERT_TRUE(request_download(client.get(), id).ok());
@@ -236,7 +236,7 @@ TEST(Download, WaitingTextCountsTheQueueAndNamesThePcWhenForgotten) {
   Parent gone = testing::parent_of(pc);
   gone.port = 1;
   f.client->set_parent(gone);
-  f.client->restore_queue({"b1", "b2", "b3"});  // all queued before the thread starts
+  f.client->downloads().add({"b1", "b2", "b3"});  // all queued before the thread starts
   resume_downloads(f.client.get());
   f.wait_idle();
   EXPECT_EQ(f.client->pc_state().msg, "Waiting for Den PC - 3 books will download when it can be reached");
@@ -272,7 +272,7 @@ TEST(Download, HostileFileNamesWriteNothingAndAreRefused) {
     EXPECT_TRUE(pc.requests_for("/child/bookfile").empty());
     EXPECT_FALSE(fs::exists(f.folder("x").parent_path() / "escape.mp3"));
     EXPECT_FALSE(fs::exists(f.folder("x") / kDoneMarker));
-    EXPECT_TRUE(f.client->download_queue().empty());
+    EXPECT_TRUE(f.client->downloads().ids().empty());
   }
 }
 
@@ -290,17 +290,17 @@ TEST(Download, StopsDuringAStalledTransfer) {
     ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
     EXPECT_EQ(f.client->downloading(), "b1");
     std::thread remover;
-    if (stop == Stop::kCancel) f.client->cancel_download("b1");
+    if (stop == Stop::kCancel) f.client->downloads().cancel("b1");
     if (stop == Stop::kForget) f.client->forget_pc();
     if (stop == Stop::kRemove) {
       remover = std::thread([&] { EXPECT_TRUE(remove_download(*f.client, "b1").ok()); });
-      wait_until([&] { return !f.client->cancel_slot().empty(); });
+      wait_until([&] { return !f.client->downloads().cancel_slot().empty(); });
     }
     pc.release();
     if (remover.joinable()) remover.join();
     f.wait_idle();
     EXPECT_EQ(f.client->pc_state().msg, kDownloadStopped);
-    EXPECT_TRUE(f.client->download_queue().empty());
+    EXPECT_TRUE(f.client->downloads().ids().empty());
     EXPECT_TRUE(library_ids(*f.client).empty());
     EXPECT_FALSE(fs::exists(f.folder() / kDoneMarker));
     EXPECT_EQ(fs::exists(f.folder()), stop != Stop::kRemove);
@@ -345,11 +345,11 @@ TEST(Download, StopsBeforeTheBookHasAFolder) {
     }
     EXPECT_EQ(client->downloading(), "");  // pc_state does not show it yet
     std::thread remover;
-    if (stop == Stop::kCancel) client->cancel_download("b1");
+    if (stop == Stop::kCancel) client->downloads().cancel("b1");
     if (stop == Stop::kForget) client->forget_pc();
     if (stop == Stop::kRemove) {
       remover = std::thread([&] { EXPECT_TRUE(remove_download(*client, "b1").ok()); });
-      wait_until([&] { return !client->cancel_slot().empty(); });
+      wait_until([&] { return !client->downloads().cancel_slot().empty(); });
     }
     {
       std::lock_guard lock(m);
@@ -357,7 +357,7 @@ TEST(Download, StopsBeforeTheBookHasAFolder) {
     }
     cv.notify_all();
     if (remover.joinable()) remover.join();
-    wait_until([&] { return !client->worker_running(); });
+    wait_until([&] { return !client->downloads().worker_running(); });
     EXPECT_TRUE(library_ids(*client).empty());
     EXPECT_FALSE(fs::exists(client->book_folder("b1") / kDoneMarker));
     EXPECT_TRUE(pc.requests_for("/child/bookfile").empty());
@@ -408,9 +408,9 @@ TEST(Download, AThreadThatFailsLetsTheNextStart) {
   client->set_parent(testing::parent_of(pc));
   refresh_pc_books(*client, true);
   ASSERT_TRUE(request_download(client.get(), "b1").ok());
-  wait_until([&] { return taken == 1 && !client->worker_running(); });
+  wait_until([&] { return taken == 1 && !client->downloads().worker_running(); });
   resume_downloads(client.get());
-  wait_until([&] { return taken == 2 && !client->worker_running(); });
+  wait_until([&] { return taken == 2 && !client->downloads().worker_running(); });
   EXPECT_EQ(library_ids(*client), std::vector<std::string>{"pc:b1"});
   client->stop();
 }
@@ -421,11 +421,11 @@ TEST(Download, StartUpQueuesButStartsOnlyWhenJoined) {
   f.write(std::filesystem::path(kDownloadsFolder) / "f" / kBookFile, R"({"id":"c"})");
   f.write(std::filesystem::path(kDownloadsFolder) / "g" / kBookFile, R"({"id":"a"})");
   auto client = f.open();
-  EXPECT_EQ(client->download_queue(), (std::vector<std::string>{"b", "a", "c"}));
-  EXPECT_FALSE(client->worker_running());
+  EXPECT_EQ(client->downloads().ids(), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_FALSE(client->downloads().worker_running());
   resume_downloads(client.get());  // not joined: nothing starts
-  EXPECT_FALSE(client->worker_running());
-  EXPECT_EQ(client->download_queue(), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_FALSE(client->downloads().worker_running());
+  EXPECT_EQ(client->downloads().ids(), (std::vector<std::string>{"b", "a", "c"}));
   // The person sees why nothing moves.
   EXPECT_EQ(client->pc_state().msg, "Waiting for the PC - 3 books will download when it can be reached");
 }
@@ -443,14 +443,14 @@ TEST(Download, ABookNotOnTheStoredListWaitsForThePcsList) {
   away.port = 1;  // nothing listens there
   client->set_parent(away);
   resume_downloads(client.get());
-  wait_until([&] { return !client->worker_running(); });
-  EXPECT_EQ(client->download_queue(), (std::vector<std::string>{"gone", "b1"}));
+  wait_until([&] { return !client->downloads().worker_running(); });
+  EXPECT_EQ(client->downloads().ids(), (std::vector<std::string>{"gone", "b1"}));
   EXPECT_EQ(client->pc_state().msg, "Waiting for Den PC - 2 books will download when it can be reached");
 
   client->set_parent(testing::parent_of(pc));
   resume_downloads(client.get());
-  wait_until([&] { return !client->worker_running(); });
-  EXPECT_EQ(client->download_queue(), std::vector<std::string>{});
+  wait_until([&] { return !client->downloads().worker_running(); });
+  EXPECT_EQ(client->downloads().ids(), std::vector<std::string>{});
   EXPECT_EQ(library_ids(*client), std::vector<std::string>{"pc:b1"});
   client->stop();
 }
@@ -464,11 +464,11 @@ TEST(Download, ABookAskedForAgainRightAfterACancelIsDownloaded) {
   pc.push_answer("/child/bookfile", stalled_hello(2));
   ASSERT_TRUE(request_download(f.client.get(), "b1").ok());
   ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
-  f.client->cancel_download("b1");
+  f.client->downloads().cancel("b1");
   ASSERT_TRUE(request_download(f.client.get(), "b1").ok());
   pc.release();
   f.wait_idle();
-  EXPECT_EQ(f.client->download_queue(), std::vector<std::string>{});
+  EXPECT_EQ(f.client->downloads().ids(), std::vector<std::string>{});
   EXPECT_EQ(library_ids(*f.client), std::vector<std::string>{"pc:b1"});
   EXPECT_EQ(fixtures::read_text(f.folder() / "01.mp3"), "hello");
 }
@@ -517,7 +517,7 @@ TEST(Download, AStopAfterTheLastFileIsLetGo) {
   DownloadFixture f(pc);
   ASSERT_TRUE(request_download(f.client.get(), "b1").ok());
   ASSERT_TRUE(pc.wait_for_requests("/child/bookcover", 1));
-  f.client->cancel_download("b1");
+  f.client->downloads().cancel("b1");
   pc.release();
   f.wait_idle();
   EXPECT_EQ(f.client->pc_state().msg, "");

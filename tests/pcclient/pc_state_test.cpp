@@ -106,7 +106,7 @@ TEST(PcState, ForgetUnpairsAndKeepsTheRest) {
     EXPECT_TRUE(s.queue.empty());
     EXPECT_EQ(s.rev, rev + 1);
     EXPECT_EQ(s.books, 2u);
-    EXPECT_EQ(client->cancel_slot(), "*");
+    EXPECT_EQ(client->downloads().cancel_slot(), "*");
     EXPECT_EQ(client->current_cfg(), (Cfg{before.my_id, std::nullopt, before.is_auto}));
     EXPECT_EQ(f.read(kCfgFile), write_cfg_json(client->current_cfg()));
     EXPECT_EQ(mode_of(f.data() / kCfgFile), 0600);
@@ -130,7 +130,7 @@ TEST(PcState, ConcurrentChangesLeaveTheLastOnDisk) {
       for (int i = 0; i < kRounds; ++i) {
         // Queued and saved as enqueue_download does, with no download thread
         // taking the ids off again.
-        client->restore_queue({"t" + std::to_string(t) + "-" + std::to_string(i)});
+        client->downloads().add({"t" + std::to_string(t) + "-" + std::to_string(i)});
         client->set_auto(i % 2 == 0);
       }
     });

@@ -85,7 +85,7 @@ TEST(PcRace, DownloadsBesideStatePlacesAndSyncs) {
           request_download(client.get(), id).ignore();
           break;
         case 3:
-          client->cancel_download(id);
+          client->downloads().cancel(id);
           break;
         case 4:
           remove_download(*client, id).ignore();
@@ -123,10 +123,10 @@ TEST(PcRace, DownloadsBesideStatePlacesAndSyncs) {
   std::this_thread::sleep_for(2s);
   stop = true;
   for (std::thread& t : threads) t.join();
-  fixtures::wait_until([&] { return !client->worker_running(); }, 10ms);
+  fixtures::wait_until([&] { return !client->downloads().worker_running(); }, 10ms);
   client->stop();
 
-  const std::vector<std::string> queue = client->download_queue();
+  const std::vector<std::string> queue = client->downloads().ids();
   EXPECT_EQ(std::set<std::string>(queue.begin(), queue.end()).size(), queue.size());
   EXPECT_TRUE(pc.requests_for("/child/bookfile").size() > 0);
 }
