@@ -39,7 +39,9 @@ TEST(Utf8, LengthAndCodePointOverATable) {
     SCOPED_TRACE(row.name);
     const std::size_t length = utf8_char_length(row.bytes, 0);
     EXPECT_EQ(length, row.length);
-    if (length > 0) EXPECT_EQ(utf8_code_point(row.bytes, 0, length), row.code_point);
+    if (length > 0) {
+      EXPECT_EQ(utf8_code_point(row.bytes, 0, length), row.code_point);
+    }
   }
 }
 
