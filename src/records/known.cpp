@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "base/atomic_save.h"
+#include "base/file_bytes.h"
 #include "json/record_codec.h"
+#include "records/data_folder.h"
 
 namespace tavro::records {
 namespace {
@@ -61,14 +63,16 @@ Result<KnownMap> parse_known(std::string_view text) {
   return map;
 }
 
-KnownMap read_known(std::string_view text) {
-  auto parsed = parse_known(text);
+KnownMap load_known(const std::filesystem::path& data_folder) {
+  auto bytes = read_file_bytes(data_folder / kKnownFile);
+  if (!bytes) return {};
+  auto parsed = parse_known(*bytes);
   if (!parsed) return {};
   return std::move(parsed).value();
 }
 
-Status save_known(const std::filesystem::path& file, const KnownMap& map) {
-  return atomic_save(file, write_known(map));
+Status store_known(const std::filesystem::path& data_folder, const KnownMap& map) {
+  return atomic_save(data_folder / kKnownFile, write_known(map));
 }
 
 }  // namespace tavro::records

@@ -35,7 +35,7 @@ Result<ProgressMap> parse_progress(std::string_view text) {
   return map;
 }
 
-ProgressMap read_progress(const std::filesystem::path& data_folder) {
+ProgressMap load_progress(const std::filesystem::path& data_folder) {
   const std::filesystem::path file = data_folder / kProgressFile;
   auto bytes = read_file_bytes(file);
   if (!bytes) return {};
@@ -47,7 +47,7 @@ ProgressMap read_progress(const std::filesystem::path& data_folder) {
   return std::move(parsed).value();
 }
 
-Status save_progress(const std::filesystem::path& data_folder, const ProgressMap& map) {
+Status store_progress(const std::filesystem::path& data_folder, const ProgressMap& map) {
   return atomic_save(data_folder / kProgressFile, write_progress(map));
 }
 
