@@ -57,10 +57,10 @@ const std::string& library_text() {
   return text;
 }
 
-void BM_ours_read_books(benchmark::State& state) {
+void BM_ours_parse_books(benchmark::State& state) {
   const std::string& text = library_text();
   for (auto _ : state) {
-    auto books = tavro::records::read_books(text);
+    auto books = tavro::records::parse_books(text);
     if (!books.ok()) state.SkipWithError(books.error().message.c_str());
     benchmark::DoNotOptimize(books);
   }
@@ -119,7 +119,7 @@ void BM_nlohmann_dump(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-BENCHMARK(BM_ours_read_books)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ours_parse_books)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_nlohmann_parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ours_parse_value)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ours_write_books)->Unit(benchmark::kMillisecond);

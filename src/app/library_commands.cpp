@@ -67,7 +67,7 @@ Outcome remove_root_command(const CommandEnv& env, const Args& args) {
     auto locked = env.state->lock();
     // Byte for byte and untrimmed: the page sends the stored text back.
     std::erase(locked->settings.roots, path);
-    library::save_settings(locked).ignore();  // the reply stays null
+    library::store_settings(locked).ignore();  // the reply stays null
   }
   update_served_folders(env);
   library::start_rescan(env.state);

@@ -59,8 +59,8 @@ bool set_file_duration(library::LibraryState& state, std::string_view path, doub
   }
   if (changed) {
     // Failures are on standard error; the command still replies null.
-    library::save_library(locked).ignore();
-    library::save_known(locked).ignore();
+    library::store_library(locked).ignore();
+    library::store_known(locked).ignore();
   }
   return changed;
 }

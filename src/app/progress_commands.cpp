@@ -45,7 +45,7 @@ void set_progress(library::LibraryState& state, pcclient::PcClient* pc, std::str
     }
     locked->progress[std::string(id)] = place;
   }
-  library::save_progress(locked).ignore();  // the reply stays null
+  library::store_progress(locked).ignore();  // the reply stays null
 }
 
 Outcome progress_set_command(const CommandEnv& env, const Args& args) {

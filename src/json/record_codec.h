@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "json/reader.h"
@@ -113,6 +114,36 @@ bool read_list(Reader& r, std::vector<T>& out, ReadOne&& read_one) {
     if (!read_one(out.back())) return false;
   }
   return !r.failed();
+}
+
+// One JSON object at the reader's position, as a map from member name to
+// value: `out` is emptied, then each member's value is filled by
+// `read_one(Map::mapped_type&)`, which returns false on error, and put under
+// its name. A name met twice keeps the later value.
+template <class Map, class ReadOne>
+bool read_map(Reader& r, Map& out, ReadOne&& read_one) {
+  out.clear();
+  if (!r.begin_object()) return false;
+  std::string_view key;
+  while (r.next_member(key)) {
+    std::string name(key);  // the view dies with the next read
+    typename Map::mapped_type one{};
+    if (!read_one(one)) return false;
+    out.insert_or_assign(std::move(name), std::move(one));
+  }
+  return !r.failed();
+}
+
+// One JSON object of the map's entries, in the map's iteration order, each
+// value written by `write_one(const Map::mapped_type&)`.
+template <class Map, class WriteOne>
+void write_map(Writer& w, const Map& map, WriteOne&& write_one) {
+  w.begin_object();
+  for (const auto& [name, one] : map) {
+    w.key(name);
+    write_one(one);
+  }
+  w.end_object();
 }
 
 // One record at the reader's position, in either form.

@@ -63,8 +63,8 @@ std::uint64_t import_positions(LibraryState::Locked& state, bool force) {
   if (count > 0) {
     // A failed save is on standard error; the places stay in memory and go
     // out with the next save.
-    save_progress(state).ignore();
-    save_settings(state).ignore();
+    store_progress(state).ignore();
+    store_settings(state).ignore();
   }
   return count;
 }

@@ -1,7 +1,6 @@
 #include "library/library_state.h"
 
 #include "base/failure_log.h"
-#include "base/file_bytes.h"
 #include "json/record_codec.h"
 #include "records/data_folder.h"
 
@@ -27,14 +26,10 @@ void write_scan_state(json::Writer& w, const ScanState& scan) { json::write_reco
 
 std::shared_ptr<LibraryState> load_library_state(const std::filesystem::path& data_folder) {
   LibraryData data;
-  data.settings = records::read_settings(data_folder);
-  if (auto bytes = tavro::read_file_bytes(data_folder / records::kLibraryFile)) {
-    if (auto books = records::read_books(*bytes)) data.books = std::move(books).value();
-  }
-  if (auto bytes = tavro::read_file_bytes(data_folder / records::kKnownFile)) {
-    data.known = records::read_known(*bytes);
-  }
-  data.progress = records::read_progress(data_folder);
+  data.settings = records::load_settings(data_folder);
+  data.books = records::load_library(data_folder);
+  data.known = records::load_known(data_folder);
+  data.progress = records::load_progress(data_folder);
   return std::make_shared<LibraryState>(data_folder, std::move(data));
 }
 
@@ -47,24 +42,24 @@ Status logged(const std::filesystem::path& file, const Status& status) {
 
 }  // namespace
 
-Status save_settings(const LibraryState::Locked& state) {
+Status store_settings(const LibraryState::Locked& state) {
   return logged(state.data_folder() / records::kSettingsFile,
-                records::save_settings(state.data_folder(), state->settings));
+                records::store_settings(state.data_folder(), state->settings));
 }
 
-Status save_progress(const LibraryState::Locked& state) {
+Status store_progress(const LibraryState::Locked& state) {
   return logged(state.data_folder() / records::kProgressFile,
-                records::save_progress(state.data_folder(), state->progress));
+                records::store_progress(state.data_folder(), state->progress));
 }
 
-Status save_library(const LibraryState::Locked& state) {
-  const std::filesystem::path file = state.data_folder() / records::kLibraryFile;
-  return logged(file, records::save_library(file, state->books));
+Status store_library(const LibraryState::Locked& state) {
+  return logged(state.data_folder() / records::kLibraryFile,
+                records::store_library(state.data_folder(), state->books));
 }
 
-Status save_known(const LibraryState::Locked& state) {
-  const std::filesystem::path file = state.data_folder() / records::kKnownFile;
-  return logged(file, records::save_known(file, state->known));
+Status store_known(const LibraryState::Locked& state) {
+  return logged(state.data_folder() / records::kKnownFile,
+                records::store_known(state.data_folder(), state->known));
 }
 
 }  // namespace tavro::library

@@ -97,9 +97,9 @@ std::shared_ptr<LibraryState> load_library_state(const std::filesystem::path& da
 // save leaves the old file and the data in memory as they are; its text
 // also goes to standard error, and the caller decides whether anyone else
 // hears of it.
-Status save_settings(const LibraryState::Locked& state);
-Status save_progress(const LibraryState::Locked& state);
-Status save_library(const LibraryState::Locked& state);
-Status save_known(const LibraryState::Locked& state);
+Status store_settings(const LibraryState::Locked& state);
+Status store_progress(const LibraryState::Locked& state);
+Status store_library(const LibraryState::Locked& state);
+Status store_known(const LibraryState::Locked& state);
 
 }  // namespace tavro::library

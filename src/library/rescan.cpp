@@ -108,13 +108,13 @@ void install(LibraryState::Locked& state, scan::ScanResult result) {
   state->known = std::move(result.known);
   // The person sees a library that was not saved, since it is rebuilt from
   // scratch at the next start; the known map is only a cache.
-  if (const Status saved = save_library(state); !saved.ok()) {
+  if (const Status saved = store_library(state); !saved.ok()) {
     if (!error.empty()) error += "; ";
     error += kLibraryNotSaved;
     error += saved.message();
   }
   state->scan.error = std::move(error);
-  save_known(state).ignore();
+  store_known(state).ignore();
   state->scan.imported = import_positions(state, false);
   state->scan.books = state->books.size();
   state->scan.running = false;
@@ -214,7 +214,7 @@ Status add_library_root(const std::shared_ptr<LibraryState>& state, std::string_
     }
     if (!listed) {
       locked->settings.roots.push_back(trimmed);
-      save_settings(locked).ignore();  // the folder is listed all the same
+      store_settings(locked).ignore();  // the folder is listed all the same
     }
   }
   start_rescan(state, std::move(scan));

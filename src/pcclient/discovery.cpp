@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
-#include "json/writer.h"
+#include "json/record_codec.h"
 #include "pcclient/io_error.h"
 #include "pcclient/socket.h"
 #include "pcclient/u16_text.h"
@@ -14,6 +15,14 @@
 
 namespace tavro::pcclient {
 namespace {
+
+constexpr json::Field<PcFound> kPcFoundFields[] = {
+    json::text<&PcFound::ip>("ip"),
+    json::uint<&PcFound::port>("port"),
+    json::text<&PcFound::name>("name"),
+};
+// Only written: the page's list of the PCs that answered.
+constexpr json::Codec<PcFound> kPcFound{"struct PcFound", kPcFoundFields, std::size(kPcFoundFields)};
 
 // Any routable address tells which local address faces the internet. A
 // UDP connect only fixes the peer: nothing is sent to it.
@@ -141,18 +150,7 @@ Result<std::vector<PcFound>> find_pcs(const ClientConfig& config) {
 
 std::string write_pc_found_list(const std::vector<PcFound>& found) {
   json::Writer w;
-  w.begin_array();
-  for (const PcFound& f : found) {
-    w.begin_object();
-    w.key("ip");
-    w.string(f.ip);
-    w.key("port");
-    w.uint(f.port);
-    w.key("name");
-    w.string(f.name);
-    w.end_object();
-  }
-  w.end_array();
+  json::write_records(w, kPcFound, found);
   return w.take();
 }
 

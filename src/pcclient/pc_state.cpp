@@ -1,34 +1,30 @@
 #include "pcclient/pc_state.h"
 
-namespace tavro::pcclient {
+#include <iterator>
 
-void write_pc_state(json::Writer& w, const PcState& s) {
-  w.begin_object();
-  w.key("joined");
-  w.boolean(s.joined);
-  w.key("pc");
-  w.string(s.pc);
-  w.key("online");
-  w.boolean(s.online);
-  w.key("msg");
-  w.string(s.msg);
-  w.key("auto");
-  w.boolean(s.is_auto);
-  w.key("dl");
-  w.string(s.dl);
-  w.key("dl_done");
-  w.uint(s.dl_done);
-  w.key("dl_total");
-  w.uint(s.dl_total);
-  w.key("queue");
-  w.begin_array();
-  for (const std::string& id : s.queue) w.string(id);
-  w.end_array();
-  w.key("rev");
-  w.uint(s.rev);
-  w.key("books");
-  w.uint(s.books);
-  w.end_object();
-}
+#include "json/record_codec.h"
+
+namespace tavro::pcclient {
+namespace {
+
+constexpr json::Field<PcState> kPcStateFields[] = {
+    json::boolean<&PcState::joined>("joined"),
+    json::text<&PcState::pc>("pc"),
+    json::boolean<&PcState::online>("online"),
+    json::text<&PcState::msg>("msg"),
+    json::boolean<&PcState::is_auto>("auto"),
+    json::text<&PcState::dl>("dl"),
+    json::uint<&PcState::dl_done>("dl_done"),
+    json::uint<&PcState::dl_total>("dl_total"),
+    json::texts<&PcState::queue>("queue"),
+    json::uint<&PcState::rev>("rev"),
+    json::uint<&PcState::books>("books"),
+};
+// Only written: the page polls it and never sends it back.
+constexpr json::Codec<PcState> kPcState{"struct PcState", kPcStateFields, std::size(kPcStateFields)};
+
+}  // namespace
+
+void write_pc_state(json::Writer& w, const PcState& s) { json::write_record(w, kPcState, s); }
 
 }  // namespace tavro::pcclient

@@ -156,7 +156,7 @@ Status sync_places(PcClient* client, library::LibraryState& state) {
   {
     auto locked = state.lock();
     merge = merge_places(*locked, *pc_places, pc_books);
-    if (merge.changed) library::save_progress(locked).ignore();  // a failure is on standard error
+    if (merge.changed) library::store_progress(locked).ignore();  // a failure is on standard error
   }
   for (const auto& [pc_id, place] : merge.outgoing) {
     if (Status pushed = push_place(*client, pc_id, place); !pushed.ok()) return pushed;

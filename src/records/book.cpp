@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "base/atomic_save.h"
+#include "base/file_bytes.h"
 #include "json/record_codec.h"
+#include "records/data_folder.h"
 
 namespace tavro::records {
 namespace {
@@ -63,15 +65,23 @@ bool read_chapter(json::Reader& r, std::vector<Chapter>& out) { return json::rea
 
 bool read_book(json::Reader& r, Book& b) { return json::read_record(r, kBook, b); }
 
-Result<std::vector<Book>> read_books(std::string_view text) {
+Result<std::vector<Book>> parse_books(std::string_view text) {
   json::Reader r(text);
   std::vector<Book> books;
   if (!json::read_records(r, kBook, books) || !r.finish()) return r.take_error();
   return books;
 }
 
-Status save_library(const std::filesystem::path& file, const std::vector<Book>& books) {
-  return atomic_save(file, write_books(books));
+std::vector<Book> load_library(const std::filesystem::path& data_folder) {
+  auto bytes = read_file_bytes(data_folder / kLibraryFile);
+  if (!bytes) return {};
+  auto parsed = parse_books(*bytes);
+  if (!parsed) return {};
+  return std::move(parsed).value();
+}
+
+Status store_library(const std::filesystem::path& data_folder, const std::vector<Book>& books) {
+  return atomic_save(data_folder / kLibraryFile, write_books(books));
 }
 
 }  // namespace tavro::records

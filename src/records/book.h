@@ -64,7 +64,7 @@ void write_chapters(json::Writer& w, const std::vector<Chapter>& chapters);
 // The whole text of library.json; nothing is returned from a text with any
 // error. A float field given as null reads as 0.0, so a file whose writer met
 // a non-finite value still reads back.
-Result<std::vector<Book>> read_books(std::string_view text);
+Result<std::vector<Book>> parse_books(std::string_view text);
 // One Book record at the reader's position.
 bool read_book(json::Reader& r, Book& out);
 // One JSON array of BFile records at the reader's position.
@@ -72,7 +72,10 @@ bool read_bfile(json::Reader& r, std::vector<BFile>& out);
 // One JSON array of Chapter records at the reader's position.
 bool read_chapter(json::Reader& r, std::vector<Chapter>& out);
 
-// Writes library.json at `file` by the atomic save.
-Status save_library(const std::filesystem::path& file, const std::vector<Book>& books);
+// library.json of `data_folder`; a missing, unreadable or refused file gives
+// no books (see data_folder.h for why no copy is kept).
+std::vector<Book> load_library(const std::filesystem::path& data_folder);
+// Writes library.json of `data_folder` by the atomic save.
+Status store_library(const std::filesystem::path& data_folder, const std::vector<Book>& books);
 
 }  // namespace tavro::records

@@ -4,6 +4,19 @@
 // relative HOME is refused: it would put the data, the PC link's credential
 // among them, into whatever folder the program was started in.
 // Reads the environment; call it once at start, before threads begin.
+//
+// Each record's text is parse_*/write_*, and its file in the data folder
+// load_*/store_*. Every file is optional: a missing, unreadable or refused
+// one loads as its empty value, and the next store overwrites it. A refused
+// file whose content nothing else can give back is first copied aside as
+// "<name>.bad" (refused_file.h):
+//   - settings.json: the library folders the person chose;
+//   - progress.json: where the person is in every book;
+//   - pc.json (the PC client's): the link to the PC and its credential.
+// No copy is kept of the files the program rebuilds by itself:
+// library.json and known.json (a rescan of the library folders), nor of
+// the PC client's book list (the PC sends it again) and download queue
+// (books to pick again from that list).
 #pragma once
 
 #include <filesystem>

@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "base/atomic_save.h"
+#include "base/file_bytes.h"
 #include "json/record_codec.h"
+#include "records/data_folder.h"
 
 namespace tavro::records {
 namespace {
@@ -35,40 +37,30 @@ constexpr json::Codec<Known> kKnown{"struct Known", kKnownFields, 0};
 
 std::string write_known(const KnownMap& map) {
   json::Writer w;
-  w.begin_object();
-  for (const auto& [key, known] : map) {
-    w.key(key);
-    json::write_record(w, kKnown, known);
-  }
-  w.end_object();
+  json::write_map(w, map, [&w](const Known& known) { json::write_record(w, kKnown, known); });
   return w.take();
 }
 
 Result<KnownMap> parse_known(std::string_view text) {
   json::Reader r(text);
   KnownMap map;
-  if (r.begin_object()) {
-    std::string_view key;
-    while (r.next_member(key)) {
-      // The key view dies with the next read; a repeated key keeps the later entry.
-      std::string name(key);
-      Known k;
-      if (!json::read_record(r, kKnown, k)) break;
-      map.insert_or_assign(std::move(name), std::move(k));
-    }
+  if (!json::read_map(r, map, [&r](Known& known) { return json::read_record(r, kKnown, known); }) ||
+      !r.finish()) {
+    return r.take_error();
   }
-  if (r.failed() || !r.finish()) return r.take_error();
   return map;
 }
 
-KnownMap read_known(std::string_view text) {
-  auto parsed = parse_known(text);
+KnownMap load_known(const std::filesystem::path& data_folder) {
+  auto bytes = read_file_bytes(data_folder / kKnownFile);
+  if (!bytes) return {};
+  auto parsed = parse_known(*bytes);
   if (!parsed) return {};
   return std::move(parsed).value();
 }
 
-Status save_known(const std::filesystem::path& file, const KnownMap& map) {
-  return atomic_save(file, write_known(map));
+Status store_known(const std::filesystem::path& data_folder, const KnownMap& map) {
+  return atomic_save(data_folder / kKnownFile, write_known(map));
 }
 
 }  // namespace tavro::records

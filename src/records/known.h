@@ -45,9 +45,10 @@ using KnownMap = std::unordered_map<std::string, Known>;
 std::string write_known(const KnownMap& map);
 // The map, or the reader's error. A repeated outer key keeps the later entry.
 Result<KnownMap> parse_known(std::string_view text);
-// The map; a text with any error gives an empty map.
-KnownMap read_known(std::string_view text);
-// Writes known.json at `file` by the atomic save.
-Status save_known(const std::filesystem::path& file, const KnownMap& map);
+// known.json of `data_folder`; a missing, unreadable or refused file gives
+// an empty map (see data_folder.h for why no copy is kept).
+KnownMap load_known(const std::filesystem::path& data_folder);
+// Writes known.json of `data_folder` by the atomic save.
+Status store_known(const std::filesystem::path& data_folder, const KnownMap& map);
 
 }  // namespace tavro::records

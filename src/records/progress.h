@@ -24,8 +24,8 @@ Result<ProgressMap> parse_progress(std::string_view text);
 // progress.json of `data_folder`; a missing or unreadable file gives an
 // empty map, and so does a refused one, which is first copied aside to
 // progress.json.bad.
-ProgressMap read_progress(const std::filesystem::path& data_folder);
+ProgressMap load_progress(const std::filesystem::path& data_folder);
 // Writes progress.json of `data_folder` by the atomic save.
-Status save_progress(const std::filesystem::path& data_folder, const ProgressMap& map);
+Status store_progress(const std::filesystem::path& data_folder, const ProgressMap& map);
 
 }  // namespace tavro::records

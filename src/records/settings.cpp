@@ -30,7 +30,7 @@ Result<Settings> parse_settings(std::string_view text) {
   return s;
 }
 
-Settings read_settings(const std::filesystem::path& data_folder) {
+Settings load_settings(const std::filesystem::path& data_folder) {
   const std::filesystem::path file = data_folder / kSettingsFile;
   auto bytes = read_file_bytes(file);
   if (!bytes) return {};
@@ -42,7 +42,7 @@ Settings read_settings(const std::filesystem::path& data_folder) {
   return std::move(parsed).value();
 }
 
-Status save_settings(const std::filesystem::path& data_folder, const Settings& settings) {
+Status store_settings(const std::filesystem::path& data_folder, const Settings& settings) {
   return atomic_save(data_folder / kSettingsFile, write_settings(settings));
 }
 

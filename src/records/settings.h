@@ -26,8 +26,8 @@ Result<Settings> parse_settings(std::string_view text);
 // settings.json of `data_folder`; a missing or unreadable file gives empty
 // lists, and so does a refused one, which is first copied aside to
 // settings.json.bad.
-Settings read_settings(const std::filesystem::path& data_folder);
+Settings load_settings(const std::filesystem::path& data_folder);
 // Writes settings.json of `data_folder` by the atomic save.
-Status save_settings(const std::filesystem::path& data_folder, const Settings& settings);
+Status store_settings(const std::filesystem::path& data_folder, const Settings& settings);
 
 }  // namespace tavro::records

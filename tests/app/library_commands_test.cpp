@@ -67,7 +67,7 @@ TEST(LibraryCommands, AddRootScanLibraryRemoveRootRescan) {
   EXPECT_NEAR(*second.find("start")->as_number(), 2.0, 0.2);
   EXPECT_NEAR(*alpha.find("dur")->as_number(), 5.0, 0.3);
   EXPECT_EQ(f.call("roots").text, "[" + json_text(lib.string()) + "]");
-  EXPECT_EQ(records::read_settings(f.data()).roots, std::vector<std::string>{lib.string()});
+  EXPECT_EQ(records::load_settings(f.data()).roots, std::vector<std::string>{lib.string()});
 
   // Already listed (ASCII case ignored, blanks trimmed): nothing is added, a rescan still runs.
   auto again = f.call("add_root", path_args("  " + lib.string() + " "));
@@ -106,7 +106,7 @@ TEST(LibraryCommands, AddRootScanLibraryRemoveRootRescan) {
   scan = f.wait_for_rev_above(rev_of(scan));
   EXPECT_EQ(f.call("roots").text, "[]");
   EXPECT_EQ(f.call("library").text, "[]");
-  EXPECT_EQ(records::read_settings(f.data()).roots, std::vector<std::string>{});
+  EXPECT_EQ(records::load_settings(f.data()).roots, std::vector<std::string>{});
 
   EXPECT_EQ(f.call("rescan").text, "null");
   scan = f.wait_for_rev_above(rev_of(scan));
@@ -121,7 +121,7 @@ TEST(LibraryCommands, RemoveRootRemovesEveryCopy) {
   }
   EXPECT_EQ(f.call("remove_root", path_args("/m/a")).text, "null");
   EXPECT_EQ(f.call("roots").text, R"(["/m/b","/m/a/"])");
-  EXPECT_EQ(records::read_settings(f.data()).roots, (std::vector<std::string>{"/m/b", "/m/a/"}));
+  EXPECT_EQ(records::load_settings(f.data()).roots, (std::vector<std::string>{"/m/b", "/m/a/"}));
   f.wait_for_rev_above(0);
 }
 

@@ -138,7 +138,7 @@ TEST(SetDur, MiddleFileLongerLaysTheBookOutAgain) {
   EXPECT_EQ(*library, stored);
   auto known = tavro::read_file_bytes(f.data() / "known.json");
   ASSERT_TRUE(known);
-  EXPECT_EQ(records::read_known(*known).at("/m/b/2.mp3").dur, 130);
+  EXPECT_EQ(records::parse_known(*known).value().at("/m/b/2.mp3").dur, 130);
   EXPECT_EQ(f.call("library").text, stored);
 }
 
@@ -256,7 +256,7 @@ TEST(LibraryReply, StoredBooksInOrderWithoutAPc) {
   auto r = f.call("library");
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.text, records::write_books({a, b}));
-  auto back = records::read_books(r.text);
+  auto back = records::parse_books(r.text);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->size(), 2u);
   EXPECT_EQ((*back)[0].id, "/m/z");

@@ -185,7 +185,7 @@ TEST(PcCommands, LibraryBorrowsSeriesFromTheClientsList) {
   }
   auto r = f.pc_call("library");
   ASSERT_TRUE(r.ok);
-  auto books = records::read_books(r.text);
+  auto books = records::parse_books(r.text);
   ASSERT_TRUE(books);
   ASSERT_EQ(books->size(), 1u);
   EXPECT_EQ((*books)[0].series, "Saga");

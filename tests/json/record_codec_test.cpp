@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,41 @@ TEST(RecordCodec, WriterFollowsTheTableAndReadsBack) {
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[1].a, "\"y\"");
   EXPECT_EQ(back[1].b, 18446744073709551615u);
+}
+
+TEST(RecordCodec, MapsReadAndWriteTheirMembers) {
+  using PairMap = std::map<std::string, std::uint64_t>;
+  const struct {
+    const char* name;
+    std::string text;
+    PairMap want;
+    bool ok;
+  } rows[] = {
+      {"empty", "{}", {}, true},
+      {"two members", R"({"x":{"a":"1","b":2},"":["2",3]})", {{"x", 2}, {"", 3}}, true},
+      {"a repeated name keeps the later value", R"({"x":["1",2],"x":["1",5]})", {{"x", 5}}, true},
+      {"a refused value", R"({"x":["1",2],"y":["1"]})", {}, false},
+      {"not an object", R"([["1",2]])", {}, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Reader r(row.text);
+    PairMap got{{"left from before", 1}};
+    const bool ok = read_map(r, got, [&r](std::uint64_t& b) {
+      Pair p;
+      if (!read_pair(r, p)) return false;
+      b = p.b;
+      return true;
+    }) && r.finish();
+    ASSERT_EQ(ok, row.ok) << r.error().message;
+    if (ok) {
+      EXPECT_EQ(got, row.want);
+    }
+  }
+
+  Writer w;
+  write_map(w, PairMap{{"b", 2}, {"a\"", 1}}, [&w](std::uint64_t b) { write_record(w, kPair, {"", b, false}); });
+  EXPECT_EQ(w.text(), R"({"a\"":{"a":"","b":1,"c":false},"b":{"a":"","b":2,"c":false}})");
 }
 
 }  // namespace

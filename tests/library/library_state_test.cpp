@@ -81,10 +81,10 @@ TEST_F(LibraryStateTest, SavesWriteEachFileFromTheState) {
   locked->progress["b"] = json::Value(json::Value::Object{{"t", json::Value(2.5)}});
   locked->books.push_back(records::Book{});
   locked->known["/a/1.mp3"] = records::Known{};
-  EXPECT_TRUE(save_settings(locked));
-  EXPECT_TRUE(save_progress(locked));
-  EXPECT_TRUE(save_library(locked));
-  EXPECT_TRUE(save_known(locked));
+  EXPECT_TRUE(store_settings(locked));
+  EXPECT_TRUE(store_progress(locked));
+  EXPECT_TRUE(store_library(locked));
+  EXPECT_TRUE(store_known(locked));
   EXPECT_EQ(get("settings.json"), R"({"roots":["/a"],"sabp_done":[]})");
   EXPECT_EQ(get("progress.json"), R"({"b":{"t":2.5}})");
   EXPECT_EQ(get("library.json"), records::write_books(locked->books));

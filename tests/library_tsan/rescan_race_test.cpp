@@ -61,7 +61,7 @@ TEST(RescanRace, InstallsWhileCommandsReadAndWriteTheProgressMap) {
         place["rel"] = json::Value("11.mp3");
         place["t"] = json::Value(static_cast<double>(++n));
         locked->progress["writer-" + std::to_string(w)] = json::Value(std::move(place));
-        EXPECT_TRUE(save_progress(locked));
+        EXPECT_TRUE(store_progress(locked));
         ++writes;
       }
     });

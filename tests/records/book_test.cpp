@@ -53,7 +53,7 @@ TEST(Books, WriterFormAndEmptyLists) {
             R"([{"id":"/m/a","title":"A \"quoted\" title","author":"","series":"","order":"",)"
             R"("dir":"","files":[],"chapters":[],"dur":3600.0,"cover":"","cover_file":"",)"
             R"("hidden_copies":0,"sabp":[]}])");
-  auto back = read_books(write_books({b}));
+  auto back = parse_books(write_books({b}));
   ASSERT_TRUE(back.ok()) << back.error().message;
   ASSERT_EQ(back->size(), 1u);
   EXPECT_EQ((*back)[0], b);
@@ -75,7 +75,7 @@ TEST(Books, ChaptersAndFilesWriteInDeclarationOrder) {
                       R"("size":18446744073709551615,"start":-0.0}])"),
             std::string::npos)
       << text;
-  auto back = read_books(text);
+  auto back = parse_books(text);
   ASSERT_TRUE(back.ok()) << back.error().message;
   EXPECT_TRUE(std::signbit((*back)[0].files[0].start));
 }
@@ -147,7 +147,7 @@ TEST(Books, ReaderAcceptsAndRefuses) {
   };
   for (const ReadRow& row : rows) {
     SCOPED_TRACE(row.name);
-    auto books = read_books(row.text);
+    auto books = parse_books(row.text);
     if (row.error.empty()) {
       EXPECT_TRUE(books.ok()) << books.error().message;
     } else {
@@ -158,7 +158,7 @@ TEST(Books, ReaderAcceptsAndRefuses) {
 }
 
 TEST(Books, ReadValuesAsWritten) {
-  auto books = read_books(R"([["a","T","","","","/b",[["p","r",5,7,0]],[[1,"c",0]],3600,"","",4294967295,["s"]]])");
+  auto books = parse_books(R"([["a","T","","","","/b",[["p","r",5,7,0]],[[1,"c",0]],3600,"","",4294967295,["s"]]])");
   ASSERT_TRUE(books.ok()) << books.error().message;
   const Book& b = (*books)[0];
   EXPECT_EQ(b.dur, 3600.0);
@@ -178,7 +178,7 @@ TEST(Books, NonFiniteFloatsStillReadBack) {
   b.chapters = {{-std::numeric_limits<double>::infinity(), "c", 0, false}};
   std::string text = write_books({b});
   EXPECT_NE(text.find(R"("dur":null)"), std::string::npos);
-  auto back = read_books(text);
+  auto back = parse_books(text);
   ASSERT_TRUE(back.ok()) << back.error().message;
   EXPECT_EQ((*back)[0].dur, 0.0);
   EXPECT_EQ((*back)[0].files[0].dur, 0.0);
@@ -232,7 +232,7 @@ TEST(Books, GeneratedListsRoundTripToEqualRecordsAndBytes) {
     SCOPED_TRACE(round);
     std::vector<Book> books = random_books(gen, gen() % 20);
     std::string text = write_books(books);
-    auto back = read_books(text);
+    auto back = parse_books(text);
     ASSERT_TRUE(back.ok()) << back.error().message;
     EXPECT_EQ(*back, books);
     EXPECT_EQ(write_books(*back), text);

@@ -39,9 +39,9 @@ TEST(DamagedText, TruncationsAndByteChanges) {
   };
   const Format formats[] = {
       {"library", sample_library(), [](const std::string& t) {
-         auto r = read_books(t);
+         auto r = parse_books(t);
          if (!r) return false;
-         auto again = read_books(write_books(*r));
+         auto again = parse_books(write_books(*r));
          EXPECT_TRUE(again.ok() && *again == *r) << t;
          return true;
        }},

@@ -99,7 +99,9 @@ TEST(Known, ReaderEdgeCases) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    KnownMap got = read_known(row.text);
+    TempFolder dir;
+    dir.write("known.json", row.text);
+    KnownMap got = load_known(dir.path());
     auto parsed = parse_known(row.text);
     EXPECT_EQ(parsed.ok(), !row.refused);
     EXPECT_EQ(got, row.want);
@@ -143,8 +145,9 @@ TEST(Known, NonFiniteDurationStillReadsBack) {
 TEST(Known, SaveWritesTheFile) {
   TempFolder dir;
   KnownMap map{{"/m/a.mp3", full_known()}};
-  EXPECT_TRUE(save_known(dir / "known.json", map));
-  EXPECT_EQ(read_known(read_text(dir / "known.json").value_or("")), map);
+  EXPECT_TRUE(store_known(dir.path(), map));
+  EXPECT_EQ(load_known(dir.path()), map);
+  EXPECT_EQ(parse_known(read_text(dir / "known.json").value_or("")).value(), map);
   EXPECT_FALSE(std::filesystem::exists(dir / "known.tmp"));
 }
 

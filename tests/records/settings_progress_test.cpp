@@ -47,7 +47,7 @@ TEST(Settings, ReadFromTheDataFolder) {
     SCOPED_TRACE(row.name);
     TempFolder dir;
     if (row.text != "<none>") write_file(dir / "settings.json", row.text);
-    EXPECT_EQ(read_settings(dir.path()), row.want);
+    EXPECT_EQ(load_settings(dir.path()), row.want);
     std::filesystem::path bad = dir / "settings.json.bad";
     EXPECT_EQ(std::filesystem::exists(bad), row.kept_aside);
     if (row.kept_aside) {
@@ -63,9 +63,9 @@ TEST(Settings, ReadFromTheDataFolder) {
 TEST(Settings, SaveThenReadBack) {
   TempFolder dir;
   Settings s{{"/m/Audio books", "C:\\x \"q\""}, {"id|a"}};
-  EXPECT_TRUE(save_settings(dir.path(), s));
+  EXPECT_TRUE(store_settings(dir.path(), s));
   EXPECT_EQ(read_text(dir / "settings.json"), R"({"roots":["/m/Audio books","C:\\x \"q\""],"sabp_done":["id|a"]})");
-  EXPECT_EQ(read_settings(dir.path()), s);
+  EXPECT_EQ(load_settings(dir.path()), s);
   EXPECT_EQ(write_settings({}), R"({"roots":[],"sabp_done":[]})");
 }
 
@@ -96,14 +96,14 @@ TEST(Progress, ReadFromTheDataFolder) {
     SCOPED_TRACE(row.name);
     TempFolder dir;
     if (row.text != "<none>") write_file(dir / "progress.json", row.text);
-    ProgressMap map = read_progress(dir.path());
+    ProgressMap map = load_progress(dir.path());
     EXPECT_EQ(write_progress(map), row.written);
     std::filesystem::path bad = dir / "progress.json.bad";
     EXPECT_EQ(std::filesystem::exists(bad), row.kept_aside);
     if (row.kept_aside) {
       EXPECT_EQ(read_text(bad), row.text);
       // The next save rewrites the file as an object; the copy keeps the old text.
-      EXPECT_TRUE(save_progress(dir.path(), map));
+      EXPECT_TRUE(store_progress(dir.path(), map));
       EXPECT_EQ(read_text(dir / "progress.json"), "{}");
       EXPECT_EQ(read_text(bad), row.text);
     }
@@ -117,8 +117,8 @@ TEST(RefusedFile, AKeptCopyIsNeverOverwritten) {
     std::string file;
   };
   const Row rows[] = {
-      {"settings", [](const std::filesystem::path& d) { read_settings(d); }, "settings.json"},
-      {"progress", [](const std::filesystem::path& d) { read_progress(d); }, "progress.json"},
+      {"settings", [](const std::filesystem::path& d) { load_settings(d); }, "settings.json"},
+      {"progress", [](const std::filesystem::path& d) { load_progress(d); }, "progress.json"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -149,9 +149,9 @@ TEST(Progress, SaveThenReadBack) {
   TempFolder dir;
   auto parsed = parse_progress(R"({"z":{"heard":12.25,"src":"sabp","speed":1.0},"pc:7":{"at":5}})");
   ASSERT_TRUE(parsed.ok()) << parsed.error().message;
-  EXPECT_TRUE(save_progress(dir.path(), *parsed));
+  EXPECT_TRUE(store_progress(dir.path(), *parsed));
   EXPECT_EQ(read_text(dir / "progress.json"), R"({"pc:7":{"at":5},"z":{"heard":12.25,"speed":1.0,"src":"sabp"}})");
-  EXPECT_EQ(read_progress(dir.path()), *parsed);
+  EXPECT_EQ(load_progress(dir.path()), *parsed);
 }
 
 }  // namespace
