@@ -95,7 +95,7 @@ let last = null;
 const tick = (t) => {
   if (last !== null) gaps.push(t - last);
   last = t;
-  if (gaps.length >= count) { box.scrollTop = 0; done(gaps); return; }
+  if (gaps.length >= count) { box.scrollTop = 0; done(JSON.stringify(gaps)); return; }
   box.scrollTop += step;
   requestAnimationFrame(tick);
 };
@@ -205,6 +205,16 @@ def keystroke(b, kind, query):
     return {"kind": kind, "query": query, "shown": shown, **summary(samples)}
 
 
+def scroll_gaps(b):
+    """The scroll's frame intervals. They come back as a JSON text, and the
+    run is tried once more when the driver fails to hand the result over
+    (seen once in a 100-book run under load)."""
+    try:
+        return json.loads(b.run_async(SCROLL, 240, 120))
+    except RuntimeError:
+        return json.loads(b.run_async(SCROLL, 240, 120))
+
+
 def measure(size, sample):
     harness_data = harness.DATA
     for name in ("library.json", "progress.json", "settings.json", "ui.json"):
@@ -270,7 +280,7 @@ def measure(size, sample):
             b.timed(back)
         out["play"] = summary(plays)
 
-        gaps = b.run_async(SCROLL, 240, 120)
+        gaps = scroll_gaps(b)
         out["scroll_frame_ms"] = {"median": round(median(gaps), 1), "p95": round(percentile(gaps, 0.95), 1)}
         out["memory_after_run_mib"] = web_process_rss_mib(s.driver.pid)
     finally:

@@ -16,21 +16,32 @@ const title_key = (book) => text(book.title).replace(LEADING_ARTICLE, '');
 // letters and digits.
 const author_key = (book) => text(book.author) || '~';
 
-function comparers() {
+// Each order as the key of one book and the comparison of two keys. A key is
+// worked out once a book, not at every comparison: sorting 10,000 books
+// compares some 140,000 pairs.
+function orders() {
   const by_text = collator({ numeric: true }).compare;
   // Ties by the place in the series, compared as the other texts are.
-  const by_order = (a, b) => by_text(text(a.order), text(b.order));
+  const by_order = (a, b) => by_text(a.order, b.order);
   return {
-    title: (a, b) => by_text(title_key(a), title_key(b)),
-    author: (a, b) => by_text(author_key(a), author_key(b)) || by_order(a, b),
-    recent: (a, b) => progress_at(b) - progress_at(a) || by_order(a, b),
-    long: (a, b) => length_of(b) - length_of(a),
+    title: { key: title_key, compare: by_text },
+    author: {
+      key: (book) => ({ name: author_key(book), order: text(book.order) }),
+      compare: (a, b) => by_text(a.name, b.name) || by_order(a, b),
+    },
+    recent: {
+      key: (book) => ({ at: progress_at(book), order: text(book.order) }),
+      compare: (a, b) => b.at - a.at || by_order(a, b),
+    },
+    long: { key: length_of, compare: (a, b) => b - a },
   };
 }
 
 // A sorted copy of `books` by `library_sort`; the list given is left alone.
 export function sort_books(books) {
-  const copy = [...books];
-  const compare = comparers()[state.library_sort];
-  return compare ? copy.sort(compare) : copy;
+  const order = orders()[state.library_sort];
+  if (!order) return [...books];
+  const keyed = books.map((book) => ({ book, key: order.key(book) }));
+  keyed.sort((a, b) => order.compare(a.key, b.key));
+  return keyed.map((entry) => entry.book);
 }

@@ -317,3 +317,19 @@ test('title_match_key', () => {
   ];
   for (const [title, key] of rows) assert.equal(title_match_key(title), key, String(title));
 });
+
+test('a sort works out each book\'s key once, not at every comparison', () => {
+  for (const [sort, field] of [['title', 'title'], ['author', 'author'], ['author', 'order'], ['recent', 'order'], ['long', 'dur']]) {
+    const reads = { count: 0 };
+    const books = [];
+    for (let i = 0; i < 200; i++) {
+      const b = book({ title: `Book ${(i * 37) % 200}`, author: `Author ${i % 7}`, order: String(i % 3) });
+      const value = field === 'dur' ? (i * 13) % 50 : b[field];
+      Object.defineProperty(b, field, { get() { reads.count += 1; return value; }, enumerable: true });
+      books.push(b);
+    }
+    use_library(books, { sort });
+    sort_books(books);
+    assert.ok(reads.count <= 2 * books.length, `${sort}: ${field} read ${reads.count} times for ${books.length} books`);
+  }
+});
