@@ -47,11 +47,12 @@ def make_library():
         if i == LOOSE - 2:
             title = "Aardvark Tales"        # first by title
         folder = far_folder() if i == FAR else book_id(i)
+        dur = 900.0 if i == FAR else 60.0   # the played book lasts the whole scenario
         path = folder + "/01.mp3"
         books.append({"id": book_id(i), "title": title, "author": "Ann Lee", "series": series,
                       "order": str((i - LOOSE) % 3 + 1) if series else "", "dir": folder,
-                      "files": [{"path": path, "rel": "01.mp3", "dur": 60.0, "size": 1000, "start": 0}],
-                      "chapters": [], "dur": 60.0, "cover": "", "cover_file": "", "hidden_copies": 0, "sabp": []})
+                      "files": [{"path": path, "rel": "01.mp3", "dur": dur, "size": 1000, "start": 0}],
+                      "chapters": [], "dur": dur, "cover": "", "cover_file": "", "hidden_copies": 0, "sabp": []})
     progress = {book_id(i): {"rel": "01.mp3", "t": 60.0, "speed": 1, "fin": True, "at": 1000 + i, "marks": [], "src": ""}
                 for i in range(0, LOOSE, FINISHED_EVERY)}
     os.makedirs(harness.DATA, exist_ok=True)
@@ -62,7 +63,7 @@ def make_library():
     with open(os.path.join(harness.DATA, "settings.json"), "w") as f:
         json.dump({"roots": [], "sabp_done": []}, f)
     os.makedirs(far_folder(), exist_ok=True)
-    harness.ffmpeg("-f", "lavfi", "-i", "sine=frequency=440:duration=60", "-c:a", "libmp3lame", "-q:a", "9",
+    harness.ffmpeg("-f", "lavfi", "-i", "sine=frequency=440:duration=900", "-c:a", "libmp3lame", "-q:a", "9",
                    far_folder() + "/01.mp3")
     return books
 

@@ -51,6 +51,12 @@ std::string evaluate_with_reply(const std::string& json, const char* script) {
 }
 
 TEST(ReplyValue, LargeReplyArrivesIntact) {
+#if defined(__SANITIZE_THREAD__)
+  // JavaScriptCore's collector stops its threads with signals, which the
+  // uninstrumented engine handles in ways ThreadSanitizer reports and can
+  // stall on with a heap this size; no thread of ours is in this test.
+  GTEST_SKIP() << "a multi-megabyte script heap under ThreadSanitizer";
+#endif
   // A library-shaped reply of about 4 MB, where every record holds text in
   // one, two, three and four bytes per character, some of it as escapes.
   // `expected` is the same with the escapes written as characters, which is
