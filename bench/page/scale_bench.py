@@ -21,7 +21,6 @@ Usage (from the top of the tree, after building tavro-books-page-bench):
 
 import json
 import os
-import re
 import subprocess
 import sys
 import time
@@ -31,17 +30,9 @@ TOP = os.path.join(HERE, "..", "..")
 sys.path.insert(0, os.path.join(TOP, "tests", "e2e"))
 
 
-def program_identity():
-    """The version and identifier the e2e harness expects from the build."""
-    text = open(os.path.join(TOP, "CMakeLists.txt")).read()
-    version = re.search(r"project\(\S+ VERSION ([0-9.]+)", text).group(1)
-    identifier = re.search(r'set\(TAVRO_IDENTIFIER "([^"]+)"\)', text).group(1)
-    return version, identifier
-
-
-_version, _identifier = program_identity()
-os.environ.setdefault("TAVRO_VERSION", _version)
-os.environ.setdefault("TAVRO_IDENTIFIER", _identifier)
+# The page benchmark beside this one sets the version and identifier the
+# harness expects, read from the top CMakeLists.txt.
+import library_bench  # noqa: E402,F401
 
 import harness  # noqa: E402
 from harness import Session  # noqa: E402
