@@ -133,6 +133,23 @@ def scenario_library():
         s.end()
 
 
+def play_from_card(s, book_id):
+    """Clicks the card of the book with this id, then PLAY; the book time once
+    that book plays past its first second, None when it does not."""
+    s.run("document.querySelectorAll('[data-e2e-card]').forEach((el) => el.removeAttribute('data-e2e-card'));"
+          "[...document.querySelectorAll('#libbody .card[data-id]')]"
+          ".find((el) => el.dataset.id === arguments[0]).setAttribute('data-e2e-card', '');", book_id)
+    click(s, "[data-e2e-card]")
+    wait_until(lambda: s.run("return !!document.querySelector('#startplay');"), 10)
+    click(s, "#startplay")
+
+    def playing():
+        state = api(s, "a.state()") or {}
+        t = api(s, "a.bookTime()")
+        return t if state.get("cur") == book_id and t > 1.0 else None
+    return wait_until(playing, 20)
+
+
 # Named in Latin-1, as an old archive unpacked here leaves them: not UTF-8.
 OLD_ARCHIVE = os.path.join(harness.WORK, "old archive").encode()
 CREME = os.path.join(OLD_ARCHIVE, b"Caf\xe9 Cr\xe8me")
@@ -167,17 +184,7 @@ def scenario_names_not_utf8():
         check("its card carries the book's id", bool(book_id), book_id)
         if not book_id:
             return
-        s.run("[...document.querySelectorAll('#libbody .card[data-id]')]"
-              ".find((el) => el.dataset.id === arguments[0]).setAttribute('data-e2e-creme', '');", book_id)
-        click(s, "[data-e2e-creme]")
-        wait_until(lambda: s.run("return !!document.querySelector('#startplay');"), 10)
-        click(s, "#startplay")
-
-        def playing():
-            state = api(s, "a.state()") or {}
-            t = api(s, "a.bookTime()")
-            return t if state.get("cur") == book_id and t > 1.0 else None
-        check("PLAY plays it: the time advances", wait_until(playing, 20), api(s, "a.state()"))
+        check("PLAY plays it: the time advances", play_from_card(s, book_id), api(s, "a.state()"))
         save_screenshot(s, "library-latin1.png")
     finally:
         s.end()
@@ -230,20 +237,10 @@ def scenario_odd_names():
         check('"pct %41 only" shows its folder picture', bool(card and card["shown"]), card)
 
         for book_id in (PERCENT, DUP_BACKSLASH, DUP_SLASH):
-            s.run("document.querySelectorAll('[data-e2e-odd]').forEach((el) => el.removeAttribute('data-e2e-odd'));"
-                  "[...document.querySelectorAll('#libbody .card[data-id]')]"
-                  ".find((el) => el.dataset.id === arguments[0]).setAttribute('data-e2e-odd', '');", book_id)
-            click(s, "[data-e2e-odd]")
-            opened = wait_until(lambda: (api(s, "a.state()") or {}).get("view") == book_id, 10)
-            check("its card opens its own book: " + book_id, opened, api(s, "a.state()"))
-            wait_until(lambda: s.run("return !!document.querySelector('#startplay');"), 10)
-            click(s, "#startplay")
-
-            def playing():
-                state = api(s, "a.state()") or {}
-                t = api(s, "a.bookTime()")
-                return t if state.get("cur") == book_id and t > 1.0 else None
-            check("PLAY plays it: the time advances in " + book_id, wait_until(playing, 20), api(s, "a.state()"))
+            played = play_from_card(s, book_id)
+            check("its card opens its own book: " + book_id, (api(s, "a.state()") or {}).get("view") == book_id,
+                  api(s, "a.state()"))
+            check("PLAY plays it: the time advances in " + book_id, played, api(s, "a.state()"))
             # A wide window shows the cards beside the panel; a narrow one needs the way back.
             if s.run("const b = document.querySelector('#sback'); return !!b && b.offsetParent !== null;"):
                 click(s, "#sback")
