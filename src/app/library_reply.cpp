@@ -9,7 +9,6 @@
 #include "library/twins_cache.h"
 #include "pcclient/pc_library.h"
 #include "records/end_to_end.h"
-#include "text/natural_order.h"
 
 namespace tavro::app {
 void borrow_twin_series(std::vector<records::Book>& books, const std::vector<pcbooks::PcBook>& pc_books,
@@ -43,7 +42,8 @@ bool set_file_duration(library::LibraryState& state, std::string_view path, doub
   // Subnormals pass; zero, negatives, infinities and NaN do not.
   if (!(dur > 0) || !std::isfinite(dur)) return false;
   auto locked = state.lock();
-  auto known = locked->known.find(text::slash_path(path));
+  // Keyed by the path as it is, as the scan enters it (a '\' is part of a name).
+  auto known = locked->known.find(std::string(path));
   if (known != locked->known.end()) known->second.dur = dur;
   bool changed = false;
   for (records::Book& book : locked->books) {

@@ -12,6 +12,7 @@
 #include "base/system_folder.h"
 #include "guard/guarded_thread.h"
 #include "guard/panic.h"
+#include "library/earlier_ids.h"
 #include "library/import_positions.h"
 #include "scan/known_cache.h"
 #include "text/ascii_case.h"
@@ -115,6 +116,7 @@ void install(LibraryState::Locked& state, scan::ScanResult result) {
   }
   state->scan.error = std::move(error);
   store_known(state).ignore();
+  if (move_places_to_current_ids(state->books, state->progress) > 0) store_progress(state).ignore();
   state->scan.imported = import_positions(state, false);
   state->scan.books = state->books.size();
   state->scan.running = false;

@@ -2,7 +2,8 @@
 // from the library folders on a thread of its own, while commands keep
 // working on the old lists, then installs the new ones in one locked step,
 // keeping the books of folders that are missing right now (an unplugged
-// drive), and takes foreign places over.
+// drive), moves places stored under a book's earlier id to its id
+// (library/earlier_ids.h), and takes foreign places over.
 //
 // Thread rules: start_rescan and add_library_root hold the state's lock only
 // for their bookkeeping. The rescan thread scans without the lock, takes it

@@ -4,7 +4,6 @@
 #include "base/path_within.h"
 #include "scan/folder_path.h"
 #include "scan/most_common.h"
-#include "text/natural_order.h"
 #include "text/readable_name.h"
 #include "text/series.h"
 #include "text/windows_path.h"
@@ -36,7 +35,8 @@ std::string path_key(const fs::path& folder, const RootRelative& rel,
       key += text::readable_name(name);
     }
   }
-  key = text::slash_path(std::string_view(key));
+  // Names joined by '/', each as it reads: a '\' inside a name stays, so
+  // "dup\one" does not sort as the folder "one" inside "dup".
   key += '/';
   if (disc_base) key += *disc_base;
   return key;

@@ -4,14 +4,16 @@
 
 #include "media/probe.h"
 #include "media/text_decode.h"
-#include "text/natural_order.h"
 #include "text/series.h"
+#include "text/windows_path.h"
 
 namespace tavro::scan {
 
 records::Known known_or_probe(const records::KnownMap& known, const std::filesystem::path& path, std::uint64_t size,
                               std::uint64_t mtime) {
-  const auto it = known.find(text::slash_path(path));
+  // The key is the path's record form as it is (see book_id.h): a '\' in a
+  // name must not make "dup\one/a.mp3" meet "dup/one/a.mp3".
+  const auto it = known.find(text::path_text(path));
   if (it != known.end() && it->second.size == size && it->second.mtime == mtime && it->second.v >= kProbeVersion) {
     return it->second;
   }

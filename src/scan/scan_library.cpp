@@ -6,9 +6,7 @@
 #include "scan/book_draft.h"
 #include "scan/book_files.h"
 #include "scan/folder_walk.h"
-#include "text/natural_order.h"
 #include "text/readable_name.h"
-#include "text/windows_path.h"
 
 namespace tavro::scan {
 namespace {
@@ -62,8 +60,7 @@ ScanResult scan_library(const std::vector<std::string>& roots, const FileFacts& 
     // Entered after assembly so each record moves instead of being copied;
     // the order of entry, and so which of two equal keys wins, is unchanged.
     for (std::size_t i = 0; i < book.files.size(); ++i) {
-      result.known.insert_or_assign(text::slash_path(std::string_view(book.files[i].path)),
-                                    std::move(draft.knowns[i]));
+      result.known.insert_or_assign(book.files[i].path, std::move(draft.knowns[i]));
     }
   }
   clear_lone_series(result.books);

@@ -12,7 +12,6 @@
 
 #include "base/path_form.h"
 #include "guard/guarded_thread.h"
-#include "shell/asset_request.h"
 #include "shell/byte_range.h"
 #include "guard/panic.h"
 
@@ -83,16 +82,18 @@ void handle_request(SoupServer*, SoupServerMessage* msg, const char* path, GHash
     bool head = std::string_view(method) == "HEAD";
     if (!head && std::string_view(method) != "GET") return answer_status(msg, SOUP_STATUS_METHOD_NOT_ALLOWED);
 
-    // The path arrives still percent-encoded: check the token before decoding.
-    std::string_view raw = path ? path : "";
+    // libsoup hands over the path percent-decoded once, and has already
+    // refused a NUL or a ".." that decoding would bring in. It is not
+    // decoded again: a name may hold "%41" or "%25" as plain text.
+    std::string_view decoded = path ? path : "";
     const std::string& token = impl->owner->token();
-    if (raw.size() < token.size() + 2 || raw[0] != '/' ||
-        !equal_in_constant_time(raw.substr(1, token.size()), token) || raw[token.size() + 1] != '/') {
+    if (decoded.size() < token.size() + 2 || decoded[0] != '/' ||
+        !equal_in_constant_time(decoded.substr(1, token.size()), token) || decoded[token.size() + 1] != '/') {
       return answer_status(msg, SOUP_STATUS_FORBIDDEN);
     }
     // The URL holds the path in its record form, as the page has it (the
     // page script encodes the same text); the scope judges the real bytes.
-    std::string local = path_bytes(percent_decode(raw.substr(token.size() + 1)));
+    std::string local = path_bytes(decoded.substr(token.size() + 1));
     // Read with pread in chunks rather than mapped: a file cut short while it
     // is served then ends the answer early instead of faulting the process.
     std::optional<OpenFile> file = impl->owner->scope().open(local);
@@ -169,7 +170,8 @@ Result<std::unique_ptr<FileServer>> FileServer::start() {
   std::uint16_t* port = &server->port_;
   guard::start_guarded_thread("file-server", [impl, port, &started] {
     g_main_context_push_thread_default(impl->context);
-    impl->server = soup_server_new(nullptr, nullptr);
+    // Paths reach the handler decoded (said outright: the handler relies on it).
+    impl->server = soup_server_new("raw-paths", FALSE, nullptr);
     soup_server_add_handler(impl->server, nullptr, handle_request, impl, nullptr);
     g_autoptr(GError) listen_error = nullptr;
     if (!soup_server_listen_local(impl->server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &listen_error)) {

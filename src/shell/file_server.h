@@ -6,7 +6,8 @@
 // and serves only paths that carry this run's random token and that the
 // FileScope allows.
 // URL form: http://127.0.0.1:<port>/<token><absolute path, percent-encoded>,
-// the path in its record form (base/path_form.h), as the page holds it.
+// the path in its record form (base/path_form.h), as the page holds it,
+// percent-encoded once: "%41" in a name is "%2541" in the URL.
 // Thread rules: after `start` returns, every method may be called from any
 // thread. The server lives until the process ends.
 

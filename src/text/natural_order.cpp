@@ -236,10 +236,12 @@ std::string slash_path_of(const std::filesystem::path& path) {
 
 void stable_sort_by_name(std::vector<std::filesystem::path>& paths) {
   stable_sort_by_natural_key(paths, [](const std::filesystem::path& p) {
+    // The last name of a path of this system, where only '/' separates
+    // names: a folder "dup\one" sorts as "dup\one", not as "one".
+    std::string_view native = p.native();
+    while (native.size() > 1 && native.back() == '/') native.remove_suffix(1);
     // Sorted as read, so "Caf\xE9" and "Café" sit side by side.
-    const std::string text = readable_name(p);
-    const std::optional<std::string_view> name = path_file_name(text);
-    return name ? natural_sort_key(*name) : NaturalSortKey{};
+    return natural_sort_key(readable_name(native.substr(native.rfind('/') + 1)));
   });
 }
 

@@ -62,7 +62,10 @@ struct DiscReading {
 // space, then 1 to 3 digits at the end of the name.
 std::optional<DiscReading> disc_number(std::string_view name);
 
-// Every '\' becomes '/'; nothing else changes.
+// Every '\' becomes '/'; nothing else changes: the '/' form of a path text
+// in Windows form. A local path's record form is in '/' form already, and
+// its '\' is part of a name: ids and known-file keys use it as it is (ids
+// once went through here, see scan::earlier_book_id).
 std::string slash_path(std::string_view path);
 std::string slash_path_of(const std::filesystem::path& path);
 
@@ -110,7 +113,8 @@ void stable_sort_natural(std::vector<T>& items, KeyText key_text) {
                              [&key_text](const T& item) { return natural_sort_key(key_text(item)); });
 }
 
-// Stable sort of paths by the natural key of their file names.
+// Stable sort of system paths by the natural key of their last names ('/'
+// alone separates names; a '\' is part of one).
 void stable_sort_by_name(std::vector<std::filesystem::path>& paths);
 
 }  // namespace tavro::text

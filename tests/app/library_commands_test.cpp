@@ -11,8 +11,10 @@
 
 #include "app/library_commands.h"
 #include "app/suggest_roots.h"
+#include "base/file_bytes.h"
 #include "base/path_form.h"
 #include "library_fixture.h"
+#include "records/known.h"
 #include "records/settings.h"
 
 namespace tavro::app {
@@ -111,6 +113,111 @@ TEST(LibraryCommands, AddRootScanLibraryRemoveRootRescan) {
   EXPECT_EQ(f.call("rescan").text, "null");
   scan = f.wait_for_rev_above(rev_of(scan));
   EXPECT_EQ(*scan.find("books")->as_uint(), 0u);
+}
+
+const json::Value* book_with_id(const json::Value& library, const std::string& id) {
+  if (!library.as_array()) return nullptr;
+  for (const json::Value& book : *library.as_array()) {
+    if (*book.find("id")->as_string() == id) return &book;
+  }
+  return nullptr;
+}
+
+// A folder named "dup\one" beside the folder "one" inside "dup": on this
+// system '\' is part of a name, so they are two books with two ids, each
+// with its own files, known-file entries and saved place, before and after
+// a restart.
+TEST(LibraryCommands, BackslashInAFolderNameMakesABookOfItsOwn) {
+  LibraryFixture f;
+  const fs::path lib = f.path("lib");
+  testing::make_mp3(lib / "dup" / "one" / "01.mp3", 2);
+  testing::make_mp3(lib / "dup\\one" / "01.mp3", 4);
+  testing::make_mp3(lib / "dup\\one" / "02\\x.mp3", 4);
+  const std::string slash_id = lib.string() + "/dup/one";
+  const std::string backslash_id = lib.string() + "/dup\\one";
+
+  ASSERT_TRUE(f.call("add_root", path_args(lib.string())).ok);
+  json::Value scan = f.wait_for_rev_above(0);
+  EXPECT_EQ(*scan.find("books")->as_uint(), 2u);
+
+  struct Row {
+    std::string id;
+    std::vector<std::string> rels;
+    double dur;
+  };
+  const Row rows[] = {
+      {slash_id, {"01.mp3"}, 2},
+      {backslash_id, {"01.mp3", "02\\x.mp3"}, 8},
+  };
+  auto check_library = [&](const json::Value& library) {
+    EXPECT_EQ(library.as_array()->size(), 2u);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.id);
+      const json::Value* book = book_with_id(library, row.id);
+      ASSERT_NE(book, nullptr);
+      EXPECT_EQ(*book->find("dir")->as_string(), row.id);
+      EXPECT_NEAR(*book->find("dur")->as_number(), row.dur, 0.3);
+      const auto& files = *book->find("files")->as_array();
+      ASSERT_EQ(files.size(), row.rels.size());
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(*files[i].find("rel")->as_string(), row.rels[i]);
+        EXPECT_EQ(*files[i].find("path")->as_string(), row.id + "/" + row.rels[i]);
+      }
+    }
+  };
+  check_library(f.call("library").value());
+
+  // One known-file entry per file, under its own path.
+  records::KnownMap known = records::load_known(f.data());
+  EXPECT_EQ(known.size(), 3u);
+  ASSERT_TRUE(known.contains(slash_id + "/01.mp3"));
+  ASSERT_TRUE(known.contains(backslash_id + "/01.mp3"));
+  EXPECT_NEAR(known.at(slash_id + "/01.mp3").dur, 2, 0.3);
+  EXPECT_NEAR(known.at(backslash_id + "/01.mp3").dur, 4, 0.3);
+
+  // A place saved for one book is not the other's.
+  const std::string backslash_place = R"({"rel":"02\\x.mp3","t":3.5})";
+  EXPECT_TRUE(f.call("progress_set", "{\"id\":" + json_text(backslash_id) + ",\"p\":" + backslash_place + "}").ok);
+  EXPECT_EQ(f.call("progress_all").text, "{" + json_text(backslash_id) + ":" + backslash_place + "}");
+  EXPECT_TRUE(f.call("progress_set", "{\"id\":" + json_text(slash_id) + ",\"p\":{\"t\":1}}").ok);
+  const std::string both = "{" + json_text(slash_id) + ":{\"t\":1}," + json_text(backslash_id) + ":" +
+                           backslash_place + "}";
+  EXPECT_EQ(f.call("progress_all").text, both);
+
+  // A measured duration lands on its own file and its own known entry.
+  EXPECT_TRUE(f.call("set_dur", "{\"path\":" + json_text(backslash_id + "/01.mp3") + ",\"dur\":6}").ok);
+  json::Value library = f.call("library").value();
+  EXPECT_NEAR(*book_with_id(library, backslash_id)->find("dur")->as_number(), 10, 0.3);
+  EXPECT_NEAR(*book_with_id(library, slash_id)->find("dur")->as_number(), 2, 0.3);
+  known = records::load_known(f.data());
+  EXPECT_EQ(known.at(backslash_id + "/01.mp3").dur, 6);
+  EXPECT_NEAR(known.at(slash_id + "/01.mp3").dur, 2, 0.3);
+
+  // After a restart the stored library, known files and places read back the same.
+  const CommandEnv restarted{&f.shell(), library::load_library_state(f.data())};
+  library = testing::call_with(restarted, "library", "{}").value();
+  EXPECT_EQ(library.as_array()->size(), 2u);
+  EXPECT_NE(book_with_id(library, slash_id), nullptr);
+  EXPECT_NE(book_with_id(library, backslash_id), nullptr);
+  EXPECT_EQ(testing::call_with(restarted, "progress_all", "{}").text, both);
+}
+
+// A place saved while "dup\one" still had the id of "dup/one" goes with the
+// book when no folder "dup/one" is there to claim it.
+TEST(LibraryCommands, PlaceUnderABackslashFoldersEarlierIdFollowsIt) {
+  LibraryFixture f;
+  const fs::path lib = f.path("lib");
+  testing::make_mp3(lib / "dup\\one" / "01.mp3", 2);
+  const std::string earlier_id = lib.string() + "/dup/one";
+  const std::string id = lib.string() + "/dup\\one";
+  ASSERT_TRUE(f.call("progress_set", "{\"id\":" + json_text(earlier_id) + ",\"p\":{\"t\":1.5}}").ok);
+
+  ASSERT_TRUE(f.call("add_root", path_args(lib.string())).ok);
+  f.wait_for_rev_above(0);
+  EXPECT_EQ(book_ids(f.call("library").value()), std::vector<std::string>{id});
+  const std::string moved = "{" + json_text(id) + ":{\"t\":1.5}}";
+  EXPECT_EQ(f.call("progress_all").text, moved);
+  EXPECT_EQ(tavro::read_file_bytes(f.data() / "progress.json").value_or(""), moved);
 }
 
 TEST(LibraryCommands, RemoveRootRemovesEveryCopy) {

@@ -10,7 +10,6 @@
 #include "app/library_reply.h"
 #include "library_fixture.h"
 #include "base/file_bytes.h"
-#include "text/natural_order.h"
 
 namespace tavro::app {
 namespace {
@@ -51,7 +50,7 @@ void put_books(LibraryFixture& f, std::vector<records::Book> books) {
     for (const records::BFile& file : b.files) {
       records::Known k;
       k.dur = file.dur;
-      locked->known[text::slash_path(file.path)] = k;
+      locked->known[file.path] = k;
     }
   }
   locked->books = std::move(books);
@@ -189,22 +188,29 @@ TEST(SetDur, OddStoredValues) {
   }
 }
 
-TEST(SetDur, KnownKeyIsTheSlashForm) {
+// The known entry is keyed by the path as the book holds it: a '\' is part
+// of a name, so the file in "dup\one" and the one in "dup/one" keep their
+// own entries and durations.
+TEST(SetDur, KnownKeyIsThePathAsItIs) {
   LibraryFixture f;
-  records::Book b;
-  b.id = "C:/m/b";
-  b.files.push_back({"C:\\m\\b\\1.mp3", "1.mp3", 10, 0, 0});
+  records::Book slash;
+  slash.id = "/m/dup/one";
+  slash.files.push_back({"/m/dup/one/1.mp3", "1.mp3", 10, 0, 0});
+  records::Book backslash;
+  backslash.id = "/m/dup\\one";
+  backslash.files.push_back({"/m/dup\\one/1.mp3", "1.mp3", 10, 0, 0});
   {
     auto locked = f.state().lock();
-    locked->known["C:/m/b/1.mp3"] = records::Known{};
-    locked->books = {b};
+    locked->known["/m/dup/one/1.mp3"] = records::Known{};
+    locked->known["/m/dup\\one/1.mp3"] = records::Known{};
+    locked->books = {slash, backslash};
   }
-  EXPECT_TRUE(set_file_duration(f.state(), "C:\\m\\b\\1.mp3", 12));
-  EXPECT_EQ(f.state().lock()->known.at("C:/m/b/1.mp3").dur, 12);
-  // The books compare paths byte for byte: the '/' form names no file of theirs.
-  EXPECT_FALSE(set_file_duration(f.state(), "C:/m/b/1.mp3", 20));
-  EXPECT_EQ(f.state().lock()->known.at("C:/m/b/1.mp3").dur, 20);
-  EXPECT_EQ(f.state().lock()->books[0].files[0].dur, 12);
+  EXPECT_TRUE(set_file_duration(f.state(), "/m/dup\\one/1.mp3", 12));
+  auto locked = f.state().lock();
+  EXPECT_EQ(locked->known.at("/m/dup\\one/1.mp3").dur, 12);
+  EXPECT_EQ(locked->known.at("/m/dup/one/1.mp3").dur, 0);
+  EXPECT_EQ(locked->books[1].files[0].dur, 12);
+  EXPECT_EQ(locked->books[0].files[0].dur, 10);
 }
 
 TEST(LibraryReply, SeriesBorrowedFromTwins) {

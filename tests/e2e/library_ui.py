@@ -3,13 +3,15 @@
 made at test time from ffmpeg files in the temporary home folder: the welcome
 screen suggests the folder, choosing it scans, the cards come with their
 covers, the search narrows them, and a series page opens. Then a book named
-in Latin-1 shows its readable title and its cover, and plays.
+in Latin-1 shows its readable title and its cover, and plays; so do books in
+folders whose names hold URL syntax or a backslash.
 
 Usage: library_ui.py <program> <artifacts folder> <work folder>
 Shares the WebDriver session and helpers of harness.py.
 """
 
 import os
+import shutil
 import subprocess
 
 import harness
@@ -131,6 +133,23 @@ def scenario_library():
         s.end()
 
 
+def play_from_card(s, book_id):
+    """Clicks the card of the book with this id, then PLAY; the book time once
+    that book plays past its first second, None when it does not."""
+    s.run("document.querySelectorAll('[data-e2e-card]').forEach((el) => el.removeAttribute('data-e2e-card'));"
+          "[...document.querySelectorAll('#libbody .card[data-id]')]"
+          ".find((el) => el.dataset.id === arguments[0]).setAttribute('data-e2e-card', '');", book_id)
+    click(s, "[data-e2e-card]")
+    wait_until(lambda: s.run("return !!document.querySelector('#startplay');"), 10)
+    click(s, "#startplay")
+
+    def playing():
+        state = api(s, "a.state()") or {}
+        t = api(s, "a.bookTime()")
+        return t if state.get("cur") == book_id and t > 1.0 else None
+    return wait_until(playing, 20)
+
+
 # Named in Latin-1, as an old archive unpacked here leaves them: not UTF-8.
 OLD_ARCHIVE = os.path.join(harness.WORK, "old archive").encode()
 CREME = os.path.join(OLD_ARCHIVE, b"Caf\xe9 Cr\xe8me")
@@ -165,24 +184,75 @@ def scenario_names_not_utf8():
         check("its card carries the book's id", bool(book_id), book_id)
         if not book_id:
             return
-        s.run("[...document.querySelectorAll('#libbody .card[data-id]')]"
-              ".find((el) => el.dataset.id === arguments[0]).setAttribute('data-e2e-creme', '');", book_id)
-        click(s, "[data-e2e-creme]")
-        wait_until(lambda: s.run("return !!document.querySelector('#startplay');"), 10)
-        click(s, "#startplay")
-
-        def playing():
-            state = api(s, "a.state()") or {}
-            t = api(s, "a.bookTime()")
-            return t if state.get("cur") == book_id and t > 1.0 else None
-        check("PLAY plays it: the time advances", wait_until(playing, 20), api(s, "a.state()"))
+        check("PLAY plays it: the time advances", play_from_card(s, book_id), api(s, "a.state()"))
         save_screenshot(s, "library-latin1.png")
     finally:
         s.end()
 
 
+# Names that hold URL syntax, and a folder with a backslash in its name beside
+# the folder that name would read as on Windows.
+ODD_NAMES = os.path.join(harness.WORK, "odd names")
+PERCENT = os.path.join(ODD_NAMES, "pct %41 only")
+DUP_BACKSLASH = os.path.join(ODD_NAMES, "dup\\one")
+DUP_SLASH = os.path.join(ODD_NAMES, "dup", "one")
+
+
+def scenario_odd_names():
+    """A book in "pct %41 only" shows its folder picture and plays; "dup\\one"
+    and "dup/one" are two cards with two ids, and each plays its own book."""
+    # Made under plain names: ffmpeg reads "%" in an output name as a pattern.
+    made = os.path.join(harness.WORK, "odd")
+    tone(os.path.join(made, "tone.mp3"))
+    picture(os.path.join(made, "navy.jpg"), "navy")
+    for folder in (PERCENT, DUP_BACKSLASH, DUP_SLASH):
+        os.makedirs(folder, exist_ok=True)
+    shutil.copy(os.path.join(made, "tone.mp3"), os.path.join(PERCENT, "01 %25 #?;+.mp3"))
+    shutil.copy(os.path.join(made, "navy.jpg"), os.path.join(PERCENT, "cover.jpg"))
+    shutil.copy(os.path.join(made, "tone.mp3"), os.path.join(DUP_BACKSLASH, "01.mp3"))
+    shutil.copy(os.path.join(made, "tone.mp3"), os.path.join(DUP_SLASH, "01.mp3"))
+    s = Session("odd-names")
+    try:
+        added = s.run_async("const done = arguments[arguments.length - 1];"
+                            "window.__TAVRO__.invoke('add_root', {path: arguments[0]}).then(done, (e) => done(String(e)));",
+                            ODD_NAMES)
+        check("the folder holding them is added", added is None, added)
+        wait_until(lambda: s.run("return !!document.querySelector('[data-f=\"all\"]');"), 30)
+        click(s, '[data-f="all"]')
+
+        def card_ids():
+            return s.run("return [...document.querySelectorAll('#libbody .card[data-id]')].map((c) => c.dataset.id);")
+        ids = wait_until(lambda: (lambda got: got if all(i in got for i in (PERCENT, DUP_BACKSLASH, DUP_SLASH))
+                                  else None)(card_ids()), 120) or card_ids()
+        check("each folder is a card with its own id",
+              all(ids.count(i) == 1 for i in (PERCENT, DUP_BACKSLASH, DUP_SLASH)), ids)
+
+        def percent_card():
+            return s.run("const c = [...document.querySelectorAll('#libbody .card[data-id]')]"
+                         ".find((el) => el.dataset.id === arguments[0]);"
+                         "const img = c && c.querySelector('img[data-cover]');"
+                         "return c && {shown: !!img && img.style.opacity === '1' && img.naturalWidth > 0,"
+                         " src: img ? img.getAttribute('src') : null};", PERCENT)
+        card = wait_until(lambda: (lambda c: c if c and c["shown"] else None)(percent_card()), 30) or percent_card()
+        check('"pct %41 only" shows its folder picture', bool(card and card["shown"]), card)
+
+        for book_id in (PERCENT, DUP_BACKSLASH, DUP_SLASH):
+            played = play_from_card(s, book_id)
+            check("its card opens its own book: " + book_id, (api(s, "a.state()") or {}).get("view") == book_id,
+                  api(s, "a.state()"))
+            check("PLAY plays it: the time advances in " + book_id, played, api(s, "a.state()"))
+            # A wide window shows the cards beside the panel; a narrow one needs the way back.
+            if s.run("const b = document.querySelector('#sback'); return !!b && b.offsetParent !== null;"):
+                click(s, "#sback")
+        save_screenshot(s, "library-odd-names.png")
+        places = (api(s, "a.state()") or {}).get("prog") or {}
+        check("the two dup books keep two places", DUP_BACKSLASH in places and DUP_SLASH in places, places)
+    finally:
+        s.end()
+
+
 def main():
-    harness.run_scenarios((scenario_library, scenario_names_not_utf8))
+    harness.run_scenarios((scenario_library, scenario_names_not_utf8, scenario_odd_names))
 
 
 if __name__ == "__main__":

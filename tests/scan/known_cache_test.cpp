@@ -61,24 +61,31 @@ TEST(KnownCache, HitsOnlyOnSameSizeMtimeAndCurrentVersion) {
   }
 }
 
-TEST(KnownCache, BackslashAndSlashPathsShareOneKey) {
-  // The entry is found without opening anything: the file does not exist.
+// On this system a '\' is part of a name: "dup\one/a.mp3" and
+// "dup/one/a.mp3" are two files with two keys, and neither finds the other's
+// entry. Each entry is found without opening anything: the files do not exist.
+TEST(KnownCache, BackslashIsPartOfTheKey) {
+  auto entry = [](const char* title) {
+    records::Known k;
+    k.size = 1;
+    k.mtime = 2;
+    k.title = title;
+    k.v = 2;
+    return k;
+  };
   records::KnownMap map;
-  records::Known cached;
-  cached.size = 1;
-  cached.mtime = 2;
-  cached.title = "kept";
-  cached.v = 2;
-  map["C:/Books/a.mp3"] = cached;
-  EXPECT_EQ(known_or_probe(map, "C:\\Books\\a.mp3", 1, 2), cached);
-  EXPECT_EQ(known_or_probe(map, "C:/Books/a.mp3", 1, 2), cached);
+  map["/m/dup\\one/a.mp3"] = entry("backslash");
+  map["/m/dup/one/a.mp3"] = entry("slash");
+  map["/m/pair/a.mp3"] = entry("pair");
+  EXPECT_EQ(known_or_probe(map, "/m/dup\\one/a.mp3", 1, 2), entry("backslash"));
+  EXPECT_EQ(known_or_probe(map, "/m/dup/one/a.mp3", 1, 2), entry("slash"));
   // A missing file gives an empty current entry that the next rescan keeps.
-  const records::Known missing = known_or_probe(map, "C:/books/a.mp3", 1, 2);
   records::Known empty;
   empty.size = 1;
   empty.mtime = 2;
   empty.v = 2;
-  EXPECT_EQ(missing, empty);
+  EXPECT_EQ(known_or_probe(map, "/m/pair\\a.mp3", 1, 2), empty);
+  EXPECT_EQ(known_or_probe(map, "/m/Dup/one/a.mp3", 1, 2), empty);
 }
 
 TEST(KnownFromProbe, FillsTheRecord) {

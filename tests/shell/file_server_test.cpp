@@ -10,9 +10,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/path_form.h"
 #include "fixtures/temp_folder.h"
@@ -397,6 +401,100 @@ TEST_F(FileServerTest, RefusedRequests) {
     EXPECT_EQ(a.body.find("secret"), std::string::npos);
   }
   EXPECT_EQ(http_get(server_->port(), target(good), "", "POST").status, 405);
+}
+
+// What the page script does with a path (encodeURIComponent on each name),
+// which leaves !'()* as they are where percent_encode_path encodes them.
+std::string page_encoding(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || std::string_view("-_.!~*'()/").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// Names that hold percent signs, URL delimiters and blanks are served by
+// both ways of writing their URL, each file as itself: the path is decoded
+// exactly once, so "%41" in a name never turns into "A", nor "+" into a blank.
+TEST_F(FileServerTest, NamesWithUrlCharactersAreServedAsThemselves) {
+  const fs::path lib = root_ / "Audio";
+  const char* names[] = {
+      "pct %41 only", "pct A only", "pct %2F only", "pct %00 only", "pct %25 only", "pct % only",
+      "lone %",       "plus+sign",  "plus sign",    "hash#sign",    "what?",        "semi;colon",
+      "a blank",      "bang!(x)'*", "%zz %4",       "all %41%2F%00%25%+#?; !",
+  };
+  for (const char* name : names) {
+    fixtures::write_file(lib / name / "a.mp3", std::string("audio of ") + name);
+    fixtures::write_file(lib / name / "cover.jpg", std::string("cover of ") + name);
+    fixtures::write_file(lib / "files" / (std::string(name) + ".mp3"), std::string("file ") + name);
+  }
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const std::vector<std::pair<fs::path, std::string>> files = {
+        {lib / name / "a.mp3", std::string("audio of ") + name},
+        {lib / name / "cover.jpg", std::string("cover of ") + name},
+        {lib / "files" / (std::string(name) + ".mp3"), std::string("file ") + name},
+    };
+    for (const auto& [file, content] : files) {
+      SCOPED_TRACE(file.filename().string());
+      const std::string form = path_form(file);
+      for (const std::string& encoded : {percent_encode_path(form), page_encoding(form)}) {
+        SCOPED_TRACE(encoded);
+        HttpAnswer a = http_get(server_->port(), "/" + server_->token() + encoded);
+        EXPECT_EQ(a.status, 200);
+        EXPECT_EQ(a.body, content);
+      }
+    }
+  }
+}
+
+// Decoding once opens nothing new: an encoded separator, dot-dot or NUL,
+// encoded once or twice, and a token that does not match reach no file
+// outside the library folder.
+TEST_F(FileServerTest, SingleDecodingReachesNothingOutside) {
+  fixtures::write_file(root_ / "Audio" / "pct %00 only" / "a.mp3", "audio of pct %00 only");
+  const std::string token = server_->token();
+  const std::string lib = "/" + token + percent_encode_path((root_ / "Audio").string());
+  std::string upper_token = token;
+  for (char& c : upper_token) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string wrong_token = token;
+  wrong_token.back() = wrong_token.back() == '0' ? '1' : '0';
+  const std::string odd_file = percent_encode_path((root_ / "Audio" / "pct %00 only" / "a.mp3").string());
+  struct Row {
+    const char* name;
+    std::string target;
+  };
+  const Row rows[] = {
+      {"encoded separators around dot-dot", lib + "/%2F..%2Foutside/secret.mp3"},
+      {"encoded separator after dot-dot", lib + "/..%2Foutside/secret.mp3"},
+      {"separators around dot-dot encoded twice", lib + "/%252F..%252Foutside/secret.mp3"},
+      {"dot-dot encoded twice", lib + "/%252E%252E/outside/secret.mp3"},
+      {"dot-dot and separator encoded twice", lib + "/%252E%252E%252Foutside%252Fsecret.mp3"},
+      {"dot-dot in an encoded path", lib + "%2F%2E%2E%2Foutside%2Fsecret.mp3"},
+      {"NUL", lib + "/x.mp3%00/../../outside/secret.mp3"},
+      {"NUL in the place of a name's %00", lib + "/pct%20%00%20only/a.mp3"},
+      {"NUL encoded twice", lib + "/a%2500.mp3"},
+      {"wrong token", "/" + wrong_token + odd_file},
+      {"token in upper case", "/" + upper_token + odd_file},
+      {"token without its separator", "/" + token + odd_file.substr(1)},
+      {"encoded separator after the token", "/" + token + "%252F" + odd_file.substr(1)},
+      {"data folder", "/" + token + percent_encode_path((root_ / "data" / "settings.json").string())},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HttpAnswer a = http_get(server_->port(), row.target);
+    EXPECT_NE(a.status, 200);
+    EXPECT_NE(a.status, 206);
+    EXPECT_EQ(a.body.find("secret"), std::string::npos);
+    EXPECT_EQ(a.body.find("audio of"), std::string::npos);
+  }
 }
 
 TEST_F(FileServerTest, LinkInsideTheLibraryIsFollowed) {

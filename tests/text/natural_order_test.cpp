@@ -128,6 +128,11 @@ TEST(NaturalOrder, SortsAreStable) {
   const std::vector<std::filesystem::path> by_name = {"/b/01 x.mp3", "/c/1 X.mp3", "/d/2.mp3",
                                                       "/a/10.mp3"};
   EXPECT_EQ(paths, by_name);
+
+  // Only '/' separates names: "z\\1" is one name and sorts after "a".
+  std::vector<std::filesystem::path> folders = {"/l/z\\1", "/l/a", "/l/b/"};
+  stable_sort_by_name(folders);
+  EXPECT_EQ(folders, (std::vector<std::filesystem::path>{"/l/a", "/l/b/", "/l/z\\1"}));
 }
 
 // Sorting with a comparator that is not a strict weak order is undefined
