@@ -133,6 +133,7 @@ TEST(StoredFiles, TheQueueTakesNoBookItCouldNotReadBack) {
   EXPECT_TRUE(request_download(client.get(), ids[0]).ok());  // queued already: nothing grows
 
   // The room left, to the byte: an id whose text (escapes counted) fills it.
+  ASSERT_LT(fs::file_size(f.data() / kQueueFile), kQueueFileCap);
   const std::size_t room = kQueueFileCap - fs::file_size(f.data() / kQueueFile) - 3;  // quotes and comma
   const std::string filler = "zz" + std::string((room - 2) / 6, '\x01') + std::string((room - 2) % 6, 'z');
   EXPECT_FALSE(request_download(client.get(), filler + "z").ok());
