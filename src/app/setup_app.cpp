@@ -6,10 +6,12 @@
 #include "app/embedded_files.h"
 #include "app/served_files.h"
 #include "base/failure_log.h"
+#include "guard/guarded_thread.h"
 #include "library/rescan.h"
 #include "pcclient/places_sync.h"
 #include "pcclient/process_client.h"
 #include "records/data_folder.h"
+#include "updater/executable_install.h"
 
 namespace tavro::app {
 namespace fs = std::filesystem;
@@ -37,6 +39,11 @@ CommandEnv setup_app(shell::Shell& shell) {
   const bool has_roots = !state->lock()->settings.roots.empty();
   update_served_files(shell, *state);
   if (has_roots) library::start_rescan(state);
+  // An install killed part way leaves a program-sized file beside the
+  // program; removing it may take a while, so not here on the main thread.
+  guard::start_guarded_thread("update-leftovers", [] {
+    if (auto own = updater::read_own_executable()) updater::remove_update_leftovers(*own);
+  }).detach();
   return CommandEnv{&shell, std::move(state), std::move(pc)};
 }
 

@@ -2,7 +2,8 @@
 // The start-up steps that run once on the main thread after window "main"
 // exists and before any page call is served: the data folder, the crash-log
 // path and hook, the window icon, the library's own steps, the PC client's
-// start-up, and the folders the file server may serve.
+// start-up, the folders the file server may serve, and (on a thread of its
+// own) the removal of what killed updates left beside the program.
 
 #include "app/dispatcher.h"
 #include "shell/shell.h"

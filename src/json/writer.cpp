@@ -44,6 +44,21 @@ void append_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+std::size_t string_text_size(std::string_view text) {
+  std::size_t size = 2;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (!needs_escape(c)) {
+      size += 1;
+    } else if (c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r') {
+      size += 2;
+    } else {
+      size += 6;
+    }
+  }
+  return size;
+}
+
 void Writer::begin_object() {
   separate();
   out_ += '{';

@@ -63,5 +63,8 @@ std::string format_float(double d);
 void append_float(std::string& out, double d);
 // Appends `text` as a JSON string, quotes included.
 void append_string(std::string& out, std::string_view text);
+// How many bytes append_string writes for `text`, quotes included; lets a
+// caller bound what a file will hold without writing it.
+std::size_t string_text_size(std::string_view text);
 
 }  // namespace tavro::json

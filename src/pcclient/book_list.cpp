@@ -61,8 +61,9 @@ std::optional<Members> find_members(std::string_view body) {
 
 // The list is walked one book at a time, so that only one book's parsed
 // value is in memory beside the books taken; each book is bounded by the
-// text it may take, and the list by the books it may hold and by the size of
-// its stored form, which start-up must be able to read back.
+// text it may take and by its stored form (a download's book.json), and the
+// list by the books it may hold and by the size of its stored form
+// (pc-books.json): start-up and the download folders must read both back.
 ListReading read_list_reply(std::string_view body) {
   std::optional<Members> members = find_members(body);
   if (!members) return {};
@@ -87,14 +88,20 @@ ListReading read_list_reply(std::string_view body) {
     if (!book) return {};
     json::Writer written;
     pcbooks::write_pc_book(written, *book);
-    stored += written.take().size() + 1;
+    // Written out whole, with every field, a book can take several times
+    // its text: it must still fit the book.json it may be downloaded with.
+    const std::size_t book_size = written.text().size();
+    if (book_size > kBookFileCap) return too_large(cap_text(kBookFileCap) + " for one book");
+    stored += book_size + 1;
     if (stored > kBookListFileCap) return too_large(cap_text(kBookListFileCap));
     out.books.push_back(std::move(book).value());
   }
   if (!r.finish()) return {};
   if (members->rev) {
     Result<json::Value> rev = json::parse_value(*members->rev);
-    if (rev && rev->as_string()) out.rev = *rev->as_string();
+    // A revision too long to read back is not kept: the next fetch asks for
+    // the whole list, as it would after a reply without one.
+    if (rev && rev->as_string() && rev->as_string()->size() <= kBookListRevFileCap) out.rev = *rev->as_string();
   }
   return {std::move(out), std::nullopt, false};
 }

@@ -33,6 +33,8 @@ void keep_cfg_aside(const fs::path& file) {
 
 }  // namespace
 
+bool cfg_fits_file(const Cfg& cfg) { return write_cfg_json(cfg).size() <= kCfgFileCap - kCfgChangeRoom; }
+
 Cfg read_stored_cfg(const fs::path& data_folder) {
   const fs::path file = data_folder / kCfgFile;
   if (std::optional<Cfg> cfg = accepted_cfg(tavro::read_file_bytes(file, kCfgFileCap))) return *cfg;

@@ -26,14 +26,30 @@ inline constexpr char kBookListRevFile[] = "pc-books.rev";
 // pc.json holds the token: it and its refused copy are for the owner alone.
 inline constexpr unsigned kCfgFileMode = 0600;
 
-// Read caps, far above what the program writes, so a damaged or planted file
-// cannot make start-up allocate without bound. The list's cap is the largest
-// list the PC may send.
+// Read caps, so a damaged or planted file cannot make start-up allocate
+// without bound. Each is also the bound of what the client takes in for
+// that file, so whatever it stores reads back at the next start:
+//   pc.json        a join whose link would not fit (cfg_fits_file) is refused
+//   pc-queue.json  a book that would take the queue past it is not queued
+//   pc-books.json  a list whose stored form passes it is refused
+//   book.json      a list holding a book whose stored form passes it is
+//                  refused, and no book.json over it is written
+//   pc-books.rev   a longer revision is not kept (the next fetch asks for the
+//                  whole list, as without one)
 inline constexpr std::size_t kCfgFileCap = std::size_t{1} << 20;
 inline constexpr std::size_t kQueueFileCap = std::size_t{16} << 20;
 inline constexpr std::size_t kBookListFileCap = std::size_t{64} << 20;
 inline constexpr std::size_t kBookFileCap = std::size_t{16} << 20;
 inline constexpr std::size_t kBookListRevFileCap = std::size_t{1} << 20;
+
+// What the link's later changes can add to pc.json: a move to the longest
+// numeric address and port ("[" 45 characters "]", five digits) and "auto"
+// turned to false.
+inline constexpr std::size_t kCfgChangeRoom = 64;
+
+// True when pc.json written from `cfg` stays within kCfgFileCap, also after
+// any change the link may later take (kCfgChangeRoom).
+bool cfg_fits_file(const Cfg& cfg);
 
 // The stored link; the default link (no id, not joined, auto on) when
 // pc.json is missing, unreadable, not UTF-8 or refused by read_cfg.

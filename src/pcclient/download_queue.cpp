@@ -7,7 +7,9 @@
 
 #include "guard/panic.h"
 #include "json/writer.h"
+#include "pcclient/client_files.h"
 #include "pcclient/io_error.h"
+#include "pcclient/pc_http.h"
 #include "pcclient/pc_client.h"
 
 namespace tavro::pcclient {
@@ -15,15 +17,29 @@ namespace fs = std::filesystem;
 
 DownloadQueue::DownloadQueue(std::filesystem::path file) : file_(std::move(file)) {}
 
-void DownloadQueue::add(const std::vector<std::string>& ids) {
-  if (ids.empty()) return;  // nothing queued, nothing saved
+std::vector<std::string> DownloadQueue::add(const std::vector<std::string>& ids) {
+  if (ids.empty()) return {};  // nothing queued, nothing saved
+  std::vector<std::string> left_out;
   {
     std::lock_guard lock(queue_mutex_);
     for (const std::string& id : ids) {
-      if (std::find(queue_.begin(), queue_.end(), id) == queue_.end()) queue_.push_back(id);
+      if (std::find(queue_.begin(), queue_.end(), id) != queue_.end()) continue;
+      const std::size_t size = json::string_text_size(id) + 1;
+      if (size > kQueueFileCap - stored_size()) {
+        left_out.push_back(id);
+        continue;
+      }
+      queue_.push_back(id);
+      ids_size_ += size;
     }
   }
   save();
+  return left_out;
+}
+
+std::size_t DownloadQueue::stored_size() const {
+  // "[", the ids with a comma between each two, "]": "[]" when empty.
+  return queue_.empty() ? 2 : ids_size_ + 1;
 }
 
 void DownloadQueue::save() {
@@ -38,7 +54,7 @@ std::vector<std::string> DownloadQueue::ids() const {
 void DownloadQueue::drop(const std::string& id) {
   {
     std::lock_guard lock(queue_mutex_);
-    std::erase(queue_, id);
+    if (std::erase(queue_, id) > 0) ids_size_ -= json::string_text_size(id) + 1;
   }
   save();
 }
@@ -47,6 +63,7 @@ void DownloadQueue::clear() {
   {
     std::lock_guard lock(queue_mutex_);
     queue_.clear();
+    ids_size_ = 0;
   }
   save();
 }
@@ -135,10 +152,14 @@ void DownloadQueue::worker_ended() {
   worker_changed_.notify_all();
 }
 
+std::string queue_full_text() {
+  return "The download queue is too large to keep (more than " + cap_text(kQueueFileCap) +
+         ") - let some books finish first";
+}
+
 Status request_download(PcClient* client, const std::string& id) {
   if (!client || !client->joined()) return Status::Fail(kJoinFirst);
-  client->enqueue_download(id);
-  return Status::Ok();
+  return client->enqueue_download(id);
 }
 
 void resume_downloads(PcClient* client) {

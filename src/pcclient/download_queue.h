@@ -22,6 +22,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -45,9 +46,11 @@ class DownloadQueue {
   DownloadQueue(const DownloadQueue&) = delete;
   DownloadQueue& operator=(const DownloadQueue&) = delete;
 
-  // Each id appended unless queued already; saved once. Nothing is saved
-  // when `ids` is empty. Starts no thread.
-  void add(const std::vector<std::string>& ids);
+  // Each id appended unless queued already, while pc-queue.json stays within
+  // kQueueFileCap, so the saved queue always reads back whole; saved once.
+  // Nothing is saved when `ids` is empty. Starts no thread. Gives the ids
+  // left out for want of room, in order.
+  std::vector<std::string> add(const std::vector<std::string>& ids);
   // A failed save is on standard error; the queue in memory stays.
   void save();
   // Front first, each id once.
@@ -92,8 +95,12 @@ class DownloadQueue {
   bool worker_running_ = false;  // guarded by worker_mutex_
   std::string worker_book_;      // guarded by worker_mutex_; empty between books
 
+  // The bytes pc-queue.json holds for the queue now.
+  std::size_t stored_size() const;  // REQUIRES: queue_mutex_ held
+
   mutable base::RankedMutex queue_mutex_{base::kDownloadQueueRank, "download queue"};
   std::vector<std::string> queue_;  // guarded by queue_mutex_; front first, each id once
+  std::size_t ids_size_ = 0;        // guarded by queue_mutex_; each id's JSON text and its comma
 
   mutable base::RankedMutex cancel_mutex_{base::kCancelSlotRank, "cancel slot"};
   std::string cancel_;  // guarded by cancel_mutex_
@@ -103,8 +110,12 @@ class DownloadQueue {
 
 inline constexpr char kJoinFirst[] = "Join a PC first (SETTINGS > BOOKS FROM THE PC)";
 
+// "The download queue is too large to keep (more than 16 MiB) - let some
+// books finish first".
+std::string queue_full_text();
+
 // Queues `id` when a PC is joined; kJoinFirst otherwise, also when there
-// is no client.
+// is no client; queue_full_text when the queue has no room for it.
 Status request_download(PcClient* client, const std::string& id);
 
 // Starts the download thread when a PC is joined and books wait.

@@ -17,6 +17,7 @@
 #include "pcclient/answer_caps.h"
 #include "pcclient/book_list.h"
 #include "pcclient/book_folder_save.h"
+#include "pcclient/client_files.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/download_queue.h"
 #include "pcclient/pc_http.h"
@@ -78,11 +79,14 @@ class BookDownload {
         folder_(client.book_folder(book_.id)) {}
 
   Outcome run() {
+    json::Writer record;
+    pcbooks::write_pc_book(record, book_);
+    // A folder whose book.json cannot be read back is no download at all:
+    // its files would never show as a book.
+    if (record.text().size() > kBookFileCap) return failed(Ending::kOther, book_record_too_large_text());
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec) return failed(Ending::kOther, storage_error(error_text(ec)));
-    json::Writer record;
-    pcbooks::write_pc_book(record, book_);
     if (Status saved = save_in_book_folder(folder_ / kBookFile, record.take()); !saved.ok()) {
       return failed(Ending::kOther, saved.message());
     }
@@ -242,6 +246,10 @@ std::string waiting_text(std::string_view name, std::uint64_t books) {
 
 std::string short_file_text(std::string_view rel) {
   return std::string(rel) + " came through short - it will be tried again";
+}
+
+std::string book_record_too_large_text() {
+  return "That book's details are too large to keep (more than " + cap_text(kBookFileCap) + ")";
 }
 
 void download_worker(PcClient& client) {

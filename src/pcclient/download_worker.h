@@ -47,5 +47,8 @@ std::string storage_error(std::string_view why);
 std::string waiting_text(std::string_view name, std::uint64_t books);
 // "<rel> came through short - it will be tried again"
 std::string short_file_text(std::string_view rel);
+// "That book's details are too large to keep (more than 16 MiB)": its
+// book.json would not read back, so the book is not downloaded.
+std::string book_record_too_large_text();
 
 }  // namespace tavro::pcclient

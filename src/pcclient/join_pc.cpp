@@ -3,6 +3,7 @@
 #include "json/value.h"
 #include "json/reader.h"
 #include "pcclient/answer_caps.h"
+#include "pcclient/client_files.h"
 #include "pcclient/pc_http.h"
 #include "pcclient/pc_client.h"
 #include "pcclient/url_encode.h"
@@ -18,6 +19,10 @@ std::string string_member(const json::Value& v, std::string_view key) {
 }
 
 }  // namespace
+
+std::string link_too_large_text(std::string_view name) {
+  return std::string(name) + "'s name and token are too large to keep (more than " + cap_text(kCfgFileCap) + ")";
+}
 
 Result<std::string> join_pc(PcClient& client, std::string_view ip, std::uint16_t port, std::string_view name) {
   const Cfg cfg = client.current_cfg();
@@ -42,7 +47,13 @@ Result<std::string> join_pc(PcClient& client, std::string_view ip, std::uint16_t
   if (verdict == "allowed") {
     std::string pc_name = string_member(*value, "name");
     if (pc_name.empty()) pc_name = name;
-    client.set_parent(Parent{std::string(ip), port, std::move(pc_name), string_member(*value, "token")});
+    Parent parent{std::string(ip), port, std::move(pc_name), string_member(*value, "token")};
+    // A link that pc.json could not hand back at the next start would be
+    // lost there, and the device id with it: it is refused now instead.
+    Cfg joined = client.current_cfg();
+    joined.parent = parent;
+    if (!cfg_fits_file(joined)) return Error{link_too_large_text(name)};
+    client.set_parent(std::move(parent));
     client.set_pc_msg(std::string());
     client.bump_pc_rev();
   }

@@ -9,8 +9,10 @@
 // The result is the PC's status text, possibly empty, or an error text:
 // http_get's own, the read's, "<name> isn't sharing - ..." for 503,
 // "<name> answered <status> (update TAVRO KEL there)" for any other status
-// but 200, or the JSON reader's text for a body that is not JSON. The
-// answer is read under kJoinAnswerCap.
+// but 200, the JSON reader's text for a body that is not JSON, or
+// link_too_large_text for an "allowed" whose name and token would make
+// pc.json too large to read back at the next start (nothing is stored
+// then). The answer is read under kJoinAnswerCap.
 //
 // Blocks for one request; any thread where blocking is allowed. Takes the
 // client's locks one at a time, none across the request.
@@ -25,6 +27,9 @@
 namespace tavro::pcclient {
 
 class PcClient;
+
+// "Office PC's name and token are too large to keep (more than 1 MiB)".
+std::string link_too_large_text(std::string_view name);
 
 Result<std::string> join_pc(PcClient& client, std::string_view ip, std::uint16_t port, std::string_view name);
 

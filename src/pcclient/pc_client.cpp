@@ -122,9 +122,10 @@ Status PcClient::save_cover(const std::filesystem::path& file, std::string bytes
   return cover_saver_.save(file, [&] { return std::move(bytes); });
 }
 
-void PcClient::enqueue_download(const std::string& id) {
-  downloads_.add({id});
+Status PcClient::enqueue_download(const std::string& id) {
+  if (!downloads_.add({id}).empty()) return Status::Fail(queue_full_text());
   start_download_worker();
+  return Status::Ok();
 }
 
 std::string PcClient::downloading() const {
@@ -200,6 +201,8 @@ std::shared_ptr<PcClient> open_client(ClientConfig config) {
   for (const DownloadedBook& d : client->list_downloaded()) {
     if (!d.done) queue.push_back(d.book.id);
   }
+  // The saved ids always fit, as they were saved; an unfinished download
+  // with no room left stays on disk for the person to queue again.
   client->downloads().add(queue);
   // Not joined, the queue cannot start: the person is told it waits.
   const std::size_t waiting = client->downloads().ids().size();

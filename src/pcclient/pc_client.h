@@ -125,8 +125,9 @@ class PcClient {
   DownloadQueue& downloads() { return downloads_; }
   const DownloadQueue& downloads() const { return downloads_; }
   // Appends `id` unless queued already, saves pc-queue.json either way, and
-  // starts the download thread unless it runs.
-  void enqueue_download(const std::string& id);
+  // starts the download thread unless it runs. An id the queue has no room
+  // for (DownloadQueue::add) changes nothing and fails with queue_full_text.
+  Status enqueue_download(const std::string& id);
   // Starts the download thread unless it runs. A thread that cannot be
   // started leaves the flag clear; the queue waits for the next try.
   void start_download_worker();
@@ -198,8 +199,10 @@ class PcClient {
 // kept aside as pc.json.bad), a new my_id when it has none (pc.json then
 // written at once), the book list from pc-books.json, then the saved queue
 // from pc-queue.json and every unfinished download queued again, in that
-// order, each id once. Starts no thread; when not joined, a queue that is
-// not empty shows the waiting text in `msg` ("Waiting for the PC - ...").
+// order, each id once, as far as the queue has room (an unfinished download
+// left out stays on disk, shown as partial). Starts no thread; when not
+// joined, a queue that is not empty shows the waiting text in `msg`
+// ("Waiting for the PC - ...").
 // Never fails: a file that cannot be taken gives its empty value.
 std::shared_ptr<PcClient> open_client(ClientConfig config);
 

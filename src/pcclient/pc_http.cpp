@@ -18,6 +18,11 @@ namespace {
 
 Error cannot_reach(std::string why) { return Error{"can't reach the PC (" + why + ")"}; }
 
+// A send or receive that ran out of its time-out fails with EAGAIN, whose
+// text ("Resource temporarily unavailable") tells the person nothing; the
+// PC that went quiet is said to have timed out, as the deadline says it.
+int timed_out_as_such(int err) { return err == EAGAIN || err == EWOULDBLOCK ? ETIMEDOUT : err; }
+
 // A non-blocking connect, waited for with poll, so the time-out holds
 // whatever the system's own connect time-out is.
 Result<Socket> connect_within(const SocketAddress& address, std::chrono::milliseconds time_out) {
@@ -54,7 +59,7 @@ Status send_all(int fd, std::string_view bytes) {
     const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return Status::Fail(io_error_text(errno));
+      return Status::Fail(io_error_text(timed_out_as_such(errno)));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -102,17 +107,16 @@ Result<bool> PcReply::fill() {
       const auto left =
           std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - std::chrono::steady_clock::now());
       if (left.count() <= 0) return Error{io_error_text(ETIMEDOUT)};
-      // A wait within the receive's own time-out ends as the receive does.
-      const bool total_first = left <= read_time_out_;
+      // Either time-out passing ends the wait the same way.
       pollfd p{socket_.fd(), POLLIN, 0};
       const int ready = ::poll(&p, 1, static_cast<int>(std::min(left, read_time_out_).count()));
       if (ready < 0 && errno == EINTR) continue;
       if (ready < 0) return Error{io_error_text(errno)};
-      if (ready == 0) return Error{io_error_text(total_first ? ETIMEDOUT : EAGAIN)};
+      if (ready == 0) return Error{io_error_text(ETIMEDOUT)};
     }
     const ssize_t n = ::recv(socket_.fd(), buffer_.get() + end_, kReplyBufferSize - end_, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Error{io_error_text(errno)};
+    if (n < 0) return Error{io_error_text(timed_out_as_such(errno))};
     if (n == 0) {
       ended_ = true;
       return false;

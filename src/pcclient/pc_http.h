@@ -15,7 +15,8 @@
 // stops reading blocks no thread for ever. A total time-out, when given,
 // bounds the whole exchange from the connect to the last byte of the body,
 // so a peer that sends a byte now and then cannot hold a thread for long
-// either; past it a receive fails with the system's time-out text.
+// either. A send or receive that runs out of either time-out fails with
+// the system's time-out text, "Connection timed out (os error 110)".
 //
 // Error texts: "bad address", "can't reach the PC (<why>)", the system's
 // text of a failed send or receive (io_error_text), kNotUtf8 and the cap

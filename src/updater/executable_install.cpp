@@ -33,8 +33,9 @@ std::mutex& temp_mutex() {
 }
 
 // Removes what installs that were killed left beside the target. Each
-// install holds a lock on its own temporary file while it writes it, so a
-// file whose lock can be taken is nobody's any more.
+// install holds a lock on its own temporary file from its making to its
+// rename, so a file whose lock can be taken is nobody's any more.
+// REQUIRES: temp_mutex() held.
 void remove_leftovers(const std::filesystem::path& target) {
   const std::string prefix = temp_prefix(target);
   std::error_code ec;
@@ -54,7 +55,34 @@ tavro::Status refused_folder(const std::filesystem::path& target, int err) {
                              " can't be written to (" + errno_text(err) + ")");
 }
 
+// Makes the install's temporary file from `pattern` (its name filled in)
+// and locks it; -1 with errno set when it cannot be made. A cleaner of
+// another process may take the lock between the making and the locking and
+// remove the file: the name then no longer leads to the locked file, and
+// another is made.
+int make_locked_temp(std::string& pattern) {
+  const std::string blank = pattern;
+  for (;;) {
+    pattern = blank;
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return -1;
+    ::flock(fd, LOCK_EX);
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(pattern.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      return fd;
+    }
+    ::close(fd);
+  }
+}
+
 }  // namespace
+
+void remove_update_leftovers(const std::filesystem::path& target) {
+  if (target.empty()) return;
+  std::lock_guard lock(temp_mutex());
+  remove_leftovers(target);
+}
 
 tavro::Result<std::filesystem::path> read_own_executable() {
   std::error_code ec;
@@ -90,22 +118,24 @@ tavro::Status install_executable(const std::filesystem::path& target, std::span<
   {
     std::lock_guard lock(temp_mutex());
     remove_leftovers(target);
-    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    // Locked until the file is renamed or removed: it is in use.
+    fd = make_locked_temp(temp);
     if (fd < 0) return refused_folder(target, errno);
-    // Held until the file is renamed or removed: it is in use.
-    ::flock(fd, LOCK_EX);
   }
   int err = write_all(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   if (!err && ::fsync(fd) != 0) err = errno;
   if (!err && ::fchmod(fd, 0755) != 0) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  // Only a whole, synced file is ever renamed over the program.
+  // Only a whole, synced file is ever renamed over the program, and still
+  // under its lock, so no cleaner can take it before.
   if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
   if (err) {
     ::unlink(temp.c_str());
+    ::close(fd);
     return tavro::Status::Fail("The update can't be installed: writing " + target.string() + " failed (" +
                                errno_text(err) + ")");
   }
+  // The file is synced and in place: a failed close loses nothing.
+  ::close(fd);
   int folder_fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd >= 0) {
     // The rename is done; a failed folder sync cannot undo it, so it is only tried.

@@ -12,8 +12,9 @@
 // file written over it would be the package manager's to undo. Any later
 // failure removes the temporary file and leaves the old program as it was.
 // An install first removes the temporary files that earlier installs, killed
-// part way, left beside the target; a file in use by a running install is
-// locked, and kept.
+// part way, left beside the target, and so does the program's start
+// (remove_update_leftovers); a file in use by a running install, of this
+// process or another, is locked from its making to its rename, and kept.
 //
 // Thread rules: blocking file work; safe from any thread.
 #pragma once
@@ -40,5 +41,10 @@ bool installed_by_system(const std::filesystem::path& target);
 tavro::Status check_install_folder(const std::filesystem::path& target);
 
 tavro::Status install_executable(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// Removes the temporary files beside `target` ("." + its name + ".update-"
+// and six characters) whose lock can be taken: installs that were killed
+// left them. Nothing for an empty target.
+void remove_update_leftovers(const std::filesystem::path& target);
 
 }  // namespace tavro::updater

@@ -51,6 +51,27 @@ TEST(ProgressSet, StoreReplaceRemoveInOrder) {
   }
 }
 
+// Whatever place the command takes, the next start reads back: the deepest
+// value the arguments may hold, and places adding up to more than any file
+// of the PC client may hold.
+TEST(ProgressSet, EveryPlaceTakenReadsBackAtTheNextStart) {
+  LibraryFixture f;
+  const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+  const int deepest = json::Reader::kMaxDepth - 1;  // the arguments' object is one level
+  EXPECT_TRUE(f.call("progress_set", R"({"id":"deep","p":)" + nested(deepest) + "}").ok);
+  EXPECT_FALSE(f.call("progress_set", R"({"id":"deeper","p":)" + nested(deepest + 1) + "}").ok);
+  const std::string mark(std::size_t{22} << 20, 'm');
+  for (int i = 0; i < 3; ++i) {
+    const std::string args = R"({"id":"b)" + std::to_string(i) + R"(","p":{"marks":[{"note":")" + mark + R"("}]}})";
+    ASSERT_TRUE(f.call("progress_set", args).ok) << i;
+  }
+  ASSERT_GT(fs::file_size(f.data() / "progress.json"), std::uintmax_t{64} << 20);
+  const records::ProgressMap before = f.state().lock()->progress;
+  const std::shared_ptr<library::LibraryState> restarted = library::load_library_state(f.data());
+  EXPECT_EQ(restarted->lock()->progress, before);
+  EXPECT_EQ(before.size(), 4u);
+}
+
 TEST(ProgressSet, NullWithoutEntryStillWritesTheFile) {
   LibraryFixture f;
   EXPECT_FALSE(fs::exists(f.data() / "progress.json"));

@@ -2,10 +2,13 @@
 // endpoint and key from the environment count only in automation mode, and
 // an install replaces the running driver, which goes on as the new version.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <csignal>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,36 @@ TEST_F(DriverUpdate, AnInstallRestartsAsTheNewVersion) {
   EXPECT_EQ(driver.call(R"({"cmd":"check_update"})"), R"({"ok":null})");
   EXPECT_EQ(driver.wait(), 0);
   EXPECT_TRUE(driver.rest().empty());
+}
+
+// What installs killed part way left beside the program goes at the next
+// start; the file of an install still under way (its lock held) stays.
+TEST(DriverStart, LeftoversOfKilledInstallsAreRemoved) {
+  TempFolder tmp;
+  auto program = read_whole(TAVRO_BOOKS_DRIVER);
+  ASSERT_TRUE(program);
+  const fs::path installed = tmp.path() / "bin" / "books-driver";
+  fixtures::write_file(installed, *program);
+  ::chmod(installed.c_str(), 0755);
+  const fs::path left = tmp.path() / "bin" / ".books-driver.update-Ab12Cd";
+  const fs::path held = tmp.path() / "bin" / ".books-driver.update-Xy34Zw";
+  for (const fs::path& p : {left, held}) fixtures::write_file(p, std::string(1 << 20, 'p'));
+  const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+  DriverProcess driver(tmp.path() / "xdg", tmp.path() / "home", {}, installed);
+  ASSERT_TRUE(driver.started());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (fs::exists(left) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_EQ(driver.call(R"({"cmd":"roots"})"), R"({"ok":[]})");
+  EXPECT_EQ(driver.wait(), 0);
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_EQ(read_whole(installed), program);
+  ::close(holder);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ TEST(StringEscape, OneRowPerRule) {
     Writer w;
     w.string(row.text);
     EXPECT_EQ(w.text(), row.json);
+    EXPECT_EQ(string_text_size(row.text), row.json.size());
 
     Reader r(row.json);
     std::string back;

@@ -380,7 +380,7 @@ TEST(Download, OneThreadAtATime) {
   const int before = *started;
   std::vector<std::thread> callers;
   for (int i = 0; i < 4; ++i) {
-    callers.emplace_back([&, i] { f.client->enqueue_download(i % 2 ? "b1" : "b2"); });
+    callers.emplace_back([&, i] { EXPECT_TRUE(f.client->enqueue_download(i % 2 ? "b1" : "b2").ok()); });
   }
   for (std::thread& t : callers) t.join();
   EXPECT_EQ(*started - before, 1) << "one download thread for four calls";

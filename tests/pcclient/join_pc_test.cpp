@@ -51,7 +51,7 @@ TEST(JoinPc, Outcomes) {
       {"503", FakeAnswer::status(503),
        "error: Office PC isn't sharing - on the PC: TAVRO KEL > PLAY > MUSIC SERVER > Share this PC's library",
        std::nullopt},
-      {"503, then silence", silent_503, "error: " + io_error_text(EAGAIN), std::nullopt},
+      {"503, then silence", silent_503, "error: Connection timed out (os error 110)", std::nullopt},
       {"too large", FakeAnswer::status(200, std::string(kJoinAnswerCap + 1, ' ')),
        "error: " + answer_too_large_text(kJoinAnswerCap), std::nullopt},
       {"allowed without a token", FakeAnswer::status(200, R"({"status":"allowed","name":"Den"})"), "ok: allowed",

@@ -70,7 +70,7 @@ TEST(PcGet, TextsOfEveryOutcome) {
       {"no number", FakeAnswer::raw("HTTP/1.0 OK\r\n\r\n{}"), "error: Den PC answered 0", true},
       {"closed at once", FakeAnswer::shaped(Shape::kCloseAtOnce, {}), "error: Den PC answered 0", true},
       {"silent", FakeAnswer::shaped(Shape::kSilent, {}),
-       "error: " + io_error_text(EAGAIN) + " - is TAVRO KEL open on Den PC?", false},
+       "error: Connection timed out (os error 110) - is TAVRO KEL open on Den PC?", false},
       // The PC is there: only its answer is more than the client takes.
       {"too large", FakeAnswer::status(200, std::string(kCap + 1, 'x')),
        "error: Den PC's answer is too large (more than " + cap_text(kCap) + ")", true},

@@ -210,23 +210,30 @@ TEST(HttpGet, UnreachableAndTimeOuts) {
   ::close(filler);
   ::close(full);
 
+  // A PC that stops sending for longer than one receive may wait: the
+  // system's time-out text, whether a total time-out is set or not.
   FakePc pc;
-  const std::string timed_out = "error: " + io_error_text(EAGAIN);
+  const std::string timed_out = "error: Connection timed out (os error 110)";
   struct Row {
     const char* name;
     FakeAnswer answer;
+    std::chrono::milliseconds total;
   };
   FakeAnswer stalled_body = FakeAnswer::shaped(Shape::kStall, FakeAnswer::status(200, "0123456789"));
   stalled_body.stall_after = 4;
   const Row rows[] = {
-      {"silent before the head", FakeAnswer::shaped(Shape::kSilent, {})},
-      {"stalled in the body", stalled_body},
+      {"silent before the head", FakeAnswer::shaped(Shape::kSilent, {}), 0ms},
+      {"stalled in the body", stalled_body, 0ms},
+      {"silent before the head, within a total time-out", FakeAnswer::shaped(Shape::kSilent, {}), 30s},
+      {"stalled in the body, within a total time-out", stalled_body, 30s},
+      {"the total time-out itself", FakeAnswer::shaped(Shape::kDrip, FakeAnswer::status(200, std::string(400, 'x'))),
+       300ms},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     pc.push_answer("/t", row.answer);
     const auto start = std::chrono::steady_clock::now();
-    Result<PcReply> reply = get(pc, "/t", 0, 200ms);
+    Result<PcReply> reply = http_get(pc.ip(), pc.http_port(), "/t", 200ms, 0, kConnectTimeOut, row.total);
     EXPECT_EQ(body_or_error(reply), timed_out);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   }
@@ -257,6 +264,7 @@ TEST(UrlEncode, Table) {
 TEST(IoErrorText, SystemMessageAndCode) {
   EXPECT_EQ(io_error_text(ECONNREFUSED), "Connection refused (os error 111)");
   EXPECT_EQ(io_error_text(EAGAIN), "Resource temporarily unavailable (os error 11)");
+  EXPECT_EQ(io_error_text(ETIMEDOUT), "Connection timed out (os error 110)");
 }
 
 }  // namespace

@@ -66,6 +66,31 @@ TEST(ExecutableInstall, LeftoversOfKilledInstallsAreRemoved) {
   EXPECT_EQ(entries_in(dir.path()), 3u);
 }
 
+// At the program's start: the same removal without an install.
+TEST(ExecutableInstall, LeftoversAreRemovedWithoutAnInstall) {
+  fixtures::TempFolder dir;
+  const fs::path target = dir.path() / "tavro-books";
+  fixtures::write_file(target, std::string_view("the program"));
+  const fs::path left = dir.path() / ".tavro-books.update-Ab12Cd";
+  const fs::path held = dir.path() / ".tavro-books.update-Xy34Zw";
+  const fs::path other_program = dir.path() / ".other.update-Ab12Cd";
+  for (const fs::path& p : {left, held, other_program}) fixtures::write_file(p, std::string(1 << 20, 'p'));
+  // Held by an install under way.
+  const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  remove_update_leftovers(target);
+  remove_update_leftovers(fs::path());  // no program file known: nothing to do
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_TRUE(fs::exists(other_program));
+  EXPECT_EQ(fixtures::read_text(target), "the program");
+  // Its install gone, the file is a leftover too.
+  ::close(holder);
+  remove_update_leftovers(target);
+  EXPECT_FALSE(fs::exists(held));
+}
+
 TEST(ExecutableInstall, TheOwnPathIsThisTestProgram) {
   auto own = read_own_executable();
   ASSERT_TRUE(own.ok());
