@@ -56,7 +56,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR ${tavro_maker})
 set(CPACK_PACKAGE_CONTACT ${TAVRO_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${TAVRO_PRODUCT_NAME} - audiobook player")
-set(CPACK_PACKAGE_DESCRIPTION "Plays audiobooks from your folders, keeps your place in every book, \
+# One line of the control file each (at most 80 characters there).
+set(CPACK_PACKAGE_DESCRIPTION "Plays audiobooks from your folders, keeps your place in every book,
 and shares listening places with TAVRO KEL on your PC.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

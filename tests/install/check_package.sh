@@ -21,14 +21,18 @@ deb=$(ls "$work"/package/*.deb)
 
 # Warnings that stay, each with the reason:
 allowed_warnings=(
+  # A desktop program started from its menu entry: a person types no command
+  # line for it (its one option, --automation, is for the test harness), and
+  # its manual is built in (the manual window).
+  no-manual-page
 )
-lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+status=0
+lintian --tag-display-limit 0 --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || status=$?
 cat "$work/lintian.txt"
 errors=$(grep -c '^E: ' "$work/lintian.txt" || true)
 unexplained=$(grep '^W: ' "$work/lintian.txt" | awk '{print $3}' | sort -u |
-  grep -vxF -f <(printf '%s\n' "${allowed_warnings[@]}" | sed '/^$/d') || true)
-check "lintian ran on the package" grep -q . <(lintian --version)
-check "lintian reports no error" test "$errors" = 0
+  grep -vxF -f <(printf '%s\n' "${allowed_warnings[@]}") || true)
+check "lintian reports no error" test "$status" = 0 -a "$errors" = 0
 check "lintian warns of nothing unexplained" test -z "$unexplained"
 
 dpkg-deb -x "$deb" "$work/root"
