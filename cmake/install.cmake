@@ -11,7 +11,9 @@ set(TAVRO_PACKAGE_CONTACT "${tavro_maker} <packages@tavro.invalid>")
 # The day of the build, or of SOURCE_DATE_EPOCH when a packager sets it.
 string(TIMESTAMP tavro_release_date "%Y-%m-%d" UTC)
 string(TIMESTAMP tavro_release_year "%Y" UTC)
-string(TIMESTAMP tavro_release_time "%a, %d %b %Y %H:%M:%S +0000" UTC)
+# The changelog's time is that day's start: configuring again the same day
+# gives the same package.
+string(TIMESTAMP tavro_release_time "%a, %d %b %Y 00:00:00 +0000" UTC)
 configure_file(${CMAKE_SOURCE_DIR}/data/desktop-entry.desktop.in ${tavro_data}/${TAVRO_IDENTIFIER}.desktop @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/data/metainfo.xml.in ${tavro_data}/${TAVRO_IDENTIFIER}.metainfo.xml @ONLY)
 install(FILES ${tavro_data}/${TAVRO_IDENTIFIER}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
