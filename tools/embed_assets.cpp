@@ -1,8 +1,11 @@
 // embed_assets: writes the C++ source that carries the web files and the window
-// icon inside the executable.
+// icon's pictures inside the executable.
 //
-//   embed_assets <out.cpp> <icon.png> <web folder>...
+//   embed_assets <out.cpp> <icon.ico> <web folder>...
 //
+// The icon file is the program file's icon: each of its pictures, which must
+// be PNG images, is embedded as it is, in the file's order, so that windows
+// get every size the desktop may ask for.
 // Every regular file under each web folder (names beginning with "." skipped)
 // becomes one entry keyed by "/" and its path inside the folder; a later folder
 // replaces an earlier folder's entry with the same key. Each file is stored as
@@ -21,6 +24,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -69,6 +73,41 @@ std::string script_hash(const std::string& bytes) {
   return text;
 }
 
+std::uint32_t little_endian(const std::string& bytes, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
+[[noreturn]] void bad_icon(const fs::path& path, const char* why) {
+  std::fprintf(stderr, "embed_assets: %s: %s\n", path.string().c_str(), why);
+  std::exit(1);
+}
+
+// The PNG pictures of an ICO file: its directory of 16-byte entries after a
+// 6-byte header, each naming the size and offset of one picture.
+std::vector<std::string> ico_pictures(const fs::path& path) {
+  static constexpr char kPng[] = "\x89PNG\r\n\x1a\n";
+  const std::string bytes = read_file(path);
+  if (bytes.size() < 6 || little_endian(bytes, 0, 2) != 0 || little_endian(bytes, 2, 2) != 1) {
+    bad_icon(path, "not an icon file");
+  }
+  const std::size_t count = little_endian(bytes, 4, 2);
+  if (count == 0) bad_icon(path, "the icon file holds no picture");
+  if (bytes.size() < 6 + 16 * count) bad_icon(path, "the icon file's directory is cut short");
+  std::vector<std::string> pictures;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t entry = 6 + 16 * i;
+    const std::uint64_t size = little_endian(bytes, entry + 8, 4);
+    const std::uint64_t offset = little_endian(bytes, entry + 12, 4);
+    if (offset + size > bytes.size()) bad_icon(path, "a picture runs past the end of the icon file");
+    std::string picture = bytes.substr(offset, size);
+    if (!picture.starts_with(std::string_view(kPng, sizeof kPng - 1))) bad_icon(path, "a picture is not a PNG image");
+    pictures.push_back(std::move(picture));
+  }
+  return pictures;
+}
+
 void write_bytes(std::ofstream& out, const std::string& name, const std::string& bytes) {
   out << "alignas(16) const std::uint8_t " << name << "[] = {";
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -83,9 +122,10 @@ void write_bytes(std::ofstream& out, const std::string& name, const std::string&
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: embed_assets <out.cpp> <icon.png> <web folder>...\n");
+    std::fprintf(stderr, "usage: embed_assets <out.cpp> <icon.ico> <web folder>...\n");
     return 2;
   }
+  const std::vector<std::string> icons = ico_pictures(argv[2]);
   std::map<std::string, fs::path> files;  // sorted by key, byte order
   for (int i = 3; i < argc; ++i) {
     fs::path root(argv[i]);
@@ -114,7 +154,10 @@ int main(int argc, char** argv) {
     }
     write_bytes(out, "file" + std::to_string(n++), brotli(bytes));
   }
-  write_bytes(out, "icon", read_file(argv[2]));
+  for (std::size_t i = 0; i < icons.size(); ++i) write_bytes(out, "icon" + std::to_string(i), icons[i]);
+  out << "const std::span<const std::uint8_t> kIcons[] = {";
+  for (std::size_t i = 0; i < icons.size(); ++i) out << "icon" << i << ", ";
+  out << "};\n";
   out << "const tavro::shell::Asset kTable[] = {\n";
   n = 0;
   for (const auto& [key, path] : files) {
@@ -125,6 +168,7 @@ int main(int argc, char** argv) {
   out << "};\n}  // namespace\n\nnamespace tavro::app {\n"
       << "shell::AssetSet embedded_web_files() {\n  return {std::span<const shell::Asset>(kTable, "
       << files.size() << "), {\"" << hashes[0] << "\", \"" << hashes[1] << "\"}};\n}\n"
-      << "std::span<const std::uint8_t> window_icon_png() { return icon; }\n}  // namespace tavro::app\n";
+      << "std::span<const std::span<const std::uint8_t>> window_icon_pngs() { return kIcons; }\n"
+      << "}  // namespace tavro::app\n";
   return out ? 0 : 1;
 }

@@ -23,8 +23,8 @@ CommandEnv setup_app(shell::Shell& shell) {
   set_crash_log_path(folder / kCrashLogName);
   install_crash_log_hook(*crash_log_path());
 
-  // A picture that does not decode leaves the windows without an icon.
-  log_failure("no window icon", shell.set_window_icons(window_icon_png())).ignore();
+  // Pictures that do not decode leave the windows without an icon.
+  log_failure("no window icon", shell.set_window_icons(window_icon_pngs())).ignore();
 
   // Each file is all or nothing, and nothing is written back here: a damaged
   // file stays as it is until its next save.

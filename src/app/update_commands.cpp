@@ -17,16 +17,18 @@ std::string update_info_json(const updater::UpdateOffer& offer) {
   return out;
 }
 
-// Obtains an updater and checks on the blocking pool; for an install, a
-// program that cannot be replaced is refused before anything is fetched.
+// Obtains an updater and checks on the blocking pool. Before anything is
+// fetched, a program whose updates come with the system's packages is
+// refused either way, and for an install so is one that cannot be replaced:
+// an update it would only refuse is never offered.
 tavro::Result<std::optional<updater::UpdateOffer>> check_for_update(std::unique_ptr<updater::Updater>& out,
                                                                     bool to_install) {
   auto made = obtain_updater();
   if (!made) return made.error();
   out = std::move(*made);
   updater::Updater* u = out.get();
-  if (to_install) {
-    if (tavro::Status installable = u->can_install(); !installable) return tavro::Error{installable.message()};
+  if (tavro::Status allowed = to_install ? u->can_install() : u->can_offer(); !allowed) {
+    return tavro::Error{allowed.message()};
   }
   auto checked = shell::run_blocking([u] { return u->check(); });
   if (!checked) return tavro::Error{"the update check stopped unexpectedly"};

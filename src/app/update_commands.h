@@ -3,8 +3,10 @@
 // `install_update` checks again, has the updater fetch, verify and install
 // the newer version and then restarts the program, so it gives no reply on
 // success. "No update right now" when nothing newer is offered; every other
-// failure is the updater's own text. Only one install runs at a time: a
-// second call while one is under way is refused with kInstallRunning.
+// failure is the updater's own text. A program whose updates come with the
+// system's packages has both refused with the updater's text for it before
+// any request. Only one install runs at a time: a second call while one is
+// under way is refused with kInstallRunning.
 // Thread rules: both run as worker tasks; their network and disk work goes
 // to the blocking pool.
 

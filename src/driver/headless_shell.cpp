@@ -84,7 +84,7 @@ void HeadlessShell::pick_folder_impl(std::string_view, shell::PickDone done) {
 // Starting a file manager from a test run would only get in the way.
 void HeadlessShell::reveal_impl(const shell::RevealRequest&) {}
 
-Status HeadlessShell::set_window_icons_impl(std::span<const std::uint8_t>) { return Status::Ok(); }
+Status HeadlessShell::set_window_icons_impl(shell::IconPictures) { return Status::Ok(); }
 
 // Nothing is served without a page.
 void HeadlessShell::set_served_folders_impl(shell::ServedFolders) {}

@@ -50,7 +50,7 @@ class HeadlessShell : public shell::Shell {
   bool present_window_impl(std::string_view label) override;
   void pick_folder_impl(std::string_view title, shell::PickDone done) override;
   void reveal_impl(const shell::RevealRequest& request) override;
-  Status set_window_icons_impl(std::span<const std::uint8_t> png) override;
+  Status set_window_icons_impl(shell::IconPictures pngs) override;
   void set_served_folders_impl(shell::ServedFolders folders) override;
   std::string file_url_impl(std::string_view absolute_path) override;
 

@@ -66,19 +66,35 @@ void AppWindows::run_in_app_pages(const std::string& script) {
   }
 }
 
-Status AppWindows::set_icons(std::span<const std::uint8_t> png) {
-  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new();
-  bool ok = gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
-            gdk_pixbuf_loader_close(loader, nullptr);
-  // Borrowed from the loader; each window takes its own reference.
-  GdkPixbuf* picture = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  if (picture) {
-    for (auto& [label, record] : windows_) gtk_window_set_icon(record->window, picture);
-  } else if (!ok) {
-    // A loader must be closed before it goes, even after a failed write.
-    gdk_pixbuf_loader_close(loader, nullptr);
+namespace {
+
+// A new reference to the decoded picture, or null.
+GdkPixbuf* decode_png(std::span<const std::uint8_t> png) {
+  g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+  if (!loader) return nullptr;
+  bool written = gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr);
+  // A loader must be closed before it goes, even after a failed write.
+  bool closed = gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* picture = written && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  return picture ? GDK_PIXBUF(g_object_ref(picture)) : nullptr;
+}
+
+}  // namespace
+
+Status AppWindows::set_icons(std::span<const std::span<const std::uint8_t>> pngs) {
+  // Each size as drawn: the desktop picks the one that fits its task bar or
+  // switcher. On X11 the whole list must stay within one property's limit,
+  // which a single 512 px picture already exceeds.
+  GList* pictures = nullptr;
+  for (std::span<const std::uint8_t> png : pngs) {
+    if (GdkPixbuf* picture = decode_png(png)) pictures = g_list_append(pictures, picture);
   }
-  return picture != nullptr ? Status::Ok() : Status::Fail(kIconNotDecoded);
+  if (!pictures) return Status::Fail(kIconNotDecoded);
+  for (auto& [label, record] : windows_) gtk_window_set_icon_list(record->window, pictures);
+  // Windows made later (the manual) take the same list.
+  gtk_window_set_default_icon_list(pictures);
+  g_list_free_full(pictures, g_object_unref);
+  return Status::Ok();
 }
 
 gboolean AppWindows::on_delete(GtkWidget*, GdkEvent*, gpointer data) {

@@ -52,8 +52,9 @@ class AppWindows {
   WebKitWebView* view(std::string_view label) const;
   // Runs `script` in every page that is on the app origin.
   void run_in_app_pages(const std::string& script);
-  // Sets the PNG as every window's icon; fails when it does not decode.
-  Status set_icons(std::span<const std::uint8_t> png);
+  // Sets the pictures that decode (one per size) as the icon list of every
+  // window, open or made later; fails when none decodes.
+  Status set_icons(std::span<const std::span<const std::uint8_t>> pngs);
 
  private:
   struct Record;

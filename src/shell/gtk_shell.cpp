@@ -111,7 +111,7 @@ class GtkShell final : public Shell {
 
   void reveal_impl(const RevealRequest& request) override { reveal_in_file_manager(request); }
 
-  Status set_window_icons_impl(std::span<const std::uint8_t> png) override { return windows_.set_icons(png); }
+  Status set_window_icons_impl(IconPictures pngs) override { return windows_.set_icons(pngs); }
 
   void set_served_folders_impl(ServedFolders folders) override {
     if (files_) files_->scope().set(std::move(folders));

@@ -43,9 +43,9 @@ void Shell::reveal(const RevealRequest& request) {
   reveal_impl(request);
 }
 
-Status Shell::set_window_icons(std::span<const std::uint8_t> png) {
-  if (png.empty()) return Status::Fail(kIconNotDecoded);
-  return set_window_icons_impl(png);
+Status Shell::set_window_icons(IconPictures pngs) {
+  if (pngs.empty()) return Status::Fail(kIconNotDecoded);
+  return set_window_icons_impl(pngs);
 }
 
 void Shell::set_served_folders(ServedFolders folders) { set_served_folders_impl(std::move(folders)); }

@@ -30,6 +30,9 @@ enum class WindowEvent { kCloseRequested };
 
 inline constexpr char kIconNotDecoded[] = "the window icon is not a PNG picture";
 
+// The window icon: one PNG picture per size.
+using IconPictures = std::span<const std::span<const std::uint8_t>>;
+
 // What `reveal` shows: the file manager's D-Bus ShowItems call with `uri`,
 // else the argv started without a shell and without waiting.
 struct RevealRequest {
@@ -70,8 +73,9 @@ class Shell {
   // is open waits for that dialog's answer.
   void pick_folder(std::string_view title, PickDone done);
   void reveal(const RevealRequest& request);
-  // Sets the PNG as the icon of every open window; fails when it does not decode.
-  Status set_window_icons(std::span<const std::uint8_t> png);
+  // Sets the pictures that decode as the icon of every open window and of
+  // every window made later; fails when none decodes.
+  Status set_window_icons(IconPictures pngs);
 
   // The folders whose files the page may load through file URLs.
   void set_served_folders(ServedFolders folders);
@@ -87,7 +91,7 @@ class Shell {
   virtual bool present_window_impl(std::string_view label) = 0;
   virtual void pick_folder_impl(std::string_view title, PickDone done) = 0;
   virtual void reveal_impl(const RevealRequest& request) = 0;
-  virtual Status set_window_icons_impl(std::span<const std::uint8_t> png) = 0;
+  virtual Status set_window_icons_impl(IconPictures pngs) = 0;
   virtual void set_served_folders_impl(ServedFolders folders) = 0;
   virtual std::string file_url_impl(std::string_view absolute_path) = 0;
 };

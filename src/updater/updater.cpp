@@ -43,6 +43,11 @@ class HttpUpdater final : public Updater {
     return check_install_folder(config_.executable);
   }
 
+  tavro::Status can_offer() const override {
+    if (installed_by_system(config_.executable)) return tavro::Status::Fail(system_package_refusal());
+    return tavro::Status::Ok();
+  }
+
   tavro::Result<std::filesystem::path> download_and_install(const UpdateOffer& offer) override {
     if (auto installable = can_install(); !installable) return tavro::Error{installable.message()};
     auto signature = read_minisign_signature(offer.signature);

@@ -10,7 +10,10 @@
 // `can_install` says before anything is fetched whether an offer could be
 // put in place: not when the program's file is unknown, its folder is not
 // writable, or the system's package manager installed it (its updates come
-// with the system's packages). The real updater's order in
+// with the system's packages). `can_offer` is the last test alone: a program
+// whose updates come with the system's packages is offered none, with the
+// same text, while one whose folder is only unwritable today may be offered
+// an update that its owner can install. The real updater's order in
 // `download_and_install`: the same test, and the offer's signature readable,
 // before anything is fetched; then the package is fetched whole into memory (capped), its
 // signature checked against the configured key, and only then written over
@@ -57,6 +60,10 @@ class Updater {
   // Ok when an offer could be installed over the running program; the
   // refusal's text otherwise. Touches no network.
   virtual tavro::Status can_install() const { return tavro::Status::Ok(); }
+
+  // Ok unless this program's updates come another way (the system's
+  // packages); the refusal's text then. Touches no network.
+  virtual tavro::Status can_offer() const { return tavro::Status::Ok(); }
 
   // Nothing when the server offers nothing newer than the running version.
   virtual tavro::Result<std::optional<UpdateOffer>> check() = 0;

@@ -60,7 +60,7 @@ class ExitingShell : public shell::Shell {
   bool present_window_impl(std::string_view) override { return false; }
   void pick_folder_impl(std::string_view, shell::PickDone done) override { done(std::nullopt); }
   void reveal_impl(const shell::RevealRequest&) override {}
-  Status set_window_icons_impl(std::span<const std::uint8_t>) override { return Status::Fail("no icons"); }
+  Status set_window_icons_impl(shell::IconPictures) override { return Status::Fail("no icons"); }
   void set_served_folders_impl(shell::ServedFolders) override {}
   std::string file_url_impl(std::string_view) override { return {}; }
 };

@@ -70,7 +70,7 @@ class FakeShell : public shell::Shell {
     std::lock_guard lock(mutex);
     revealed.push_back(request);
   }
-  Status set_window_icons_impl(std::span<const std::uint8_t>) override { return Status::Ok(); }
+  Status set_window_icons_impl(shell::IconPictures) override { return Status::Ok(); }
   void set_served_folders_impl(shell::ServedFolders folders) override {
     scope.set(folders);
     std::lock_guard lock(mutex);

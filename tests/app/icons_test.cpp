@@ -1,6 +1,6 @@
-// The icon pictures: the embedded window icon is a plain 512 x 512 RGBA PNG,
-// the program file icon holds six PNG images, and every packaging icon that
-// the context names exists.
+// The icon pictures: the embedded window icon is the program file icon's six
+// RGBA PNG pictures, that file holds them, and every packaging icon that the
+// context names exists.
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -58,24 +58,33 @@ std::vector<std::uint8_t> read_bytes(const fs::path& path) {
   return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-TEST(Icons, WindowIconIsAPlainRgbaPng) {
-  std::span<const std::uint8_t> png = window_icon_png();
-  PngFacts facts = png_facts(png);
-  EXPECT_EQ(facts.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-  EXPECT_EQ(facts.width, 512u);
-  EXPECT_EQ(facts.height, 512u);
-  EXPECT_EQ(facts.depth, 8);
-  EXPECT_EQ(facts.colour_type, 6);  // RGBA
+// One picture per size, as drawn for that size. GDK on X11 drops every
+// picture of a window's icon list past 2^18 values (two per picture, one per
+// pixel), so a 512 px picture alone is never shown; the largest is 256.
+TEST(Icons, WindowIconIsTheProgramFileIconsPictures) {
+  std::span<const std::span<const std::uint8_t>> pngs = window_icon_pngs();
+  const int sizes[] = {16, 24, 32, 48, 64, 256};
+  ASSERT_EQ(pngs.size(), std::size(sizes));
+  std::size_t pixels = 0;
+  for (std::size_t i = 0; i < pngs.size(); ++i) {
+    SCOPED_TRACE(sizes[i]);
+    PngFacts facts = png_facts(pngs[i]);
+    EXPECT_EQ(facts.depth, 8);
+    EXPECT_EQ(facts.colour_type, 6);  // RGBA
 
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
-  ASSERT_NE(loader, nullptr);
-  bool decoded = gdk_pixbuf_loader_write(loader, png.data(), png.size(), nullptr) &&
-                 gdk_pixbuf_loader_close(loader, nullptr);
-  GdkPixbuf* picture = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(gdk_pixbuf_get_width(picture), 512);
-  EXPECT_TRUE(gdk_pixbuf_get_has_alpha(picture));
-  g_object_unref(loader);
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    ASSERT_NE(loader, nullptr);
+    bool decoded = gdk_pixbuf_loader_write(loader, pngs[i].data(), pngs[i].size(), nullptr);
+    decoded = gdk_pixbuf_loader_close(loader, nullptr) && decoded;
+    GdkPixbuf* picture = decoded ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(picture), sizes[i]);
+    EXPECT_EQ(gdk_pixbuf_get_height(picture), sizes[i]);
+    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(picture));
+    pixels += 2 + std::size_t(sizes[i]) * std::size_t(sizes[i]);
+    g_object_unref(loader);
+  }
+  EXPECT_LE(pixels, std::size_t{1} << 18);
 }
 
 TEST(Icons, ProgramFileIconHoldsSixPngImages) {

@@ -14,6 +14,7 @@
 #include "fixtures/loopback_http.h"
 #include "fixtures/minisign_tool.h"
 #include "fixtures/temp_folder.h"
+#include "updater/executable_install.h"
 
 namespace tavro::app {
 namespace {
@@ -297,6 +298,47 @@ TEST_F(UpdateCommands, AClosedPortRejectsBoth) {
   expect_untouched();
 }
 
+// A program that came with the system's packages is refused by both
+// commands with the same text before any request, so the page never offers
+// an update that UPDATE NOW would refuse; one whose folder cannot be written
+// is still offered the update and refused only when it installs.
+TEST_F(UpdateCommands, AProgramFromTheSystemsPackagesIsOfferedNothing) {
+  offer("0.1.37", fixtures::minisign_sign(ours_, package_file(), false), {200, package_});
+  const std::string offered = R"({"version":"0.1.37","notes":""})";
+  const std::string refusal = updater::system_package_refusal();
+  struct Row {
+    const char* name;
+    fs::path executable;
+    std::string check_reply;
+    std::string install_error_start;
+    std::size_t requests;  // both calls together
+  };
+  const Row rows[] = {
+      {"under /usr/bin", "/usr/bin/tavro-books", refusal, refusal, 0},
+      {"under /usr/lib", "/usr/lib/tavro-books/tavro-books", refusal, refusal, 0},
+      {"folder missing", dir_.path() / "gone" / "tavro-books", offered,
+       "The update can't be installed: the program's folder " + (dir_.path() / "gone").string(), 1},
+  };
+  std::size_t before = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    updater::UpdaterConfig c = config();
+    c.executable = row.executable;
+    use_config(c);
+    Outcome checked = call(shell_, "check_update");
+    ASSERT_TRUE(checked.answered);
+    EXPECT_EQ(checked.ok, row.check_reply == offered);
+    EXPECT_EQ(checked.text, row.check_reply);
+    Outcome installed = call(shell_, "install_update");
+    ASSERT_TRUE(installed.answered);
+    EXPECT_FALSE(installed.ok);
+    EXPECT_TRUE(installed.text.starts_with(row.install_error_start)) << installed.text;
+    EXPECT_EQ(server_.requests().size() - before, row.requests);
+    before = server_.requests().size();
+  }
+  expect_untouched();
+}
+
 TEST_F(UpdateCommands, ASecondInstallWhileOneRunsIsRefused) {
   HttpAnswer held{200, package_};
   held.held = true;
@@ -341,10 +383,15 @@ struct FakeUpdater : updater::Updater {
     std::optional<std::string> install_error;
     std::vector<std::string> calls;
     std::optional<std::string> refusal;  // can_install's text
+    std::optional<std::string> no_offer;  // can_offer's text
   };
   explicit FakeUpdater(std::shared_ptr<Script> s) : script(std::move(s)) {}
   tavro::Status can_install() const override {
+    if (script->no_offer) return tavro::Status::Fail(*script->no_offer);
     return script->refusal ? tavro::Status::Fail(*script->refusal) : tavro::Status::Ok();
+  }
+  tavro::Status can_offer() const override {
+    return script->no_offer ? tavro::Status::Fail(*script->no_offer) : tavro::Status::Ok();
   }
   tavro::Result<std::optional<updater::UpdateOffer>> check() override {
     script->calls.push_back("check");
@@ -378,10 +425,16 @@ TEST(UpdateCommandSteps, TextsPassThroughUnchanged) {
       {"install fails", std::nullopt, {std::nullopt, offer, "Download request failed with status: 502", {}},
        R"({"version":"1.2.3-rc.1","notes":"line one\nline two"})", "Download request failed with status: 502",
        {"check", "install 1.2.3-rc.1"}},
-      {"program cannot be replaced: refused before the check",
+      {"program cannot be replaced: offered, and the install refused before the check",
        std::nullopt,
-       {std::nullopt, offer, std::nullopt, {}, "TAVRO Books came with the system's packages"},
+       {std::nullopt, offer, std::nullopt, {}, "the program's folder can't be written to", std::nullopt},
        R"({"version":"1.2.3-rc.1","notes":"line one\nline two"})",
+       "the program's folder can't be written to",
+       {}},
+      {"updates come with the system's packages: both refused before the check",
+       std::nullopt,
+       {std::nullopt, offer, std::nullopt, {}, std::nullopt, "TAVRO Books came with the system's packages"},
+       "TAVRO Books came with the system's packages",
        "TAVRO Books came with the system's packages",
        {}},
   };
@@ -395,6 +448,9 @@ TEST(UpdateCommandSteps, TextsPassThroughUnchanged) {
     FakeShell shell;
     Outcome checked = call(shell, "check_update");
     EXPECT_EQ(checked.text, row.check_reply);
+    // The check reaches the server unless the updater or the program's origin stops it first.
+    const bool asks = !row.obtain_error && !row.script.no_offer;
+    EXPECT_EQ(script->calls, asks ? std::vector<std::string>{"check"} : std::vector<std::string>{});
     script->calls.clear();
     Outcome installed = call(shell, "install_update");
     ASSERT_TRUE(installed.answered);

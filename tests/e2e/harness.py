@@ -123,6 +123,25 @@ def min_size_hint(wid):
     return None
 
 
+def icon_sizes(wid):
+    """(width, height) of each picture of the window's _NET_WM_ICON, in order."""
+    out = subprocess.run(["xprop", "-id", str(wid), "-notype", "-f", "_NET_WM_ICON", "32c", " = $0+",
+                          "_NET_WM_ICON"], capture_output=True, text=True).stdout
+    if "=" not in out:
+        return []
+    try:
+        values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    except ValueError:
+        return []
+    sizes, at = [], 0
+    # Each picture: its width, its height, then one value per pixel.
+    while at + 2 <= len(values):
+        width, height = values[at], values[at + 1]
+        sizes.append((width, height))
+        at += 2 + width * height
+    return sizes
+
+
 # ---- WebDriver over plain HTTP ----
 
 class Session:

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end check of the installed program: started from its DESTDIR
-(`cmake --install`), it shows its window, and the window reports as its
+(`cmake --install`), it shows its window, the window reports as its
 application id and class the name of the installed desktop entry, so the
-desktop ties the two together.
+desktop ties the two together, and it carries its icon in several sizes.
 
 Usage: installed_ui.py <installed program> <artifacts folder> <work folder>
 """
@@ -11,7 +11,7 @@ import os
 import subprocess
 
 import harness
-from harness import check, close_window, mapped, wait_until, windows_titled
+from harness import check, close_window, icon_sizes, mapped, wait_until, windows_titled
 
 TITLE = "TAVRO Books"
 
@@ -43,6 +43,9 @@ def scenario_installed_window():
         wm_class = x_property(wid, "WM_CLASS")
         check("the window's application id is the desktop entry's name", app_id == [entry], (app_id, entry))
         check("the window's class is the desktop entry's name", wm_class == [entry, entry], (wm_class, entry))
+        sizes = icon_sizes(wid)
+        check("the window's icon comes in several sizes, 16 to 256 px",
+              len(sizes) > 1 and (16, 16) in sizes and (256, 256) in sizes, sizes)
         close_window(wid)
         code = wait_until(lambda: program.poll() is not None, 20)
         check("closed, it ends with code 0", code and program.returncode == 0, program.poll())

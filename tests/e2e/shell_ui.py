@@ -20,8 +20,11 @@ import urllib.request
 import wave
 
 from harness import (DATA, IDENTIFIER, NEXT_VERSION, PAGE, PROGRAM, VERSION, WORK, AttachedSession, LoopbackServer,
-                     Session, check, close_window, free_port, mapped, min_size_hint, open_page, port_open,
+                     Session, check, close_window, free_port, icon_sizes, mapped, min_size_hint, open_page, port_open,
                      run_scenarios, save_screenshot, wait_until, windows_titled, x_windows)
+
+# The pictures of icons/icon.ico, as the window hands them to the desktop.
+WINDOW_ICON_SIZES = [(16, 16), (24, 24), (32, 32), (48, 48), (64, 64), (256, 256)]
 
 # ---- scenarios ----
 
@@ -34,6 +37,8 @@ def scenario_window_and_bridge():
         if mains:
             check("window size 1180x780", mains[0][2:] == (1180, 780), mains[0])
             check("minimum size 360x560", min_size_hint(mains[0][0]) == (360, 560), min_size_hint(mains[0][0]))
+            sizes = icon_sizes(mains[0][0])
+            check("window icon in every size from 16 to 256 px", sizes == WINDOW_ICON_SIZES, sizes)
         folder = os.path.join(WORK, "data", IDENTIFIER)
         mode = os.stat(folder).st_mode & 0o777 if os.path.isdir(folder) else None
         check("data folder made for its owner alone", mode == 0o700, oct(mode) if mode is not None else folder)
@@ -113,6 +118,8 @@ def scenario_manual():
         if manuals:
             check("manual window 1240x900", manuals[0][2:] == (1240, 900), manuals[0])
             check("manual minimum 420x320", min_size_hint(manuals[0][0]) == (420, 320))
+            sizes = icon_sizes(manuals[0][0])
+            check("the manual window has the same icon", sizes == WINDOW_ICON_SIZES, sizes)
             close_window(manuals[0][0])
             gone = wait_until(lambda: not windows_titled("TAVRO Books - User Manual"), 10)
             check("manual window closes normally", gone, x_windows())

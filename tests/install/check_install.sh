@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary DESTDIR under /usr, as the package
 # does, and checks what lands there: exactly the expected files, icons of the
-# size their folder names, and a desktop entry and AppStream metadata that
-# their validators pass and that name the identifier the window reports.
+# size their folder names (48x48, the icon theme's minimum, among them), a
+# desktop entry and AppStream metadata that their validators pass and that
+# name the identifier the window reports, and the package's copyright and
+# changelog in Debian's forms.
 #   check_install.sh <build folder> <expected file list>
 set -euo pipefail
 build=$1
 expected=$2
 id=${TAVRO_IDENTIFIER:?}
+version=${TAVRO_VERSION:?}
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 fail=0
@@ -38,4 +41,15 @@ check "the entry starts the installed program" test -x "$dest/usr/bin/$(field Ex
 metainfo="$dest/usr/share/metainfo/$id.metainfo.xml"
 check "appstreamcli validates the metadata" appstreamcli validate --no-net "$metainfo"
 check "the metadata launches the entry" grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
+doc="$dest/usr/share/doc/tavro-books"
+check "the copyright file is in the machine-readable form" \
+  test "$(head -n1 "$doc/copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+check "the copyright file carries the third-party statements" grep -q "^ === libwebkit2gtk-4.1-0 " "$doc/copyright"
+check "the changelog is compressed whole" gzip -t "$doc/changelog.gz"
+# gzip -n: no file name (flag bit 3) and no time (bytes 4-7) in the header,
+# so that the same sources give the same package.
+check "the changelog's compression holds no name or time" \
+  test "$(od -An -tx1 -j3 -N5 "$doc/changelog.gz" | tr -d ' \n')" = "0000000000"
+check "the changelog's last entry is this version" \
+  test "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l- -S Version)" = "$version"
 exit $fail

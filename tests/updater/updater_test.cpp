@@ -173,6 +173,35 @@ TEST_F(Updating, AProgramThatCannotBeReplacedIsRefusedBeforeAnyFetch) {
   EXPECT_TRUE(updater(config())->can_install().ok());
 }
 
+// Only a program from the system's packages is offered nothing: one whose
+// folder cannot be written today may still be updated by its owner.
+TEST_F(Updating, OnlyAProgramFromTheSystemsPackagesIsOfferedNothing) {
+  struct Row {
+    const char* name;
+    fs::path executable;
+    bool offered;
+  };
+  const Row rows[] = {
+      {"under /usr/bin", "/usr/bin/tavro-books", false},
+      {"under /usr/lib", "/usr/lib/tavro-books/tavro-books", false},
+      {"under /usr/local/bin", "/usr/local/bin/tavro-books", true},
+      {"folder missing", dir_.path() / "gone" / "tavro-books", true},
+      {"own file unknown", "", true},
+      {"beside the test", target_, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    UpdaterConfig c = config();
+    c.executable = row.executable;
+    tavro::Status offer = updater(c)->can_offer();
+    EXPECT_EQ(offer.ok(), row.offered);
+    if (!row.offered) {
+      EXPECT_EQ(offer.message(), system_package_refusal());
+    }
+  }
+  EXPECT_TRUE(server_.requests().empty());
+}
+
 TEST_F(Updating, AClosedPortIsAnErrorText) {
   UpdaterConfig c = config();
   c.endpoint = "http://127.0.0.1:" + std::to_string(fixtures::closed_loopback_port()) + "/tavro-books.json";

@@ -10,6 +10,8 @@ import { expect_no_injection, HOSTILE } from '../../harness/injection.js';
 import { open_page } from '../../harness/page.js';
 
 const HOUR = 60 * 60 * 1000;
+const PACKAGED = "TAVRO Books came with the system's packages, so its updates come with them too: "
+  + "update it through the system's software updates or package manager";
 const offer = (version, notes = '') => ({ version, notes });
 
 async function updates_page(answers = {}) {
@@ -66,6 +68,9 @@ test('what each answer shows, checked automatically and by hand', async () => {
   const rows = [
     ['nothing newer', null, null, ['You have the newest TAVRO Books', false]],
     ['no network', fail('Could not resolve host'), null, ["Couldn't check for updates - Could not resolve host", true]],
+    // A program from the system's packages: the native side refuses the check, so no update box.
+    ['from the system\'s packages', fail(PACKAGED),
+      null, ["Couldn't check for updates - " + PACKAGED, true]],
   ];
   for (const [name, answer, auto_toast, manual_toast] of rows) {
     const { page } = await updates_page({ check_update: answer });

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a built tree with CPack, as scripts/package
+# does, and checks it as a distribution would: lintian reports no error and
+# no warning but those named below, and the packaged program carries the
+# hardening the build gives it.
+#   check_package.sh <build folder> <ON|OFF: checked string and memory functions expected>
+set -euo pipefail
+build=$1
+fortify=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+check() {  # check <name> <command...>
+  local name=$1
+  shift
+  if "$@"; then echo "PASS $name"; else echo "FAIL $name"; fail=1; fi
+}
+
+(cd "$build" && cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null)
+deb=$(ls "$work"/package/*.deb)
+
+# Warnings that stay, each with the reason:
+allowed_warnings=(
+  # A desktop program started from its menu entry: a person types no command
+  # line for it (its one option, --automation, is for the test harness), and
+  # its manual is built in (the manual window).
+  no-manual-page
+)
+status=0
+lintian --tag-display-limit 0 --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+cat "$work/lintian.txt"
+errors=$(grep -c '^E: ' "$work/lintian.txt" || true)
+unexplained=$(grep '^W: ' "$work/lintian.txt" | awk '{print $3}' | sort -u |
+  grep -vxF -f <(printf '%s\n' "${allowed_warnings[@]}") || true)
+check "lintian reports no error" test "$status" = 0 -a "$errors" = 0
+check "lintian warns of nothing unexplained" test -z "$unexplained"
+
+dpkg-deb -x "$deb" "$work/root"
+program="$work/root/usr/bin/tavro-books"
+readelf -dW "$program" >"$work/dynamic.txt"
+readelf --dyn-syms -W "$program" | awk '$7 == "UND" {print $8}' | sed 's/@.*//' | sort -u >"$work/imports.txt"
+check "the program is position-independent" grep -Eq 'FLAGS_1.*\bPIE\b' "$work/dynamic.txt"
+check "its relocations are bound at start (BIND_NOW)" grep -Eq '\(FLAGS\).*\bBIND_NOW\b|\(FLAGS_1\).*\bNOW\b' "$work/dynamic.txt"
+check "it has a read-only relocation segment (RELRO)" grep -q 'GNU_RELRO' <(readelf -lW "$program")
+check "it guards its stack (imports __stack_chk_fail)" grep -qx '__stack_chk_fail' "$work/imports.txt"
+if [ "$fortify" = ON ]; then
+  check "it calls the checked string and memory functions (*_chk)" grep -Eq '^__[a-z0-9_]+_chk$' <(grep -v '^__stack_chk_fail$' "$work/imports.txt")
+else
+  echo "SKIP the checked functions: this flavour has a sanitizer or no optimisation"
+fi
+exit $fail
