@@ -245,7 +245,11 @@ def scenario_odd_names():
             if s.run("const b = document.querySelector('#sback'); return !!b && b.offsetParent !== null;"):
                 click(s, "#sback")
         save_screenshot(s, "library-odd-names.png")
-        places = (api(s, "a.state()") or {}).get("prog") or {}
+        # The playing book's place is written on its next save: wait for it.
+        def places_now():
+            return (api(s, "a.state()") or {}).get("prog") or {}
+        places = wait_until(lambda: (lambda got: got if DUP_BACKSLASH in got and DUP_SLASH in got else None)(
+            places_now()), 15) or places_now()
         check("the two dup books keep two places", DUP_BACKSLASH in places and DUP_SLASH in places, places)
     finally:
         s.end()
