@@ -2,6 +2,7 @@
 
 #include "guard/panic.h"
 #include "shell/app_scheme.h"
+#include "shell/page_process.h"
 #include "shell/script_bridge.h"
 #include "shell/shell.h"
 
@@ -125,6 +126,9 @@ Status AppWindows::create(const WindowSpec& spec) {
   gdk_rgba_parse(&background, context_.background.c_str());
   webkit_web_view_set_background_color(raw->view, &background);
   keep_on_origin(raw->view, context_.origin);
+  reload_page_when_it_dies(raw->view, spec.label, [this, label = spec.label] {
+    if (hooks_.on_page_given_up) hooks_.on_page_given_up(label);
+  });
 
   GtkWidget* window = gtk_application_window_new(app_);
   raw->window = GTK_WINDOW(window);
