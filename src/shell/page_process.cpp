@@ -22,7 +22,8 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
     const bool too_often = watch->burst.note();
     std::string what = "the page of window \"" + watch->label + "\" stopped";
     std::string how = "its web process " + std::string(page_end_reason(reason)) +
-                      (too_often ? "; it did so too often to load it again" : "; loading it again");
+                      (too_often ? "; too often to load it again (" + std::to_string(kPageCrashLimit) + " times within a minute)"
+                                 : std::string("; loading it again"));
     log_failure(what, Status::Fail(std::move(how))).ignore();
     if (!too_often) {
       // A new web process starts the page from its beginning, at its address.

@@ -84,6 +84,22 @@ class Program:
         self.stderr.close()
 
 
+def gl_painters(program):
+    """The threads of the program's page processes that paint with GL (the
+    one that crashed in the software GL renderer was such a thread)."""
+    found = []
+    for pid in web_processes(program.process.pid):
+        try:
+            for task in os.listdir("/proc/%d/task" % pid):
+                with open("/proc/%d/task/%s/comm" % (pid, task)) as f:
+                    name = f.read().strip()
+                if name.startswith("SkiaGPU"):
+                    found.append(name)
+        except OSError:
+            pass
+    return found
+
+
 def page_back(program, limit, script):
     """Attaches to the page once its process is back and `script` gives a
     value; gives that value, or None after `limit` seconds."""
@@ -123,6 +139,9 @@ def scenario_killed_while_playing():
         # Past two periodic saves, so the stored place is a real one.
         heard = wait_until(lambda: (lambda t: t if t > 12 else None)(api(s, "a.bookTime()")), 30, 0.2)
         check("the book plays", heard and api(s, "a.state()").get("cur") == LANTERN, api(s, "a.state()"))
+
+        painters = gl_painters(program)
+        check("the page is painted without GL: no GL painting thread in its process", painters == [], painters)
 
         s.run("window.__before_kill = true;")
         at_kill = api(s, "a.bookTime()")
