@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """End-to-end checks of a page whose web process dies, in the real program:
-the page is painted without GL, the engine's page process is killed
-(SIGKILL) while a book plays, and the
-library and the book, paused at its place, are back within seconds; closing
-the window afterwards still goes through the page's save and quit. A page
-that dies three times within a minute is not brought back again: a native
-message says so, and the program ends once it is closed.
+the page is painted without GL; the engine's page process is killed
+(SIGKILL) while a book plays, and the library and the book, paused at its
+place, are back within seconds; closing the window afterwards still goes
+through the page's save and quit. A page that dies three times within a
+minute is not brought back again: a native message says so, and the program
+ends once it is closed.
 
 Usage: page_crash_ui.py <program> <artifacts folder> <work folder>
 """
