@@ -126,11 +126,11 @@ Status AppWindows::create(const WindowSpec& spec) {
   gdk_rgba_parse(&background, context_.background.c_str());
   webkit_web_view_set_background_color(raw->view, &background);
   keep_on_origin(raw->view, context_.origin);
-  // The pages draw no 3D. Painted without the GL compositor they come up
-  // sooner and take less memory, and they keep clear of the software GL
-  // renderer of machines without a GPU driver, whose crashes took the page down.
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(raw->view),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // The engine's hardware acceleration policy stays as it is. Without it
+  // (NEVER) the pages start sooner and take less memory, but this engine
+  // (2.50) then crashes the whole program on a snapshot of the view, which
+  // every WebDriver screenshot takes; a crash of the GL path ends only the
+  // page process, and the page is brought back.
   reload_page_when_it_dies(raw->view, spec.label, [this, label = spec.label] {
     if (hooks_.on_page_given_up) hooks_.on_page_given_up(label);
   });

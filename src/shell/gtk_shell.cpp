@@ -1,7 +1,8 @@
 // The real shell: the Shell interface over GTK and WebKit. It ties the parts
 // together (the single instance, the windows, the web context with the app
 // scheme, the script bridge, the file server, the folder picker, the reveal
-// over D-Bus) and owns the process's end: exit requests and the restart.
+// over D-Bus) and owns the process's end: exit requests, the restart, and the
+// end when the main page keeps dying.
 // Everything here runs on the main thread unless it says otherwise.
 
 #include <gtk/gtk.h>

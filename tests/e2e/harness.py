@@ -144,14 +144,15 @@ def children_of(pid):
 
 
 def web_processes(root):
-    """Process ids of the engine's page processes anywhere below `root` (the
-    program, or the driver that started it; a sandbox may stand between)."""
+    """Process ids of the engine's live page processes anywhere below `root`
+    (the program, or the driver that started it; a sandbox may stand
+    between). A killed one that is not yet reaped does not count."""
     found = []
     stack = [root]
     while stack:
-        for pid, _, name in children_of(stack.pop()):
+        for pid, state, name in children_of(stack.pop()):
             stack.append(pid)
-            if name.startswith("WebKitWebProces"):
+            if name.startswith("WebKitWebProces") and state != "Z":
                 found.append(pid)
     return found
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """End-to-end checks of a page whose web process dies, in the real program:
-the page is painted without GL; the engine's page process is killed
-(SIGKILL) while a book plays, and the library and the book, paused at its
-place, are back within seconds; closing the window afterwards still goes
-through the page's save and quit. A page that dies three times within a
-minute is not brought back again: a native message says so, and the program
-ends once it is closed.
+the engine's page process is killed (SIGKILL) while a book plays, and the
+library and the book, paused at its place, are back within seconds; closing
+the window afterwards still goes through the page's save and quit. A page
+that dies three times within a minute is not brought back again: a native
+message says so, and the program ends once it is closed. The manual window's
+page is brought back the same way; dying three times within a minute, that
+window just closes.
 
 Usage: page_crash_ui.py <program> <artifacts folder> <work folder>
 """
@@ -16,7 +17,7 @@ import subprocess
 import time
 
 import harness
-from harness import (AttachedSession, api, check, click, close_window, free_port, port_open, wait_until,
+from harness import (AttachedSession, api, check, click, close_window, free_port, invoke, port_open, wait_until,
                      web_processes, windows_titled, x_windows)
 from player_ui import make_books
 
@@ -85,22 +86,6 @@ class Program:
         self.stderr.close()
 
 
-def gl_painters(program):
-    """The threads of the program's page processes that paint with GL (the
-    one that crashed in the software GL renderer was such a thread)."""
-    found = []
-    for pid in web_processes(program.process.pid):
-        try:
-            for task in os.listdir("/proc/%d/task" % pid):
-                with open("/proc/%d/task/%s/comm" % (pid, task)) as f:
-                    name = f.read().strip()
-                if name.startswith("SkiaGPU"):
-                    found.append(name)
-        except OSError:
-            pass
-    return found
-
-
 def page_back(program, limit, script):
     """Attaches to the page once its process is back and `script` gives a
     value; gives that value, or None after `limit` seconds."""
@@ -141,8 +126,6 @@ def scenario_killed_while_playing():
         heard = wait_until(lambda: (lambda t: t if t > 12 else None)(api(s, "a.bookTime()")), 30, 0.2)
         check("the book plays", heard and api(s, "a.state()").get("cur") == LANTERN, api(s, "a.state()"))
 
-        painters = gl_painters(program)
-        check("the page is painted without GL: no GL painting thread in its process", painters == [], painters)
 
         s.run("window.__before_kill = true;")
         at_kill = api(s, "a.bookTime()")
@@ -215,8 +198,44 @@ def scenario_dies_again_and_again():
         program.end()
 
 
+def scenario_manual_window():
+    """The manual's page is brought back too; dying three times within a
+    minute, its window closes, and the main window's page goes on."""
+    program = Program("crash-manual")
+    try:
+        s = program.session
+        check("the page starts", wait_until(lambda: s.run("return !!document.querySelector('#app header');"), 30))
+        main_pages = set(web_processes(program.process.pid))
+        opened = invoke(s, "manual_open")
+        manuals = wait_until(lambda: windows_titled("TAVRO Books - User Manual"), 15)
+        check("the manual opens", opened == ["ok", None] and manuals, (opened, x_windows()))
+        for round_ in (1, 2, 3):
+            manual_pages = wait_until(lambda: set(web_processes(program.process.pid)) - main_pages, 15)
+            check("the manual has a page process of its own (round %d)" % round_, manual_pages,
+                  web_processes(program.process.pid))
+            # The engine ends the whole program when a page process dies
+            # while it is being started, so the page is given time to load.
+            time.sleep(3)
+            for pid in manual_pages or ():
+                os.kill(pid, signal.SIGKILL)
+            if round_ < 3:
+                back = wait_until(lambda: set(web_processes(program.process.pid)) - main_pages - manual_pages, 15)
+                check("killed %d time(s): the manual's page is loaded again in a new process" % round_,
+                      back and windows_titled("TAVRO Books - User Manual"), x_windows())
+        gone = wait_until(lambda: not windows_titled("TAVRO Books - User Manual"), 15)
+        check("the third time within a minute the manual window closes", gone, x_windows())
+        check("no message: the program runs on", not [w for w in windows_titled("TAVRO Books") if is_dialog(w[0])]
+              and program.exit_code(0.5) is None, x_windows())
+        check("the main window's page still answers", s.run("return !!document.querySelector('#app header');"))
+        log = program.failure_log()
+        check("the failure log names the manual window",
+              log.count('the page of window "manual" stopped') == 3, log[-2000:])
+    finally:
+        program.end()
+
+
 def main():
-    harness.run_scenarios((scenario_killed_while_playing, scenario_dies_again_and_again))
+    harness.run_scenarios((scenario_killed_while_playing, scenario_dies_again_and_again, scenario_manual_window))
 
 
 if __name__ == "__main__":
