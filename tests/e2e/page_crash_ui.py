@@ -47,7 +47,6 @@ class Program:
     that page, so each check after one attaches a new session."""
 
     def __init__(self, tag):
-        self.tag = tag
         self.inspector = free_port()
         self.stderr = open(os.path.join(harness.ARTIFACTS, "stderr-" + tag + ".txt"), "w")
         env = dict(os.environ, WEBKIT_INSPECTOR_SERVER="127.0.0.1:%d" % self.inspector)
