@@ -2,6 +2,7 @@
 
 #include "guard/panic.h"
 #include "shell/app_scheme.h"
+#include "shell/page_process.h"
 #include "shell/script_bridge.h"
 #include "shell/shell.h"
 
@@ -141,6 +142,14 @@ Status AppWindows::create(const WindowSpec& spec) {
   gdk_rgba_parse(&background, context_.background.c_str());
   webkit_web_view_set_background_color(raw->view, &background);
   keep_on_origin(raw->view, context_.origin);
+  // The engine's hardware acceleration policy stays as it is. Without it
+  // (NEVER) the pages start sooner and take less memory, but this engine
+  // (2.50) then crashes the whole program on a snapshot of the view, which
+  // every WebDriver screenshot takes; a crash of the GL path ends only the
+  // page process, and the page is brought back.
+  reload_page_when_it_dies(raw->view, spec.label, [this, label = spec.label] {
+    if (hooks_.on_page_given_up) hooks_.on_page_given_up(label);
+  });
 
   GtkWidget* window = gtk_application_window_new(app_);
   raw->window = GTK_WINDOW(window);

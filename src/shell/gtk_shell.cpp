@@ -1,7 +1,8 @@
 // The real shell: the Shell interface over GTK and WebKit. It ties the parts
 // together (the single instance, the windows, the web context with the app
 // scheme, the script bridge, the file server, the folder picker, the reveal
-// over D-Bus) and owns the process's end: exit requests and the restart.
+// over D-Bus) and owns the process's end: exit requests, the restart, and the
+// end when the main page keeps dying.
 // Everything here runs on the main thread unless it says otherwise.
 
 #include <gtk/gtk.h>
@@ -25,6 +26,7 @@
 #include "shell/folder_picker.h"
 #include "shell/inherited_children.h"
 #include "shell/main_thread.h"
+#include "shell/page_process.h"
 #include "shell/page_scripts.h"
 #include "shell/script_bridge.h"
 #include "shell/shell.h"
@@ -37,6 +39,8 @@ namespace tavro::shell {
 namespace {
 
 constexpr std::chrono::seconds kExitGrace{2};
+// The program ends with this code when its main page kept dying.
+constexpr int kPageGaveUpExitCode = 1;
 
 [[noreturn]] void end_process(int code) {
   std::fflush(nullptr);
@@ -62,7 +66,8 @@ class GtkShell final : public Shell {
                       [this](std::string_view label) {
                         return handlers_.on_window_event &&
                                handlers_.on_window_event(*this, label, WindowEvent::kCloseRequested);
-                      }}) {}
+                      },
+                  .on_page_given_up = [this](std::string_view label) { give_up_page(label); }}) {}
 
   int run(int argc, char** argv);
 
@@ -131,6 +136,7 @@ class GtkShell final : public Shell {
   }
   bool restart_requested();
   void finish_restart();
+  void give_up_page(std::string_view label);
 
   const AppContext& context_;
   Handlers handlers_;
@@ -165,6 +171,18 @@ void GtkShell::finish_restart() {
   }
   if (instance_) instance_->release_name();
   exec_program(program, args_);
+}
+
+// Without its page the main window is no player: the person is told, and the
+// program ends once they close the message. Any other window just goes; it
+// can be opened again.
+void GtkShell::give_up_page(std::string_view label) {
+  GtkWindow* window = windows_.window(label);
+  if (label != context_.main_window) {
+    if (window) gtk_widget_destroy(GTK_WIDGET(window));
+    return;
+  }
+  show_page_gave_up(window, context_.product_name, [this] { request_exit(kPageGaveUpExitCode); });
 }
 
 void GtkShell::start() {

@@ -142,6 +142,40 @@ def icon_sizes(wid):
     return sizes
 
 
+# ---- processes ----
+
+def children_of(pid):
+    """(pid, state, name) of each child process of `pid`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name, rest = stat.split("(", 1)[1].rsplit(")", 1)
+        fields = rest.split()
+        if int(fields[1]) == pid:
+            found.append((int(entry), fields[0], name))
+    return found
+
+
+def web_processes(root):
+    """Process ids of the engine's live page processes anywhere below `root`
+    (the program, or the driver that started it; a sandbox may stand
+    between). A killed one that is not yet reaped does not count."""
+    found = []
+    stack = [root]
+    while stack:
+        for pid, state, name in children_of(stack.pop()):
+            stack.append(pid)
+            if name.startswith("WebKitWebProces") and state != "Z":
+                found.append(pid)
+    return found
+
+
 # ---- WebDriver over plain HTTP ----
 
 class Session:

@@ -20,8 +20,8 @@ import urllib.request
 import wave
 
 from harness import (DATA, IDENTIFIER, NEXT_VERSION, PAGE, PROGRAM, VERSION, WORK, AttachedSession, LoopbackServer,
-                     Session, check, close_window, free_port, icon_sizes, mapped, min_size_hint, open_page, port_open,
-                     run_scenarios, save_screenshot, wait_until, windows_titled, x_windows)
+                     Session, check, children_of, close_window, free_port, icon_sizes, mapped, min_size_hint,
+                     open_page, port_open, run_scenarios, save_screenshot, wait_until, windows_titled, x_windows)
 
 # The pictures of icons/icon.ico, as the window hands them to the desktop.
 WINDOW_ICON_SIZES = [(16, 16), (24, 24), (32, 32), (48, 48), (64, 64), (256, 256)]
@@ -376,24 +376,6 @@ def processes_running(path):
             continue
         if (st.st_dev, st.st_ino) == (target.st_dev, target.st_ino):
             found.append(int(pid))
-    return found
-
-
-def children_of(pid):
-    """(pid, state, name) of each child process of `pid`."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        name, rest = stat.split("(", 1)[1].rsplit(")", 1)
-        fields = rest.split()
-        if int(fields[1]) == pid:
-            found.append((int(entry), fields[0], name))
     return found
 
 
