@@ -13,7 +13,8 @@
 // card just clicked, stays where it was.
 
 import {
-  block_tops, card_place, geometry, outer_spacers, place_at, place_top, span_of, visible_window, window_covers,
+  SHELF, block_tops, card_place, geometry, grid_columns, outer_spacers, place_at, place_top, span_of, visible_window,
+  window_covers,
 } from './card_window.js';
 import { attach_covers } from './covers.js';
 
@@ -96,7 +97,10 @@ function put_block(index, next) {
   else element.insertAdjacentHTML('beforeend', markup);
   const node = ref ? ref.previousElementSibling : element.lastElementChild;
   const grid = area.sized[index].count ? node.querySelector(':scope > .grid') : null;
-  if (area.sized[index].count === undefined && !static_heights.has(area.sized[index].key)) area.unmeasured = true;
+  // A block drawn whole is measured once; a grid, until one is at this width.
+  if (area.sized[index].count === undefined ? !static_heights.has(area.sized[index].key) : measured.width !== area.width) {
+    area.unmeasured = true;
+  }
   return grid
     ? { node, grid, before: make_spacer(true), after: make_spacer(true), first: 0, end: 0 }
     : { node, grid: null };
@@ -177,10 +181,14 @@ function draw_span(span) {
 }
 
 // What the engine laid out: the columns, the row pitch and the head of the
-// grid with the most drawn rows, and the height of each block drawn whole.
-// Forces a layout, so it runs only for a new width or a block not measured.
+// grid with the most drawn rows (a grid of one row gives its row's height),
+// and the height of each block drawn whole. Forces a layout, so it runs only
+// for a width not measured yet or a block not measured. Cards whose titles
+// take one line or two make rows of two heights, so the pitch is the mean
+// over the rows drawn.
 function measure(width) {
   let best = null;
+  let one_row = null;
   let head_height = 0;
   let changed = false;
   area.recs.forEach((rec, k) => {
@@ -196,22 +204,27 @@ function measure(width) {
     const head = rec.node.querySelector(':scope > h2[data-shelf]');
     if (head && !head_height) head_height = head.getBoundingClientRect().height + 8;
     const cards = [...rec.grid.children].filter((c) => c.classList.contains('card'));
-    if (cards.length < 2) return;
+    if (!cards.length) return;
     const top = cards[0].getBoundingClientRect().top;
     let cols = 0;
     while (cols < cards.length && Math.abs(cards[cols].getBoundingClientRect().top - top) < 1) cols += 1;
     const rows = Math.floor(cards.length / cols);
-    if (cols >= cards.length || rows < 2) return;
-    const pitch = (cards[(rows - 1) * cols].getBoundingClientRect().top - top) / (rows - 1);
-    if (!best || rows > best.rows) best = { cols, rows, pitch };
+    if (cols < cards.length && rows >= 2) {
+      const pitch = (cards[(rows - 1) * cols].getBoundingClientRect().top - top) / (rows - 1);
+      if (pitch > 0 && (!best || rows > best.rows)) best = { cols, rows, pitch };
+    } else if (!one_row) {
+      const height = cards[0].getBoundingClientRect().height;
+      if (height > 0) one_row = { cols: cols < cards.length ? cols : grid_columns(width), pitch: height + SHELF.row_gap };
+    }
   });
-  const before = { ...measured };
-  if (measured.width !== width) measured = { width, cols: 0, pitch: 0, head: 0 };
-  if (best && best.pitch > 0) measured = { ...measured, cols: best.cols, pitch: Math.round(best.pitch) };
-  if (head_height > 8) measured = { ...measured, head: Math.round(head_height) };
+  const found = best || one_row;
+  // Kept to the engine's fractions of a pixel: a rounded pitch would be off
+  // by thousands of rows' worth of fractions at the end of a long grid.
+  if (found) measured = { width, cols: found.cols, pitch: found.pitch, head: head_height > 8 ? head_height : 0 };
   area.unmeasured = false;
-  return changed || before.cols !== measured.cols || Math.abs(before.pitch - measured.pitch) > 1 ||
-    Math.abs(before.head - measured.head) > 1;
+  const next = geometry_for(width);
+  return changed || next.cols !== area.geo.cols || Math.abs(next.pitch - area.geo.pitch) > 0.01 ||
+    Math.abs(next.head - area.geo.head) > 0.01;
 }
 
 // Scrolls to the place, drawn around it; a new scroll position is noted as
