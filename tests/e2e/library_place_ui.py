@@ -108,7 +108,7 @@ def scenario_keys_at_any_depth():
 
 
 # The first card in view (the top row's leftmost), by its place in the
-# library, and the columns of its grid.
+# library.
 FIRST_IN_VIEW = """
 const area = document.querySelector('.shelves').getBoundingClientRect();
 for (const c of document.querySelectorAll('.shelves .grid > .card')) {
@@ -116,6 +116,19 @@ for (const c of document.querySelectorAll('.shelves .grid > .card')) {
   if (r.bottom > area.top + 1 && r.top < area.bottom) return c.dataset.id;
 }
 return null;
+"""
+
+# The fourth card of the lowest row wholly in view.
+LOWEST_IN_VIEW = """
+const area = document.querySelector('.shelves').getBoundingClientRect();
+let row = [];
+for (const c of document.querySelectorAll('.shelves .grid > .card')) {
+  const r = c.getBoundingClientRect();
+  if (r.top < area.top || r.bottom > area.bottom) continue;
+  if (!row.length || Math.abs(row[0].getBoundingClientRect().top - r.top) > 1) row = [c];
+  else row.push(c);
+}
+return row.length > 3 ? row[3].dataset.id : null;
 """
 
 IN_VIEW = """
@@ -127,6 +140,18 @@ return [Math.round(r.top - area.top), Math.round(area.bottom - r.bottom)];
 """
 
 
+def settled_first(s):
+    """The first card in view once the layout after a resize has settled."""
+    last = None
+    for _ in range(10):
+        after_frames(s)
+        now = library_index(s.run(FIRST_IN_VIEW))
+        if now == last:
+            return now
+        last = now
+    return last
+
+
 def library_index(card_id):
     return int(card_id.rsplit(" ", 1)[1]) if card_id else -1
 
@@ -135,6 +160,8 @@ def scenario_place_across_widths():
     s = Session("library-window-place")
     try:
         check("the library is drawn", bool(wait_until(lambda: card_ids(s) or None, 60)))
+        click(s, '[data-f="all"]')  # the chip chosen before is stored
+        wait_until(lambda: s.run("return !!document.querySelector('.shelves h2[data-shelf]');"), 10)
         for _ in range(20):  # deep into the long shelf, a window at a time
             s.run("document.querySelector('.shelves').scrollTop += 2000;")
             after_frames(s)
@@ -143,9 +170,7 @@ def scenario_place_across_widths():
         check("scrolled deep into the long shelf", 1000 < first < LOOSE - 100, first)
         for width in (1000, 860, 700, 1180):
             set_inner_width(s, width, 780)
-            after_frames(s)
-            after_frames(s)
-            now = library_index(s.run(FIRST_IN_VIEW))
+            now = settled_first(s)
             cols = s.run(COLUMNS)
             check("%d px wide: the same first card in view, within a row (%d, was %d)" % (width, now, first),
                   abs(now - first) <= cols, (now, first, cols))
@@ -155,9 +180,8 @@ def scenario_place_across_widths():
         s.run("document.querySelector('.shelves').scrollTop += 20000;")
         after_frames(s)
         after_frames(s)
-        top = library_index(s.run(FIRST_IN_VIEW))
         cols = s.run(COLUMNS)
-        deep = top + 2 * cols + 3
+        deep = library_index(s.run(LOWEST_IN_VIEW))
         seen = s.run(IN_VIEW, card(deep))
         check("a deep card in the view's lower part", bool(seen) and seen[0] > 300 and seen[1] >= 0, seen)
         click(s, card(deep) + " .t")
