@@ -86,7 +86,7 @@ def keys_scroll(s, what):
     # estimated at, after the key aimed at the end as it was.
     check(what + ": End goes to the end", end - 200 <= to_end[2] <= end, (moves, end))
     check(what + ": Home goes back to the top", home[2] == 0, moves)
-    check(what + ": and PageDown again moves down", again[2] > 100, moves)
+    check(what + ": and PageDown again moves down", again[2] > again[1] + 100, moves)
 
 
 def scenario_keys_at_any_depth():
