@@ -5,10 +5,13 @@
 //
 // The drawn band moves by edits at its edges: blocks and card rows that stay
 // are the same elements (with their covers, and with the node a click left
-// for the engine's keyboard scrolling), rows coming near are put in a little
-// ahead of the scroll, a step a frame, and rows far behind are taken out.
-// Nothing on a scroll walks every block: the blocks' layout is worked out
-// once per geometry. A new width (the window, the book panel beside the
+// for the engine's keyboard scrolling); rows coming near are put in and rows
+// far behind taken out. Nothing on a scroll walks every block: the blocks'
+// layout is worked out once per geometry. The band moves in one step when
+// the view nears its edge: in the engine a frame that changes the document
+// costs far more than one that only scrolls, whatever it changed (100 to
+// 250 ms against 16 on a busy machine), so a row a frame ahead of the
+// scroll, tried first, made more slow frames, not fewer. A new width (the window, the book panel beside the
 // area) keeps the person's place: the card at the top of the view, or the
 // card just clicked, stays where it was.
 
@@ -18,13 +21,11 @@ import {
 } from './card_window.js';
 import { attach_covers } from './covers.js';
 
-// The band is drawn with this many window heights above and below the view;
-// what is in view with a quarter of a window around it must be drawn at
-// once, the rest follows a step a frame: at most a row, or a quarter of a
-// window when that is more.
+// The band is drawn with this many window heights above and below the view,
+// and drawn again once the view with a quarter of a window around it leaves
+// the band.
 const DRAW_MARGIN = 1;
 const NEED_MARGIN = 0.25;
-const STEP_SHARE = 0.25;
 
 // The view's blocks and the state of their drawing in the current area.
 let area = null;
@@ -176,7 +177,6 @@ function apply(win) {
 // Draws what the span of the content needs.
 function draw_span(span) {
   apply(visible_window(area.sized, area.geo, area.layout, span));
-  area.span = span;
   attach_covers(area.element);
 }
 
@@ -259,28 +259,6 @@ function measure_new(height) {
   show_place(place, height);
 }
 
-// One step of the band toward the window's: each edge moves by at most a
-// step, so each frame puts in and takes out a row or so.
-function step(current) {
-  if (current !== area) return;
-  area.frame = 0;
-  if (!area.element.isConnected) return;
-  const { height } = size_of(area.element);
-  const target = span_of(scroll_top(area.element, height), height, DRAW_MARGIN * height);
-  const size = Math.max(area.geo.pitch, STEP_SHARE * height);
-  const toward = (from, to) => (Math.abs(to - from) <= size ? to : from + Math.sign(to - from) * size);
-  const span = { from: toward(area.span.from, target.from), to: toward(area.span.to, target.to) };
-  if (span.from === area.span.from && span.to === area.span.to) return;
-  draw_span(span);
-  measure_new(height);
-  if (span.from !== target.from || span.to !== target.to) schedule_step();
-}
-
-function schedule_step() {
-  const current = area;
-  if (!current.frame) current.frame = requestAnimationFrame(() => step(current));
-}
-
 // On a scroll or a new size: a new width lays out again in place; otherwise
 // what is in view is drawn at once when it is not yet, and the band follows.
 function follow() {
@@ -301,7 +279,6 @@ function follow() {
     draw_span(span_of(top, height, DRAW_MARGIN * height));
     measure_new(height);
   }
-  schedule_step();
 }
 
 // A click on a card makes it the place to keep: the book panel opening
@@ -322,10 +299,9 @@ function note_click(event) {
 // Fills a fresh `.shelves` element with `blocks` from its top.
 export function draw_shelves(element, blocks) {
   if (area && area.observer) area.observer.disconnect();
-  if (area && area.frame) cancelAnimationFrame(area.frame);
   area = {
-    element, blocks, width: -1, geo: null, sized: [], layout: null, observer: null, frame: 0,
-    drawn: { first: 0, last: -1, cards: [] }, recs: [], span: null, place: null, own_top: 0, unmeasured: false,
+    element, blocks, width: -1, geo: null, sized: [], layout: null, observer: null,
+    drawn: { first: 0, last: -1, cards: [] }, recs: [], place: null, own_top: 0, unmeasured: false,
     above: make_spacer(false), below: make_spacer(false),
   };
   // Focusable (not by Tab), so that a click anywhere in the area gives it the

@@ -163,7 +163,8 @@ test('scrolling moves the band by rows at its edges: the shelf, its grid and the
   const shelf = page.$('.shelves > .shelf');
   const grid = page.$('.shelves .grid');
   const counts = [];
-  // 120 px a frame, as a steady wheel: the band follows a step a frame.
+  // 120 px a frame, as a steady wheel: the band moves by the rows that come
+  // near, never more than a window's worth at a time.
   for (let top = 0; top <= 40000; top += 120) {
     const before = new Set(page.$$('.shelves .card'));
     await scroll_to(page, top);
@@ -171,7 +172,7 @@ test('scrolling moves the band by rows at its edges: the shelf, its grid and the
     const after = page.$$('.shelves .card');
     const put_in = after.filter((c) => !before.has(c)).length;
     counts.push(after.length);
-    assert.ok(put_in <= 2 * 8, `at ${top}: ${put_in} cards put in at once`);
+    assert.ok(put_in <= (Math.ceil(780 / 200) + 1) * 8, `at ${top}: ${put_in} cards put in at once`);
     // The cards in the document are one unbroken run, in library order.
     const ids = after.map((c) => c.getAttribute('data-id'));
     const first = books.findIndex((b) => b.id === ids[0]);
