@@ -12,7 +12,8 @@ benchmark code. Times are the page's clock up to the second animation frame
 after the action (on screen); "script" is the action's own synchronous part.
 
 Environment: BENCH_SIZES, BENCH_RUNS (5; medians are shown), BENCH_BIG_FILES
-(3000).
+(3000), BENCH_SCROLL_ONLY (1: start, then only the scroll, BENCH_RUNS times,
+for trying a change to the library view quickly).
 
 Usage (from the top of the tree, after building tavro-books-page-bench):
   tests/e2e/run_e2e.sh build/bench/bench/tavro-books-page-bench /tmp/bench-art \\
@@ -235,6 +236,13 @@ def measure(size, sample):
         out["start_navigation_to_screen_ms"] = round(shown["since_navigation"])
         out["start_launch_to_screen_ms"] = round(shown["wall"] - launched * 1000)
         out["memory_after_start_mib"] = web_process_rss_mib(s.driver.pid)
+
+        if os.environ.get("BENCH_SCROLL_ONLY") == "1":
+            runs = [scroll_gaps(b) for _ in range(RUNS)]
+            out["scroll_frame_ms"] = {"median": round(median([median(g) for g in runs]), 1),
+                                      "p95": round(median([percentile(g, 0.95) for g in runs]), 1),
+                                      "runs": [[round(median(g), 1), round(percentile(g, 0.95), 1)] for g in runs]}
+            return out
 
         reloads = []
         for _ in range(3):

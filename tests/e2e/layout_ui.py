@@ -2,11 +2,14 @@
 """End-to-end checks of the page's fit with the fonts this system has: at the
 window's first size, 1180 x 780, with a book open in the panel, the filter
 chips, the count and the sort menu stay on one line; at the 360 px minimum
-width the search field still shows a readable part of its placeholder.
+width the search field still shows a readable part of its placeholder; with
+10,001 books the same row holds the five-digit count; a title of one long
+word breaks inside the cover placeholder and in the title below it.
 
 Usage: layout_ui.py <program> <artifacts folder> <work folder>
 """
 
+import json
 import os
 
 import harness
@@ -22,6 +25,7 @@ const top = (el) => Math.round(el.getBoundingClientRect().top);
 const items = [...row.children].filter((el) => getComputedStyle(el).display !== 'none');
 return {items: items.map((el) => [el.tagName.toLowerCase() + '.' + el.className + (el.id ? '#' + el.id : ''), top(el),
                                   Math.round(el.getBoundingClientRect().height)]),
+        widths: items.map((el) => Math.round(el.getBoundingClientRect().width)), room: row.clientWidth,
         sort: top(document.querySelector('#sortby')), first: top(items[0]),
         width: innerWidth, open: document.body.classList.contains('side-open'),
         font: getComputedStyle(document.body).fontFamily};
@@ -70,8 +74,83 @@ def scenario_fit():
         s.end()
 
 
+LONG_WORD = "Supercalifragilistic" * 12 + "expialidocious"[:10]   # 250 letters, no break
+TAG_TITLE = ("Quixotically" * 167)[:2000]                          # a 2,000-character tag title
+
+
+def write_big_library(count):
+    """library.json with `count` books, the first two with the long titles;
+    no library folder, so no rescan replaces it."""
+    folder = os.path.join(FOLDER, "Big")
+    books = []
+    for i in range(count):
+        title = LONG_WORD if i == 0 else TAG_TITLE if i == 1 else "Book %05d" % i
+        book_dir = "%s/Book %05d" % (folder, i)
+        books.append({"id": book_dir, "title": title, "author": "Ann Lee", "series": "", "order": "",
+                      "dir": book_dir, "files": [{"path": book_dir + "/01.mp3", "rel": "01.mp3", "dur": 60.0,
+                                                  "size": 1000, "start": 0}],
+                      "chapters": [], "dur": 60.0, "cover": "", "cover_file": "", "hidden_copies": 0, "sabp": []})
+    with open(os.path.join(harness.DATA, "library.json"), "w") as f:
+        json.dump(books, f)
+    for name, value in (("progress.json", {}), ("settings.json", {"roots": [], "sabp_done": []})):
+        with open(os.path.join(harness.DATA, name), "w") as f:
+            json.dump(value, f)
+    return books
+
+
+# The placeholder and the title of a card: the placeholder's text inside its
+# box, on more than one line; the title on its two lines, cut below them and
+# not beside them; the card as wide as its neighbour.
+LONG_TITLE = """
+const card = document.querySelector(arguments[0]);
+if (!card) return null;
+const ph = card.querySelector('.ph');
+const t = card.querySelector('.t');
+const box = ph.getBoundingClientRect();
+const range = document.createRange();
+range.selectNodeContents(ph);
+const text = range.getBoundingClientRect();
+const lines = new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+const next = card.nextElementSibling.getBoundingClientRect();
+const ts = getComputedStyle(t);
+return {inside: text.left >= box.left - 1 && text.right <= box.right + 1 && text.top >= box.top - 1
+               && text.bottom <= box.bottom + 1,
+        overflow: ph.scrollWidth - ph.clientWidth, lines,
+        title_lines: Math.round(t.getBoundingClientRect().height / parseFloat(ts.lineHeight)),
+        title_cut: t.scrollHeight > t.clientHeight, title_overflow: t.scrollWidth - t.clientWidth,
+        title_right: Math.round(t.getBoundingClientRect().right - card.getBoundingClientRect().right),
+        width: Math.round(card.getBoundingClientRect().width), next_width: Math.round(next.width)};
+"""
+
+
+def scenario_big_library_looks():
+    books = write_big_library(10001)
+    s = Session("layout-big")
+    try:
+        wait_until(lambda: s.run("return !!document.querySelector('.shelves .card[data-id]');"), 60)
+        for i, name in ((0, "a 250-letter word"), (1, "a 2,000-character tag title")):
+            look = s.run(LONG_TITLE, '.card[data-id="%s"]' % books[i]["id"])
+            check(name + ": the placeholder breaks it inside its box",
+                  bool(look) and look["inside"] and look["overflow"] <= 1 and look["lines"] > 1, look)
+            check(name + ": the title breaks too, cut after its two lines, inside the card",
+                  bool(look) and look["title_lines"] == 2 and look["title_cut"] and look["title_overflow"] <= 1
+                  and look["title_right"] <= 0, look)
+            check(name + ": the card keeps its column's width",
+                  bool(look) and look["width"] == look["next_width"], look)
+        save_screenshot(s, "layout-long-titles")
+        click(s, '.card[data-id="%s"]' % books[5]["id"])
+        row = wait_until(lambda: (lambda r: r if r["open"] else None)(s.run(CHIPS_ROW)), 10)
+        count = s.run("return document.querySelector('.chips .count').textContent;")
+        save_screenshot(s, "layout-1180-panel-10001")
+        check("the count reads 10001 books", count == "10001 books", count)
+        check("1180 x 780 with a book open and 10001 books: the sort menu sits on the chips' line",
+              row and row["width"] == 1180 and abs(row["sort"] - row["first"]) < 8 and one_line(row), row)
+    finally:
+        s.end()
+
+
 def main():
-    harness.run_scenarios((scenario_fit,))
+    harness.run_scenarios((scenario_fit, scenario_big_library_looks))
 
 
 if __name__ == "__main__":

@@ -68,6 +68,9 @@ export function block_tops(blocks, geo) {
   return { tops, end: y };
 }
 
+// Where the grid of a windowed block starts, for the block's top.
+const grid_top_of = (block, top, geo) => top + SHELF.pad_top + (block.head ? geo.head : 0);
+
 // The first index whose top is above or at y (binary search of sorted tops).
 function block_at(tops, y) {
   let lo = 0;
@@ -102,7 +105,7 @@ export function visible_window(blocks, geo, layout, span) {
       continue;
     }
     const rows = row_count(block.count, geo.cols);
-    const grid_top = tops[i] + SHELF.pad_top + (block.head ? geo.head : 0);
+    const grid_top = grid_top_of(block, tops[i], geo);
     const clamp = (r) => Math.max(0, Math.min(rows, r));
     const first_row = clamp(Math.floor((span.from - grid_top) / geo.pitch));
     const end_row = Math.max(first_row, clamp(Math.ceil((span.to - grid_top) / geo.pitch)));
@@ -134,4 +137,42 @@ export function window_covers(drawn, needed) {
     if (!have || have.first > want.first || have.end < want.end) return false;
   }
   return true;
+}
+
+// A place in the content that outlives a change of geometry (a new width, a
+// measured pitch): a block, a card of its grid (null: the block itself), and
+// `offset`, how far the scroll position lies below the top of that card's row
+// (or of the block).
+export function card_place(blocks, geo, layout, index, card, y) {
+  const block = blocks[index];
+  const top = layout.tops[index];
+  if (card === null) return { block: index, card: null, offset: y - top };
+  const row_top = grid_top_of(block, top, geo) + Math.floor(card / geo.cols) * geo.pitch;
+  return { block: index, card, offset: y - row_top };
+}
+
+// The place at scroll position y: the card that starts the row there, or the
+// block when y is above its grid or it has none.
+export function place_at(blocks, geo, layout, y) {
+  if (!blocks.length) return null;
+  const index = block_at(layout.tops, y);
+  const block = blocks[index];
+  const rows = block.count ? row_count(block.count, geo.cols) : 0;
+  const grid_top = grid_top_of(block, layout.tops[index], geo);
+  if (!rows || y < grid_top) return card_place(blocks, geo, layout, index, null, y);
+  const row = Math.min(rows - 1, Math.floor((y - grid_top) / geo.pitch));
+  return card_place(blocks, geo, layout, index, row * geo.cols, y);
+}
+
+// The scroll position that shows a place as it was, in another geometry. An
+// offset below a row's top stays within the row, which may now be shorter.
+export function place_top(blocks, geo, layout, place) {
+  if (!place || !blocks.length) return 0;
+  const index = Math.min(place.block, blocks.length - 1);
+  const block = blocks[index];
+  const top = layout.tops[index];
+  if (place.card === null || !block.count) return top + Math.min(place.offset, block_height(block, geo) - 1);
+  const card = Math.min(place.card, block.count - 1);
+  const row_top = grid_top_of(block, top, geo) + Math.floor(card / geo.cols) * geo.pitch;
+  return row_top + Math.min(place.offset, geo.pitch - 1);
 }

@@ -1,19 +1,29 @@
 // The scrolling shelves area of the library view, drawn by window: of the
 // blocks the view gives (shelves, empty texts), only those in or near the
 // window go into the document, and of a long grid only its card rows near the
-// window; spacers stand in for the rest at the height it would take. Scrolling
-// and resizing put in what comes near. Cards keep their markup and order; a
-// card already in the document when the window moves stays as it is, with its
-// cover.
+// window; spacers stand in for the rest at the height it would take.
+//
+// The drawn band moves by edits at its edges: blocks and card rows that stay
+// are the same elements (with their covers, and with the node a click left
+// for the engine's keyboard scrolling); rows coming near are put in and rows
+// far behind taken out. Nothing on a scroll walks every block: the blocks'
+// layout is worked out once per geometry. The band moves in one step when
+// the view nears its edge: in the engine a frame that changes the document
+// costs far more than one that only scrolls, whatever it changed (100 to
+// 250 ms against 16 on a busy machine), so a row a frame ahead of the
+// scroll, tried first, made more slow frames, not fewer. A new width (the window, the book panel beside the
+// area) keeps the person's place: the card at the top of the view, or the
+// card just clicked, stays where it was.
 
-import { html, raw } from '../core/escape_html.js';
 import {
-  block_tops, geometry, outer_spacers, span_of, visible_window, window_covers,
+  SHELF, block_tops, card_place, geometry, grid_columns, outer_spacers, place_at, place_top, span_of, visible_window,
+  window_covers,
 } from './card_window.js';
 import { attach_covers } from './covers.js';
 
-// The window's band is drawn with this many window heights above and below,
-// and drawn again once the part in view (with a quarter of a window) leaves it.
+// The band is drawn with this many window heights above and below the view,
+// and drawn again once the view with a quarter of a window around it leaves
+// the band.
 const DRAW_MARGIN = 1;
 const NEED_MARGIN = 0.25;
 
@@ -23,10 +33,6 @@ let area = null;
 let measured = { width: -1, cols: 0, pitch: 0, head: 0 };
 const static_heights = new Map();  // block key -> measured height
 
-const spacer = (height, in_grid) => (height > 0
-  ? html`<div class="spacer" style="${raw(in_grid ? 'grid-column:1/-1;' : '')}height:${Math.round(height)}px"></div>`
-  : '');
-
 // An area not laid out yet (no width or height) is taken as the window.
 function size_of(element) {
   const width = element.clientWidth || window.innerWidth || 0;
@@ -34,12 +40,10 @@ function size_of(element) {
   return { width, height };
 }
 
-function geometry_for(width) {
-  return geometry(width, measured.width === width ? measured : {});
-}
+const geometry_for = (width) => geometry(width, measured.width === width ? measured : {});
 
 // The scroll position, no further down than the end of the content allows.
-const scroll_top = (element, layout, height) => Math.max(0, Math.min(element.scrollTop, layout.end - height));
+const scroll_top = (element, height) => Math.max(0, Math.min(element.scrollTop, area.layout.end - height));
 
 // Blocks with the heights the engine measured for those drawn whole.
 function sized_blocks(blocks) {
@@ -47,133 +51,267 @@ function sized_blocks(blocks) {
     ? { ...b, height: static_heights.get(b.key) } : b));
 }
 
-function block_markup(block, cards) {
-  if (block.count === undefined) return block.markup();
-  const grid = cards ? html`<div class="grid">${spacer(cards.before, true)}${
-    block.cards(cards.first, cards.end)}${spacer(cards.after, true)}</div>` : '';
-  return html`<div class="shelf">${block.head ? block.head() : ''}${grid}</div>`;
+// The layout of every block for the current geometry, worked out once.
+function lay_out(width) {
+  area.width = width;
+  area.geo = geometry_for(width);
+  area.sized = sized_blocks(area.blocks);
+  area.layout = block_tops(area.sized, area.geo);
 }
 
-// The element of each drawn card by its block and place, for the next draw.
-function drawn_cards(element, win) {
-  const found = new Map();
-  const children = [...element.children].filter((c) => !c.classList.contains('spacer'));
-  children.forEach((child, k) => {
-    const cards = win.cards[k];
-    if (!cards) return;
-    const grid = child.querySelector(':scope > .grid');
-    if (!grid) return;
-    let index = cards.first;
-    for (const card of grid.children) {
-      if (card.classList.contains('card')) found.set(`${win.first + k}:${index++}`, card);
+function make_spacer(in_grid) {
+  const spacer = document.createElement('div');
+  spacer.className = 'spacer';
+  if (in_grid) spacer.style.gridColumn = '1/-1';
+  return spacer;
+}
+
+// A spacer is its parent's first or last child while it has a height, and is
+// out of the document while it has none (in a grid it would take a row gap).
+function set_spacer(parent, spacer, height, first) {
+  if (height > 0) {
+    spacer.style.height = `${Math.round(height)}px`;
+    if (spacer.parentNode !== parent) {
+      if (first) parent.prepend(spacer);
+      else parent.append(spacer);
     }
+  } else if (spacer.parentNode === parent) {
+    spacer.remove();
+  }
+}
+
+// The markup text of one block's element: a whole block's own, or a shelf
+// with its head and an empty grid the cards go into.
+function block_markup(block) {
+  if (block.count === undefined) return String(block.markup());
+  const head = block.head ? String(block.head()) : '';
+  return `<div class="shelf">${head}${block.count === null ? '' : '<div class="grid"></div>'}</div>`;
+}
+
+// Puts one block's element in before `next` (null: at the end of the area,
+// before the spacer below) and gives its record.
+function put_block(index, next) {
+  const element = area.element;
+  const ref = next || (area.below.parentNode === element ? area.below : null);
+  const markup = block_markup(area.sized[index]);
+  if (ref) ref.insertAdjacentHTML('beforebegin', markup);
+  else element.insertAdjacentHTML('beforeend', markup);
+  const node = ref ? ref.previousElementSibling : element.lastElementChild;
+  const grid = area.sized[index].count ? node.querySelector(':scope > .grid') : null;
+  // A block drawn whole is measured once; a grid, until one is at this width.
+  if (area.sized[index].count === undefined ? !static_heights.has(area.sized[index].key) : measured.width !== area.width) {
+    area.unmeasured = true;
+  }
+  return grid
+    ? { node, grid, before: make_spacer(true), after: make_spacer(true), first: 0, end: 0 }
+    : { node, grid: null };
+}
+
+// The cards of a drawn grid between its spacers.
+const first_card = (rec) => (rec.before.parentNode === rec.grid ? rec.before.nextElementSibling : rec.grid.firstElementChild);
+const last_card = (rec) => (rec.after.parentNode === rec.grid ? rec.after.previousElementSibling : rec.grid.lastElementChild);
+
+function take_cards(rec, count, from_front) {
+  for (let k = 0; k < count; k++) (from_front ? first_card(rec) : last_card(rec)).remove();
+}
+
+function put_cards(rec, block, first, end, at_front) {
+  if (end <= first) return;
+  const markup = block.cards(first, end).join('');
+  if (at_front) {
+    if (rec.before.parentNode === rec.grid) rec.before.insertAdjacentHTML('afterend', markup);
+    else rec.grid.insertAdjacentHTML('afterbegin', markup);
+  } else if (rec.after.parentNode === rec.grid) {
+    rec.after.insertAdjacentHTML('beforebegin', markup);
+  } else {
+    rec.grid.insertAdjacentHTML('beforeend', markup);
+  }
+}
+
+// Brings a drawn grid to the cards [want.first, want.end): the cards that
+// stay are left as they are; cards leave and come at the two ends.
+function fit_grid(rec, block, want) {
+  if (want.end <= rec.first || want.first >= rec.end) {
+    take_cards(rec, rec.end - rec.first, true);
+    rec.first = want.first;
+    rec.end = want.first;
+  }
+  if (want.first > rec.first) take_cards(rec, want.first - rec.first, true);
+  if (want.end < rec.end) take_cards(rec, rec.end - want.end, false);
+  put_cards(rec, block, want.first, Math.max(want.first, rec.first), true);
+  put_cards(rec, block, Math.max(want.first, rec.end), want.end, false);
+  rec.first = want.first;
+  rec.end = want.end;
+  set_spacer(rec.grid, rec.before, want.before, true);
+  set_spacer(rec.grid, rec.after, want.after, false);
+}
+
+// Brings the document to the window `win`: blocks that stay are kept, those
+// leaving are taken out, those coming are put in at the two ends.
+function apply(win) {
+  const old = area.drawn;
+  const recs = area.recs;
+  const keep_first = Math.max(old.first, win.first);
+  const keep_last = Math.min(old.last, win.last);
+  for (let i = old.first; i <= old.last; i++) {
+    if (i < keep_first || i > keep_last) recs[i - old.first].node.remove();
+  }
+  const next = new Array(Math.max(0, win.last - win.first + 1));
+  for (let i = keep_first; i <= keep_last; i++) next[i - win.first] = recs[i - old.first];
+  if (keep_first <= keep_last) {
+    for (let i = keep_first - 1; i >= win.first; i--) next[i - win.first] = put_block(i, next[i + 1 - win.first].node);
+    for (let i = keep_last + 1; i <= win.last; i++) next[i - win.first] = put_block(i, null);
+  } else {
+    for (let i = win.first; i <= win.last; i++) next[i - win.first] = put_block(i, null);
+  }
+  next.forEach((rec, k) => {
+    if (rec.grid) fit_grid(rec, area.sized[win.first + k], win.cards[k]);
   });
-  return found;
+  const { above, below } = outer_spacers(area.sized, area.layout, win);
+  set_spacer(area.element, area.above, above, true);
+  set_spacer(area.element, area.below, below, false);
+  area.drawn = win;
+  area.recs = next;
+}
+
+// Draws what the span of the content needs.
+function draw_span(span) {
+  apply(visible_window(area.sized, area.geo, area.layout, span));
+  attach_covers(area.element);
 }
 
 // What the engine laid out: the columns, the row pitch and the head of the
-// grid with the most drawn rows, and the height of each block drawn whole.
-function measure(element, width) {
+// grid with the most drawn rows (a grid of one row gives its row's height),
+// and the height of each block drawn whole. Forces a layout, so it runs only
+// for a width not measured yet or a block not measured. Cards whose titles
+// take one line or two make rows of two heights, so the pitch is the mean
+// over the rows drawn.
+function measure(width) {
   let best = null;
-  for (const grid of element.querySelectorAll(':scope > .shelf > .grid')) {
-    const cards = [...grid.children].filter((c) => c.classList.contains('card'));
-    if (cards.length < 2) continue;
+  let one_row = null;
+  let head_height = 0;
+  let changed = false;
+  area.recs.forEach((rec, k) => {
+    const block = area.sized[area.drawn.first + k];
+    if (!rec.grid) {
+      if (block.count !== undefined) return;
+      const height = rec.node.getBoundingClientRect().height;
+      if (height <= 0) return;
+      if (Math.abs((static_heights.get(block.key) || block.height) - height) > 1) changed = true;
+      static_heights.set(block.key, height);
+      return;
+    }
+    const head = rec.node.querySelector(':scope > h2[data-shelf]');
+    if (head && !head_height) head_height = head.getBoundingClientRect().height + 8;
+    const cards = [...rec.grid.children].filter((c) => c.classList.contains('card'));
+    if (!cards.length) return;
     const top = cards[0].getBoundingClientRect().top;
     let cols = 0;
     while (cols < cards.length && Math.abs(cards[cols].getBoundingClientRect().top - top) < 1) cols += 1;
     const rows = Math.floor(cards.length / cols);
-    if (cols >= cards.length || rows < 2) continue;
-    const pitch = (cards[(rows - 1) * cols].getBoundingClientRect().top - top) / (rows - 1);
-    if (!best || rows > best.rows) best = { cols, rows, pitch };
-  }
-  const head = element.querySelector(':scope > .shelf > h2[data-shelf]');
-  const head_height = head ? head.getBoundingClientRect().height + 8 : 0;
-  const before = { ...measured };
-  if (measured.width !== width) measured = { width, cols: 0, pitch: 0, head: 0 };
-  if (best && best.pitch > 0) measured = { ...measured, cols: best.cols, pitch: Math.round(best.pitch) };
-  if (head_height > 8) measured = { ...measured, head: Math.round(head_height) };
-  let changed = before.cols !== measured.cols || Math.abs(before.pitch - measured.pitch) > 1 ||
-    Math.abs(before.head - measured.head) > 1;
-  const children = [...element.children].filter((c) => !c.classList.contains('spacer'));
-  children.forEach((child, k) => {
-    const block = area.blocks[area.drawn.first + k];
-    if (!block || block.count !== undefined) return;
-    const height = child.getBoundingClientRect().height;
-    if (height <= 0) return;
-    if (Math.abs((static_heights.get(block.key) || block.height) - height) > 1) changed = true;
-    static_heights.set(block.key, height);
+    if (cols < cards.length && rows >= 2) {
+      const pitch = (cards[(rows - 1) * cols].getBoundingClientRect().top - top) / (rows - 1);
+      if (pitch > 0 && (!best || rows > best.rows)) best = { cols, rows, pitch };
+    } else if (!one_row) {
+      const height = cards[0].getBoundingClientRect().height;
+      if (height > 0) one_row = { cols: cols < cards.length ? cols : grid_columns(width), pitch: height + SHELF.row_gap };
+    }
   });
-  return changed;
+  const found = best || one_row;
+  // Kept to the engine's fractions of a pixel: a rounded pitch would be off
+  // by thousands of rows' worth of fractions at the end of a long grid.
+  if (found) measured = { width, cols: found.cols, pitch: found.pitch, head: head_height > 8 ? head_height : 0 };
+  area.unmeasured = false;
+  const next = geometry_for(width);
+  return changed || next.cols !== area.geo.cols || Math.abs(next.pitch - area.geo.pitch) > 0.01 ||
+    Math.abs(next.head - area.geo.head) > 0.01;
 }
 
-// Draws the part of the area the window needs. `keep` reuses the cards
-// already drawn (only the window moved; nothing they show changed).
-function draw(keep) {
-  const element = area.element;
-  const { width, height } = size_of(element);
-  const geo = geometry_for(width);
-  const blocks = sized_blocks(area.blocks);
-  const layout = block_tops(blocks, geo);
-  const scrolled = element.scrollTop;
-  const top = scroll_top(element, layout, height);
-  const win = visible_window(blocks, geo, layout, span_of(top, height, DRAW_MARGIN * height));
-  const { above, below } = outer_spacers(blocks, layout, win);
-  const old = keep && area.drawn ? drawn_cards(element, area.drawn) : new Map();
-  const parts = [];
-  for (let i = win.first; i <= win.last; i++) parts.push(block_markup(blocks[i], win.cards[i - win.first]));
-  element.innerHTML = String(html`${spacer(above, false)}${parts}${spacer(below, false)}`);
-  area.drawn = win;
-  area.geo = geo;
-  area.width = width;
-  for (const [key, card] of drawn_cards(element, win)) {
-    const before = old.get(key);
-    if (before) card.replaceWith(before);
+// Scrolls to the place, drawn around it; a new scroll position is noted as
+// the page's own, so that it does not move the place.
+function show_place(place, height) {
+  const top = Math.max(0, Math.min(place_top(area.sized, area.geo, area.layout, place), area.layout.end - height));
+  draw_span(span_of(top, height, DRAW_MARGIN * height));
+  if (Math.abs(area.element.scrollTop - top) >= 1) area.element.scrollTop = top;
+  area.own_top = area.element.scrollTop;
+}
+
+// A new width (or the first drawing): the layout again, and the place shown
+// as it was; once more when the engine's layout differs from the estimate.
+function reflow(width, height) {
+  const place = area.place;
+  lay_out(width);
+  show_place(place, height);
+  if ((measured.width !== width || area.unmeasured) && measure(width)) {
+    lay_out(width);
+    show_place(place, height);
   }
-  // Set only when it moved: setting it would stop a scroll under way (a key's).
-  if (element.scrollTop !== scrolled) element.scrollTop = scrolled;
-  attach_covers(element);
 }
 
-// Draws again when the part in view is no longer all drawn, or the width
-// changed. A layout that differs from the estimate is drawn once more.
+// A block drawn whole for the first time (the Continue listening row, an
+// empty text) is measured; when it differs from its estimate, the layout is
+// worked out again and the place in view kept.
+function measure_new(height) {
+  if (!area.unmeasured) return;
+  const place = place_at(area.sized, area.geo, area.layout, scroll_top(area.element, height));
+  if (!measure(area.width)) return;
+  lay_out(area.width);
+  show_place(place, height);
+}
+
+// On a scroll or a new size: a new width lays out again in place; otherwise
+// what is in view is drawn at once when it is not yet, and the band follows.
 function follow() {
   if (!area || !area.element.isConnected) return;
   const element = area.element;
   const { width, height } = size_of(element);
-  if (width === area.width) {
-    const blocks = sized_blocks(area.blocks);
-    const geo = geometry_for(width);
-    const layout = block_tops(blocks, geo);
-    const need = visible_window(blocks, geo, layout,
-      span_of(scroll_top(element, layout, height), height, NEED_MARGIN * height));
-    if (window_covers(area.drawn, need)) return;
+  if (width !== area.width) {
+    reflow(width, height);
+    return;
   }
-  const before = area.geo && area.drawn ? total_height(area.geo) : 0;
-  draw(true);
-  if (measure(element, width)) draw(true);
-  keep_place(element, before);
+  const top = scroll_top(element, height);
+  if (Math.abs(element.scrollTop - area.own_top) >= 1) {
+    area.place = place_at(area.sized, area.geo, area.layout, top);
+    area.own_top = -1;
+  }
+  const need = visible_window(area.sized, area.geo, area.layout, span_of(top, height, NEED_MARGIN * height));
+  if (!window_covers(area.drawn, need)) {
+    draw_span(span_of(top, height, DRAW_MARGIN * height));
+    measure_new(height);
+  }
 }
 
-const total_height = (geo) => block_tops(sized_blocks(area.blocks), geo).end;
-
-// When the grids' columns or rows came out other than before (a new width, a
-// first measure), the part in view moves by the same share of the whole, so
-// the rows in view stay about where they were.
-function keep_place(element, before) {
-  const after = total_height(area.geo);
-  if (before <= 0 || Math.abs(after - before) < 1 || element.scrollTop <= 0) return;
-  // The scroll event that follows puts in the rows of the new place.
-  element.scrollTop = Math.round(element.scrollTop * (after / before));
+// A click on a card makes it the place to keep: the book panel opening
+// beside the area narrows it, and the card clicked stays where it is.
+function note_click(event) {
+  const card = event.target && event.target.closest ? event.target.closest('.card') : null;
+  if (!card || !area || area.element !== event.currentTarget) return;
+  const k = area.recs.findIndex((rec) => rec.grid && rec.grid === card.parentNode);
+  if (k < 0) return;
+  const rec = area.recs[k];
+  let position = 0;
+  for (let node = card.previousElementSibling; node && node !== rec.before; node = node.previousElementSibling) position += 1;
+  const { height } = size_of(area.element);
+  area.place = card_place(area.sized, area.geo, area.layout, area.drawn.first + k, rec.first + position,
+    scroll_top(area.element, height));
 }
 
 // Fills a fresh `.shelves` element with `blocks` from its top.
 export function draw_shelves(element, blocks) {
   if (area && area.observer) area.observer.disconnect();
-  area = { element, blocks, drawn: null, geo: null, width: -1, observer: null };
-  draw(false);
-  const { width } = size_of(element);
-  if (measure(element, width)) draw(true);
+  area = {
+    element, blocks, width: -1, geo: null, sized: [], layout: null, observer: null,
+    drawn: { first: 0, last: -1, cards: [] }, recs: [], place: null, own_top: 0, unmeasured: false,
+    above: make_spacer(false), below: make_spacer(false),
+  };
+  // Focusable (not by Tab), so that a click anywhere in the area gives it the
+  // focus and the keys (PageDown, End, Home, the arrows) scroll it, whatever
+  // the drawing took out since.
+  element.tabIndex = -1;
+  const { width, height } = size_of(element);
+  reflow(width, height);
   element.addEventListener('scroll', follow);
+  element.addEventListener('click', note_click, true);
   // The area's width changes with the window and with the book panel beside
   // it: the columns may change with it.
   if (typeof ResizeObserver === 'function') {

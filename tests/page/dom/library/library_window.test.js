@@ -154,3 +154,66 @@ test('a search or a chip draws the cards of its result from the top, the match a
   assert.equal(card_ids(page).at(-1) === '/lib/last', false, 'the last title is not put in at the top');
   page.close();
 });
+
+test('scrolling moves the band by rows at its edges: the shelf, its grid and the cards that stay are the same elements', async () => {
+  const books = series_books(3000, '');
+  const page = await open_library({ books, width: 1180, height: 780 });
+  const area = shelves(page);
+  assert.equal(area.tabIndex, -1, 'the area takes the focus of a click in it, for the keys');
+  const shelf = page.$('.shelves > .shelf');
+  const grid = page.$('.shelves .grid');
+  const counts = [];
+  // 120 px a frame, as a steady wheel: the band moves by the rows that come
+  // near, never more than a window's worth at a time.
+  for (let top = 0; top <= 40000; top += 120) {
+    const before = new Set(page.$$('.shelves .card'));
+    await scroll_to(page, top);
+    await page.advance(16);
+    const after = page.$$('.shelves .card');
+    const put_in = after.filter((c) => !before.has(c)).length;
+    counts.push(after.length);
+    assert.ok(put_in <= (Math.ceil(780 / 200) + 1) * 8, `at ${top}: ${put_in} cards put in at once`);
+    // The cards in the document are one unbroken run, in library order.
+    const ids = after.map((c) => c.getAttribute('data-id'));
+    const first = books.findIndex((b) => b.id === ids[0]);
+    assert.deepEqual(ids, books.slice(first, first + ids.length).map((b) => b.id), `at ${top}`);
+    const [above, below] = [...grid.children].filter((c) => c.classList.contains('spacer'))
+      .map((s) => (s === grid.firstElementChild ? ['above', parseInt(s.style.height, 10)] : ['below', parseInt(s.style.height, 10)]))
+      .reduce((acc, [where, h]) => { acc[where === 'above' ? 0 : 1] = h; return acc; }, [0, 0]);
+    assert.equal((above ? above + 14 : 0) + Math.ceil(ids.length / 8) * 200 - 14 + (below ? below + 14 : 0),
+      Math.ceil(3000 / 8) * 200 - 14, `at ${top}: the grid keeps its height`);
+    if (top > 2000) assert.ok(ids.includes(books[Math.floor((top - 42) / 200) * 8].id), `at ${top}: the row in view`);
+  }
+  assert.equal(page.$('.shelves > .shelf'), shelf, 'the shelf stays the same element');
+  assert.equal(page.$('.shelves .grid'), grid, 'its grid too: a click in a gap leaves a node that stays');
+  assert.ok(Math.max(...counts) < 150, `${Math.max(...counts)} cards at most`);
+  page.close();
+});
+
+test('a new width keeps the card at the top of the view, and a clicked card where it was', async () => {
+  const { estimated_pitch, grid_columns } = await import('../../../../web/library/card_window.js');
+  const books = series_books(3000, '');
+  const page = await open_library({ books, width: 1180, height: 780 });
+  const grid_top = 4 + 10 + 28;
+  const row_top = (card, width) => grid_top + Math.floor(card / grid_columns(width)) * estimated_pitch(width);
+  // 2400 starts a row at each of these widths' columns (8, 6, 5, 4).
+  await scroll_to(page, row_top(2400, 1180) + 50);
+  for (const width of [1000, 860, 700, 1180]) {
+    await page.resize(width);
+    assert.equal(shelves(page).scrollTop, row_top(2400, width) + 50, `at ${width}`);
+    assert.ok(page.$(`.card[data-id="${books[2400].id}"]`), `at ${width}: the card is in the document`);
+  }
+  // A click on a card lower in the view: it keeps its distance from the top.
+  const clicked = 2400 + 2 * 8 + 5;
+  await page.press(`.card[data-id="${books[clicked].id}"] .t`);
+  const from_top = row_top(clicked, 1180) - shelves(page).scrollTop;
+  for (const width of [779, 1180]) {
+    await page.resize(width);
+    assert.equal(row_top(clicked, width) - shelves(page).scrollTop, from_top, `at ${width}`);
+  }
+  // A scroll by the person makes the row at the top the place again.
+  await scroll_to(page, row_top(800, 1180) + 10);
+  await page.resize(1000);
+  assert.equal(shelves(page).scrollTop, row_top(800, 1000) + 10);
+  page.close();
+});

@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 const {
-  SHELF, block_height, block_tops, estimated_pitch, geometry, grid_columns, outer_spacers, span_of,
-  visible_window, window_covers,
+  SHELF, block_height, block_tops, card_place, estimated_pitch, geometry, grid_columns, outer_spacers, place_at,
+  place_top, span_of, visible_window, window_covers,
 } = await import('../../../../web/library/card_window.js');
 
 test('columns and row pitch follow the grid of 132 px columns with 12 px gaps', () => {
@@ -113,4 +113,33 @@ test('a drawn window covers a smaller need inside it, not one beyond it', () => 
     assert.equal(window_covers(drawn, visible_window(blocks, geo, layout, span)), covered, JSON.stringify(span));
   }
   assert.equal(window_covers(null, drawn), false);
+});
+
+test('a place found in one geometry is shown in another: the same card at the top, the same offset', () => {
+  const blocks = [{ key: 'continue', height: 270 }, shelf(4000), shelf(5)];
+  const narrow = { cols: 3, pitch: 230, head: 28 };
+  const at = (g) => block_tops(blocks, g);
+  const rows = [
+    // y in `geo`, place, y in `narrow`
+    [100, { block: 0, card: null, offset: 96 }, 100],
+    [4 + 270 + 20, { block: 1, card: null, offset: 20 }, 4 + 270 + 20],
+    // row 500 of 4 columns starts with card 2000, row 666 of 3 columns
+    [4 + 270 + 38 + 500 * 200 + 50, { block: 1, card: 2000, offset: 50 }, 4 + 270 + 38 + 666 * 230 + 50],
+    // the last row of the long shelf
+    [4 + 270 + 38 + 999 * 200 + 180, { block: 1, card: 3996, offset: 180 }, 4 + 270 + 38 + 1332 * 230 + 180],
+  ];
+  for (const [y, place, narrow_y] of rows) {
+    assert.deepEqual(place_at(blocks, geo, at(geo), y), place, `at ${y}`);
+    assert.equal(place_top(blocks, geo, at(geo), place), y, `back at ${y}`);
+    assert.equal(place_top(blocks, narrow, at(narrow), place), narrow_y, `narrow, from ${y}`);
+  }
+  // An offset stays within its row when the row is shorter now.
+  const short = { cols: 4, pitch: 150, head: 28 };
+  assert.equal(place_top(blocks, short, at(short), { block: 1, card: 8, offset: 199 }), 4 + 270 + 38 + 2 * 150 + 149);
+  // A card below the top keeps its distance from it (negative offset).
+  const clicked = card_place(blocks, geo, at(geo), 1, 2013, 4 + 270 + 38 + 500 * 200 + 50);
+  assert.deepEqual(clicked, { block: 1, card: 2013, offset: 50 - 3 * 200 });
+  assert.equal(place_top(blocks, narrow, at(narrow), clicked), 4 + 270 + 38 + 671 * 230 + 50 - 600);
+  assert.equal(place_at([], geo, at(geo), 0), null);
+  assert.equal(place_top([], geo, at(geo), null), 0);
 });
