@@ -77,7 +77,12 @@ TEST(StoredFiles, AJoinIsKeptOnlyWhenPcJsonCanHandItBack) {
     SCOPED_TRACE(row.name);
     ASSERT_LE(row.answer.size(), kJoinAnswerCap);
     ClientFixture f;
-    auto client = f.open(use_short_waits);
+    // A megabyte answer: a slow, instrumented run may pause longer than the
+    // short stall wait, and no stall is tested here.
+    auto client = f.open([](ClientConfig& c) {
+      use_short_waits(c);
+      c.timeouts.join_read = std::chrono::seconds(20);
+    });
     const std::string my_id = client->current_cfg().my_id;
     const std::optional<std::string> before = f.read(kCfgFile);
     pc.push_answer("/child/join", FakeAnswer::status(200, row.answer));
@@ -234,7 +239,9 @@ TEST(StoredFiles, ABookWhoseRecordWouldNotReadBackIsNotDownloaded) {
 
 TEST(StoredFiles, ARevisionTooLongToReadBackIsNotKept) {
   FakePc pc;
-  JoinedFixture f(pc);
+  // Megabyte answers: the short stall wait would fail them on a slow,
+  // instrumented run, and no stall is tested here.
+  JoinedFixture f(pc, {}, false, [](ClientConfig& c) { c.timeouts.request_read = std::chrono::seconds(20); });
   const std::string longest(kBookListRevFileCap, 'r');
   pc.set_books(R"([{"id":"a"},{"id":"b"}])", longest + "r");
   ASSERT_TRUE(fetch_book_list(*f.client));
