@@ -112,36 +112,15 @@ def summary(samples):
     return {k: round(median([s[k] for s in samples]), 1) for k in keys}
 
 
-def children(pid):
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            if int(fields[1]) == pid:
-                found.append(int(entry))
-        except OSError:
-            pass
-    return found
-
-
 def web_process_rss_mib(root):
     """The resident size of the web processes below `root` (the driver)."""
     total = 0
-    stack = [root]
-    while stack:
-        pid = stack.pop()
-        stack.extend(children(pid))
+    for pid in harness.web_processes(root):
         try:
-            with open("/proc/%d/comm" % pid) as f:
-                name = f.read().strip()
-            if name.startswith("WebKitWebProces"):
-                with open("/proc/%d/status" % pid) as f:
-                    for line in f:
-                        if line.startswith("VmRSS:"):
-                            total += int(line.split()[1])
+            with open("/proc/%d/status" % pid) as f:
+                for line in f:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1])
         except OSError:
             pass
     return round(total / 1024, 1)
