@@ -178,9 +178,14 @@ def web_processes(root):
 
 # ---- WebDriver over plain HTTP ----
 
+# The program's stderr files of the sessions started by the scenario that runs.
+session_logs = []
+
+
 class Session:
     def __init__(self, tag):
         self.exit_file = os.path.join(WORK, "exit-" + tag)
+        session_logs.append(os.path.join(ARTIFACTS, "stderr-" + tag + ".txt"))
         wrapper = os.path.join(WORK, "launch-" + tag)
         with open(wrapper, "w") as f:
             # The program's own messages (a sanitizer's report) go to the artifacts.
@@ -366,16 +371,46 @@ def port_open(port):
         return False
 
 
+# What the program logs when the engine's page process crashed under it.
+PAGE_CRASHED = "its web process crashed"
+
+
+def program_messages(limit=20):
+    """The last lines the program wrote to stderr in the scenario's sessions,
+    without the session bus's chatter."""
+    lines = []
+    for path in session_logs:
+        try:
+            with open(path, errors="replace") as f:
+                lines += [line.rstrip("\n") for line in f if "dbus-daemon" not in line and "SpiRegistry" not in line]
+        except OSError:
+            pass
+    return lines[-limit:]
+
+
 def run_scenarios(scenarios):
     """Runs each scenario in turn, a failing one counting as one failed
-    check; exits 1 when any check failed."""
+    check; exits 1 when any check failed. A failing scenario prints what the
+    program wrote to stderr. The engine's page process (not the program) can
+    crash in the system's software renderer; the program brings the page
+    back, but the WebDriver session driving it ends. A scenario whose session
+    ended so is run once more, and says so; a second such crash fails it."""
     os.makedirs(ARTIFACTS, exist_ok=True)
     for scenario in scenarios:
-        print("== " + scenario.__name__, flush=True)
-        try:
-            scenario()
-        except Exception:
-            traceback.print_exc()
-            check(scenario.__name__ + " ran to the end", False)
+        for attempt in (1, 2):
+            print("== " + scenario.__name__ + ("" if attempt == 1 else " (again)"), flush=True)
+            del session_logs[:]
+            try:
+                scenario()
+                break
+            except Exception as e:
+                traceback.print_exc()
+                messages = program_messages()
+                print("-- the program's last messages:\n" + "\n".join(messages), flush=True)
+                if attempt == 1 and "page crash" in str(e) and any(PAGE_CRASHED in m for m in messages):
+                    print("-- the engine's page process crashed; running the scenario again", flush=True)
+                    continue
+                check(scenario.__name__ + " ran to the end", False)
+                break
     print("%d failed" % len(failures) if failures else "all passed", flush=True)
     sys.exit(1 if failures else 0)
