@@ -9,8 +9,8 @@
 // player asking the views to draw again, goes through `page_parts`.
 //
 // No member may throw or reject on purpose. Every member is wrapped so that a
-// throw is logged and the caller goes on: a view that fails never stops the
-// player's step. Members that send commands use
+// throw or a rejection is logged and the caller goes on: a view that fails
+// never stops the player's step. Members that send commands use
 // `call_command` for what a person started and `call_background` for polls,
 // cover requests and timed saves.
 
@@ -72,15 +72,23 @@ export function absent_parts() {
   };
 }
 
-// A member that logs its throw and gives undefined in its place.
+// A member that logs its failure and gives undefined in its place: a throw at
+// once, or a promise it returns that rejects (that promise resolves to
+// undefined instead), so no failure of a piece reaches its caller.
 export function guarded(group, name, member) {
+  const failed = (e) => {
+    console.error(`${group}.${name} failed`, e);
+    return undefined;
+  };
   return function guarded_member(...args) {
+    let result;
     try {
-      return member.apply(this, args);
+      result = member.apply(this, args);
     } catch (e) {
-      console.error(`${group}.${name} failed`, e);
-      return undefined;
+      return failed(e);
     }
+    if (result != null && typeof result.then === 'function') return Promise.resolve(result).catch(failed);
+    return result;
   };
 }
 
