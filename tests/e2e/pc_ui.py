@@ -14,7 +14,6 @@ import json
 import os
 import subprocess
 import threading
-import time
 
 import harness
 from harness import Session, api, check, click, ffmpeg, invoke, open_player_page, player, save_screenshot, type_into, wait_until
@@ -80,6 +79,16 @@ def titles(s):
     return s.run(CARD_TITLES)
 
 
+def sharing_text(s):
+    """The place-sharing text of a settings box opened afresh, or None."""
+    if s.run("return !!document.querySelector('.pop [data-close]');"):
+        click(s, ".pop [data-close]")
+    click(s, "#gear")
+    return wait_until(lambda: s.run(
+        "const head = [...document.querySelectorAll('.pop .sec')].find((e) => e.textContent === 'PLACES WITH YOUR PHONE');"
+        " return head && head.nextElementSibling && head.nextElementSibling.textContent;"), 5)
+
+
 def scenario_join_and_search():
     """Joins TAVRO KEL here by itself; the PC's book list then keeps the search
     exact for a word that only a PC book holds, from the next start on."""
@@ -112,16 +121,14 @@ def scenario_join_and_search():
             check("before: a loose match in the library", loose, titles(s))
             listed = invoke(s, "pc_books", {"refresh": True})
             check("the client holds the PC's list", listed[0] == "ok" and len(listed[1]) == 1, listed)
-            # The box draws the state of the page's last 3 s poll.
             check("the client reached the PC", wait_until(lambda: pc_state(s).get("online") is True, 10), pc_state(s))
-            time.sleep(3.5)
             click(s, "#qx")
-            click(s, "#gear")
-            section = lambda: s.run("const p = [...document.querySelectorAll('.pop p')].find((e) =>"
-                                    " e.textContent.startsWith('Sharing places through'));"
-                                    " return p && p.textContent;")
-            shown = wait_until(lambda: (section() or "").startswith("Sharing places through Den PC (connected)"), 10)
-            check("the settings box shows the PC shared with", shown, section())
+            # The box draws the state of the page's last 3 s poll when it
+            # opens: opened afresh until that poll has seen the PC reached.
+            seen = []
+            shown = wait_until(lambda: seen.append(sharing_text(s)) or
+                               (seen[-1] or "").startswith("Sharing places through Den PC (connected)"), 15, 0.5)
+            check("the settings box shows the PC shared with", shown, seen[-1:])
             save_screenshot(s, "pc-settings-joined.png")
         finally:
             s.end()

@@ -1,17 +1,18 @@
-// The page's parts: the one way for its larger pieces (library, player, book
-// panel, PC, updates, settings) to reach one another, and what they plug into
-// the start-up, the keys and the scripting interface. Each group is filled by
-// the piece that owns it; until then the group stands absent, with a safe
-// default for every member. A piece joins by giving its members to
-// `with_parts` in main.js; nothing else changes. Pieces import downwards only
-// (see the README); a call that runs the other way, such as the player asking
-// the views to draw again, goes through `page_parts`.
+// The page's parts: how a larger piece of the page (library, player, book
+// panel, PC, updates, settings) reaches one it may not import, and what the
+// pieces plug into the start-up, the keys and the scripting interface. Each
+// group is filled by the piece that owns it; until then the group stands
+// absent, with a safe default for every member. A piece joins by giving its
+// members to `with_parts` in main.js; nothing else changes. A module imports
+// what lies below it or in its own folder (see the README); only a call up
+// the floors or across to another folder of the same floor, such as the
+// player asking the views to draw again, goes through `page_parts`.
 //
 // No member may throw or reject on purpose. Every member is wrapped so that a
-// throw is logged and the caller goes on: a view that fails never stops the
-// player's step. Members that send commands use `call_command` for what a
-// person started and `call_background` for polls, cover requests and timed
-// saves.
+// throw or a rejection is logged and the caller goes on: a view that fails
+// never stops the player's step. Members that send commands use
+// `call_command` for what a person started and `call_background` for polls,
+// cover requests and timed saves.
 
 import { state } from './page_state.js';
 
@@ -71,15 +72,23 @@ export function absent_parts() {
   };
 }
 
-// A member that logs its throw and gives undefined in its place.
-function guarded(group, name, member) {
+// A member that logs its failure and gives undefined in its place: a throw at
+// once, or a promise it returns that rejects (that promise resolves to
+// undefined instead), so no failure of a piece reaches its caller.
+export function guarded(group, name, member) {
+  const failed = (e) => {
+    console.error(`${group}.${name} failed`, e);
+    return undefined;
+  };
   return function guarded_member(...args) {
+    let result;
     try {
-      return member.apply(this, args);
+      result = member.apply(this, args);
     } catch (e) {
-      console.error(`${group}.${name} failed`, e);
-      return undefined;
+      return failed(e);
     }
+    if (result != null && typeof result.then === 'function') return Promise.resolve(result).catch(failed);
+    return result;
   };
 }
 

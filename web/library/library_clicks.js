@@ -6,11 +6,9 @@
 import { state } from '../core/page_state.js';
 import { page_parts } from '../core/parts.js';
 import { settings, write_setting } from '../core/ui_settings.js';
+import { skip, toggle_play } from '../player/player.js';
 import { add_folder, pick_folder } from './library_folders.js';
-
-function render() {
-  page_parts.library.render_library();
-}
+import { render_library } from './library_view.js';
 
 function scroll_shelves_to_top() {
   const shelves = document.querySelector('.shelves');
@@ -20,9 +18,8 @@ function scroll_shelves_to_top() {
 }
 
 function mini_bar_click(target) {
-  const player = page_parts.player;
-  if (target.closest('.mplay')) player.toggle_play();
-  else if (target.closest('.mback')) player.skip(-settings.back);
+  if (target.closest('.mplay')) toggle_play();
+  else if (target.closest('.mback')) skip(-settings.back);
   else if (state.current_book) page_parts.panel.showBook(state.current_book);
 }
 
@@ -31,22 +28,22 @@ const TARGETS = [
     state.library_filter = el.getAttribute('data-f');
     state.open_group = null;
     write_setting('books.filter', state.library_filter);
-    render();
+    render_library();
   }],
   ['[data-grpback]', () => {
     state.open_group = null;
-    render();
+    render_library();
   }],
   ['[data-grp]', (el) => {
     state.open_group = el.getAttribute('data-grp');
-    render();
+    render_library();
     scroll_shelves_to_top();
   }],
   ['[data-shelf]', (el) => {
     const name = el.getAttribute('data-shelf');
     state.collapsed_shelves[name] = state.collapsed_shelves[name] !== true;
     write_setting('books.collapsed', state.collapsed_shelves);
-    render();
+    render_library();
   }],
   ['.card', (el) => {
     const book = state.books_by_id.get(el.getAttribute('data-id'));
@@ -73,7 +70,7 @@ function on_sort_change(event) {
   if (!menu || menu.id !== 'sortby') return;
   state.library_sort = menu.value;
   write_setting('books.sort', state.library_sort);
-  render();
+  render_library();
 }
 
 export function install_library_listeners() {

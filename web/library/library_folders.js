@@ -6,11 +6,15 @@
 
 import { call_command } from '../core/bridge.js';
 import { state } from '../core/page_state.js';
-import { page_parts } from '../core/parts.js';
+import { guarded, page_parts } from '../core/parts.js';
 import { is_object } from '../core/reply_shape.js';
 import { error_text, toast } from '../core/toast.js';
 import { redraw_views } from '../core/views.js';
-import { progress_copy } from './library_loading.js';
+import { poll_scan, progress_copy } from './library_loading.js';
+import { render_library } from './library_view.js';
+
+// A drawing fault after a folder was added is logged, not told as a failed add.
+const draw_library = guarded('library', 'render_library', render_library);
 
 
 // After an add or a pick: the folder list again, the rescan followed, and the
@@ -18,8 +22,8 @@ import { progress_copy } from './library_loading.js';
 async function folder_added() {
   const roots = await call_command('roots');
   state.library_roots = Array.isArray(roots) ? roots : [];
-  page_parts.library.poll_scan();
-  page_parts.library.render_library();
+  poll_scan();
+  draw_library();
 }
 
 export async function add_folder(path) {
@@ -52,7 +56,7 @@ export async function remove_folder(path, close_box) {
     return;
   }
   close_box();
-  page_parts.library.poll_scan();
+  poll_scan();
   page_parts.settings.open_settings_box();
 }
 
@@ -63,7 +67,7 @@ export async function look_for_new_books(close_box) {
     return;
   }
   close_box();
-  page_parts.library.poll_scan();
+  poll_scan();
   toast('Looking for new books...');
 }
 

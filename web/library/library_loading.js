@@ -7,14 +7,19 @@ import { call_background } from '../core/bridge.js';
 import { after } from '../core/clock.js';
 import { count_text } from '../core/count_text.js';
 import { state } from '../core/page_state.js';
-import { page_parts } from '../core/parts.js';
+import { guarded } from '../core/parts.js';
 import { is_object } from '../core/reply_shape.js';
 import { toast } from '../core/toast.js';
 import { redraw_views } from '../core/views.js';
+import { adopt_reload } from '../player/reload_merge.js';
 import { clear_cover_caches } from './covers.js';
 import { render_scan_bar } from './scan_bar.js';
 
 const POLL_MS = 700;
+
+// A fault while the player takes the places must not keep the fresh library
+// from the views.
+const player_adopt_reload = guarded('player', 'adopt_reload', adopt_reload);
 
 
 async function fetch_or(name, check, fallback) {
@@ -46,7 +51,7 @@ export async function reload_library() {
   // The player takes the places: its own place of the book it holds wins
   // unless a newer one came while it was paused, and it moves to the fresh
   // record of that book only when the file it has loaded is still in it.
-  page_parts.player.adopt_reload(progress_copy(progress));
+  player_adopt_reload(progress_copy(progress));
   if (state.panel_book) state.panel_book = state.books_by_id.get(state.panel_book.id) || null;
   clear_cover_caches();
   redraw_views();
@@ -69,7 +74,7 @@ export async function poll_scan() {
       state.scan_status = reply;
       if (reply.rev !== state.seen_scan_rev) {
         state.seen_scan_rev = reply.rev;
-        await page_parts.library.reload_library();
+        await reload_library();
         const imported = typeof reply.imported === 'number' ? reply.imported : 0;
         if (imported > 0) toast(`Picked up your place in ${count_text(imported, 'book')} from Smart AudioBook Player`);
       } else {

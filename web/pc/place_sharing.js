@@ -10,10 +10,11 @@
 
 import { call_background } from '../core/bridge.js';
 import { state } from '../core/page_state.js';
-import { page_parts } from '../core/parts.js';
 import { is_object, text_of } from '../core/reply_shape.js';
 import { toast } from '../core/toast.js';
 import { read_setting } from '../core/ui_settings.js';
+import { reload_library } from '../library/library_loading.js';
+import { render_library } from '../library/library_view.js';
 
 export const LOCAL_SERVER = { ip: '127.0.0.1', port: 47822, name: 'TAVRO KEL' };
 
@@ -47,7 +48,7 @@ export async function poll_pc() {
   if (reply.rev !== seen_pc_rev) {
     const first = seen_pc_rev === -1;
     seen_pc_rev = reply.rev;
-    if (!first) await page_parts.library.reload_library();
+    if (!first) await reload_library();
   }
 }
 
@@ -61,7 +62,7 @@ export function start_joined() {
     (list) => {
       if (!Array.isArray(list)) return;
       state.pc_books = list.filter(is_object);
-      page_parts.library.render_library();
+      render_library();
     },
     () => {},
   );

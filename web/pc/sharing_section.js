@@ -1,14 +1,15 @@
 // The settings box's PLACES WITH YOUR PHONE section and its two buttons. The
-// section is drawn from the last PC state when the box opens; the buttons
-// reach the rest of the PC part only through `page_parts.pc`.
+// section is drawn from the last PC state when the box opens.
 
 import { call_command } from '../core/bridge.js';
 import { confirm_box } from '../core/confirm_box.js';
 import { html } from '../core/escape_html.js';
 import { state } from '../core/page_state.js';
-import { page_parts } from '../core/parts.js';
 import { error_text, toast } from '../core/toast.js';
 import { read_setting, write_setting } from '../core/ui_settings.js';
+import { render_library } from '../library/library_view.js';
+import { pc_finder } from './pc_finder.js';
+import { auto_connect, joined, poll_pc } from './place_sharing.js';
 
 const LEFT_ROW = 'justify-content:flex-start;margin-top:6px';
 
@@ -34,13 +35,12 @@ export function sharing_section() {
 export async function connect_now(close_box) {
   close_box();
   write_setting('books.pcoff', false);
-  const pc = page_parts.pc;
   try {
-    await pc.auto_connect();
+    await auto_connect();
   } catch (e) {
     console.error('connect: the join attempt failed', e);
   }
-  if (!pc.joined()) pc.open_finder();
+  if (!joined()) pc_finder();
 }
 
 // STOP SHARING: asked first; a refused `pc_forget` is said, since the box
@@ -60,9 +60,9 @@ export async function stop_sharing() {
   }
   write_setting('books.pcoff', true);
   try {
-    await page_parts.pc.poll_pc();
+    await poll_pc();
   } catch (e) {
     console.error('stop sharing: the PC state was not read', e);
   }
-  page_parts.library.render_library();
+  render_library();
 }

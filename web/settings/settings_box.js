@@ -7,11 +7,11 @@ import { app_version } from '../core/app_version.js';
 import { call_command } from '../core/bridge.js';
 import { html } from '../core/escape_html.js';
 import { state } from '../core/page_state.js';
-import { page_parts } from '../core/parts.js';
 import { open_pop } from '../core/pop.js';
 import { error_text, toast } from '../core/toast.js';
 import { settings, write_setting } from '../core/ui_settings.js';
 import { look_for_new_books, pick_folder, pick_up_places_again, remove_folder } from '../library/library_folders.js';
+import { render_panel } from '../panel/book_panel.js';
 import { connect_now, sharing_section, stop_sharing } from '../pc/sharing_section.js';
 import { open_idea_form } from './idea_form.js';
 import { poll_updates } from './updates.js';
@@ -107,7 +107,7 @@ function on_change(event) {
     settings.smart = !!control.checked;
     write_setting('books.smart', settings.smart);
   }
-  page_parts.panel.render_panel();
+  render_panel();
 }
 
 export async function open_settings() {

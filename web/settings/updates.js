@@ -5,9 +5,10 @@
 import { call_background, call_command } from '../core/bridge.js';
 import { after } from '../core/clock.js';
 import { html } from '../core/escape_html.js';
-import { page_parts } from '../core/parts.js';
 import { open_pop } from '../core/pop.js';
 import { error_text, toast } from '../core/toast.js';
+import { pause_playing } from '../player/player.js';
+import { record_place } from '../player/progress.js';
 
 const INSTALL_DELAY_MS = 400;
 
@@ -21,10 +22,9 @@ async function install(box, close) {
   for (const button of box.querySelectorAll('button')) button.disabled = true;
   const texts = box.querySelectorAll('p');
   texts[texts.length - 1].innerHTML = String(html`<b>Downloading the update...</b> TAVRO Books closes and opens again by itself.`);
-  const player = page_parts.player;
   try {
-    player.pause_playing();
-    player.record_place_now();
+    pause_playing();
+    record_place(true);
   } catch (e) {
     console.error('update: the place was not saved', e);
   }

@@ -1,7 +1,10 @@
 // The page's modules import downwards only: every import in web/ is read,
 // and the test fails on an import cycle, on an import that runs up the
 // floors below (or across to another folder of the same floor), and on a
-// module outside the declared folders. The floors are the README's.
+// module outside the declared folders. The floors are the README's. The
+// page's parts are the other way round: a module reaches a group of
+// `page_parts` only when it may not import it, so every use must name a group
+// whose folder lies above the module's floor or beside it on the same floor.
 
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -113,6 +116,58 @@ export function floor_faults(graph, floors) {
   return faults;
 }
 
+// Each group of the page's parts and the folder whose piece fills it.
+export const PART_FOLDERS = {
+  library: 'library',
+  player: 'player',
+  panel: 'panel',
+  pc: 'pc',
+  updates: 'settings',
+  settings: 'settings',
+};
+
+const IMPORT_STATEMENT = /\bimport\s*\{[^}]*\}\s*from\s*['"][^'"]+['"]/g;
+const PART_USE = /\bpage_parts\b(?:\s*\.\s*([A-Za-z_$][\w$]*))?/g;
+
+// The groups a module's text names as `page_parts.<group>`, once each, in
+// order; "" stands for the parts taken whole (`const p = page_parts`), which
+// would let a module reach any group.
+export function part_uses_of(text) {
+  const uses = new Set();
+  for (const m of without_comments(text).replace(IMPORT_STATEMENT, '').matchAll(PART_USE)) uses.add(m[1] || '');
+  return [...uses];
+}
+
+function read_part_uses(root, graph) {
+  const uses = new Map();
+  for (const module of graph.keys()) uses.set(module, part_uses_of(readFileSync(path.join(root, module), 'utf8')));
+  return uses;
+}
+
+// Uses of the parts that should be imports: a group in the module's own
+// folder or on a lower floor, the parts taken whole outside core/, and a
+// group that does not exist.
+export function part_faults(uses, floors) {
+  const faults = [];
+  for (const [module, groups] of uses) {
+    const from = folder_of(module);
+    for (const group of groups) {
+      if (group === '') {
+        if (from !== 'core') faults.push(`${module}: takes page_parts whole`);
+        continue;
+      }
+      if (!Object.hasOwn(PART_FOLDERS, group)) {
+        faults.push(`${module}: page_parts.${group} is no group`);
+        continue;
+      }
+      const to = PART_FOLDERS[group];
+      if (floors[to] > floors[from] || (floors[to] === floors[from] && to !== from)) continue;
+      faults.push(`${module}: page_parts.${group} is ${to === from ? 'in its own folder' : `below ${from || 'web'}`}; import it`);
+    }
+  }
+  return faults;
+}
+
 test('the checks catch a cycle and an import that runs up', () => {
   const planted = new Map([
     ['core/a.js', ['core/b.js']],
@@ -142,4 +197,48 @@ test('every import in web/ runs down the floors, within a folder, or to a module
   const graph = read_imports(WEB);
   assert.ok(graph.size > 50, `read ${graph.size} modules`);
   assert.deepEqual(floor_faults(graph, FLOORS), []);
+});
+
+test('the parts check: up and across pass; down, within a folder and the whole parts fail', () => {
+  const planted = new Map([
+    ['core/views.js', ['library', 'panel']],
+    ['player/player.js', ['panel', 'library']],
+    ['panel/book_panel.js', ['pc']],
+    ['pc/tv_remote.js', ['panel', 'settings']],
+    ['library/library_loading.js', ['library', 'player', 'settings']],
+    ['settings/updates.js', ['player', 'settings', 'updates']],
+    ['pc/sharing_section.js', ['']],
+    ['core/parts.js', ['']],
+    ['panel/x.js', ['sound']],
+    ['main.js', ['library']],
+  ]);
+  assert.deepEqual(part_faults(planted, FLOORS), [
+    'library/library_loading.js: page_parts.library is in its own folder; import it',
+    'library/library_loading.js: page_parts.player is below library; import it',
+    'settings/updates.js: page_parts.player is below settings; import it',
+    'settings/updates.js: page_parts.settings is in its own folder; import it',
+    'settings/updates.js: page_parts.updates is in its own folder; import it',
+    'pc/sharing_section.js: takes page_parts whole',
+    'panel/x.js: page_parts.sound is no group',
+    'main.js: page_parts.library is below web; import it',
+  ]);
+});
+
+test('the parts reader: calls, members taken, spaced dots; not imports or comments', () => {
+  const rows = [
+    ["import { page_parts } from '../core/parts.js';\npage_parts.panel.render_panel();", ['panel']],
+    ['const player = page_parts.player;\nplayer.skip(5);', ['player']],
+    ['page_parts\n  .library\n  .render_library();\npage_parts.library.poll_scan();', ['library']],
+    ['// page_parts.player.skip(5)\n/* page_parts.pc */ x();', []],
+    ['const { pc } = page_parts;', ['']],
+    ['my_page_parts.player.skip(5);', []],
+  ];
+  for (const [text, want] of rows) assert.deepEqual(part_uses_of(text), want, text);
+});
+
+test('every use of the page\'s parts in web/ runs up the floors or across', () => {
+  const graph = read_imports(WEB);
+  const uses = read_part_uses(WEB, graph);
+  assert.ok([...uses.values()].some((groups) => groups.length > 0), 'the parts are used');
+  assert.deepEqual(part_faults(uses, FLOORS), []);
 });

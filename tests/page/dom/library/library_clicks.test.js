@@ -7,12 +7,9 @@ import { test } from 'node:test';
 
 import { make_book, open_library } from '../../harness/books.js';
 
-// Player and panel stand-ins that log what the library asks of them.
-const logging_parts = (log) => () => ({
-  player: {
-    toggle_play: () => log.push('toggle_play'),
-    skip: (s) => log.push(`skip ${s}`),
-  },
+// The real player, and a panel stand-in that logs the books it is asked to show.
+const logging_parts = (log) => (m) => ({
+  player: m.player_part,
   panel: {
     showBook: (book) => log.push(`showBook ${book.id}`),
   },
@@ -59,11 +56,17 @@ test('each target and its action, in the order of precedence', async () => {
   assert.equal(state.open_group, null, 'a filter chip closes the group page, even the chosen one');
 
   with_mini_bar(page);
-  await page.press('#mini .mplay svg');
-  await page.press('#mini .mback path');
   await page.press('#mini .tt .a');
-  assert.deepEqual(log.splice(0), ['toggle_play', 'skip -15'], 'no book: the bar opens nothing');
-  state.current_book = saga;
+  assert.deepEqual(log.splice(0), [], 'no book: the bar opens nothing');
+  page.modules.player.openBook(saga, false, 100);
+  page.audio.loaded({ duration: 600 });
+  await page.settle();
+  await page.press('#mini .mplay svg');
+  assert.equal(page.audio.paused, false, 'its play button plays');
+  await page.press('#mini .mback path');
+  assert.equal(page.modules.place.bookTime(), 85, 'its back button goes back the stored length');
+  await page.press('#mini .mplay');
+  assert.equal(page.audio.paused, true, 'and pauses again');
   await page.press('#mini .ph');
   assert.deepEqual(log.splice(0), ['showBook /lib/saga']);
   assert.deepEqual(page.errors, []);

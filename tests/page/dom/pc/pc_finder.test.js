@@ -145,7 +145,9 @@ test('a join under way when the box closes: "allowed" still pairs, anything else
     page.bridge.open('pc_join').find((w) => w.args.name === 'Den PC').resolve(reply);
     await page.settle();
     assert.equal(page.toast(), toast, reply);
-    assert.deepEqual(page.bridge.names(), reply === 'allowed' ? ['pc_state'] : [], 'no sync on this path');
+    // The moved change counter reloads the library; no sync goes on this path.
+    assert.deepEqual(page.bridge.names(), reply === 'allowed' ? ['pc_state', 'library', 'progress_all', 'roots'] : [],
+      'no sync on this path');
     assert.equal(page.$('.pop-wrap'), null);
     await page.advance(9000);
     assert.equal(page.joins().length, 0, reply);

@@ -13,25 +13,19 @@ import { open_page } from '../../harness/page.js';
 
 const stored = (page, key) => page.window.localStorage.getItem(key);
 
-// A page whose gear opens the real settings box, with PC and panel hooks that
-// log what they are asked.
-async function settings_page({ answers = {}, storage = {}, pc = () => ({}), books = [] } = {}) {
+// A page whose gear opens the real settings box over the real library, with
+// a player stand-in that logs the keys' jumps. The start's PC poll and join
+// attempts stand still; the box's own buttons reach the real PC piece.
+async function settings_page({ answers = {}, storage = {}, books = [] } = {}) {
   const log = [];
   const page = await open_page({
     storage,
     answers: { library: books, roots: ['/lib'], ...answers },
     parts: (m) => ({
-      library: { ...m.library_part, render_library: () => log.push('render_library') },
+      library: m.library_part,
       settings: m.settings_part,
-      panel: { render_panel: () => log.push('render_panel') },
       player: { has_book: () => true, skip: (seconds) => log.push(`skip ${seconds}`) },
-      pc: {
-        poll_pc: async () => log.push('poll_pc'),
-        auto_connect: async () => log.push('auto_connect'),
-        joined: () => false,
-        open_finder: () => log.push('open_finder'),
-        ...pc(log),
-      },
+      pc: { poll_pc: async () => {}, auto_connect: async () => {} },
     }),
   });
   page.bridge.reset();
@@ -117,31 +111,43 @@ test('a refused folder list keeps the list held before', async () => {
 
 test('a path with &, < and quotes shows literally, and REMOVE sends exactly it', async () => {
   const path = `/home/a & b/<x>/"q" 'n'`;
-  const { page, open, log } = await settings_page({ answers: { roots: [path, HOSTILE.title], remove_root: null } });
+  const { page, open } = await settings_page({ answers: { roots: [path, HOSTILE.title], remove_root: null } });
   await open();
   const spans = page.$$('.folder span');
   assert.deepEqual(spans.map((s) => [s.textContent, s.title]), [[path, path], [HOSTILE.title, HOSTILE.title]]);
   expect_no_injection(page);
   page.bridge.reset();
   page.bridge.answer('roots', [HOSTILE.title]);
+  page.$('#libbody').innerHTML = '<i id="stale"></i>';
   await page.press(page.$$('[data-rm]')[0]);
   await page.settle();
   assert.deepEqual(page.bridge.calls[0], { cmd: 'remove_root', args: { path }, at: page.bridge.calls[0].at });
   // Closed, the scan followed, opened again with the new list.
   assert.deepEqual(page.$$('.pop-wrap').length, 1);
   assert.deepEqual(page.$$('.folder span').map((s) => s.textContent), [HOSTILE.title]);
-  assert.deepEqual(log, []);
+  assert.ok(page.$('#stale'), 'the library view changes only when the rescan has ended');
 });
 
 test('jump lengths and smart rewind: shown, stored at once, and the panel drawn again', async () => {
-  const { page, open, log } = await settings_page({ storage: { 'books.back': '10', 'books.fwd': '45', 'books.smart': 'false' } });
+  const book = make_book('a');
+  const { page, open, log } = await settings_page({
+    books: [book], storage: { 'books.back': '10', 'books.fwd': '45', 'books.smart': 'false' },
+  });
+  // The book in the player, shown in the panel with its jump buttons.
+  page.modules.state.current_book = page.modules.state.books_by_id.get(book.id);
+  page.modules.book_panel.showBook(page.modules.state.current_book);
+  const jumps = () => [page.$('#bk .n').textContent, page.$('#fw .n').textContent];
+  const drawn = [];
+  assert.deepEqual(jumps(), ['10', '45']);
   await open();
   assert.deepEqual([page.$('#o-back').value, page.$('#o-fwd').value, page.$('#o-smart').checked], ['10', '45', false]);
   const change = async (selector, set) => {
     const el = page.$(selector);
     set(el);
+    page.$('#bk').setAttribute('data-stale', '');
     el.dispatchEvent(new page.window.Event('change', { bubbles: true }));
     await page.settle();
+    drawn.push(!page.$('#bk').hasAttribute('data-stale'));
   };
   await change('#o-back', (el) => { el.value = '5'; });
   await change('#o-fwd', (el) => { el.value = '60'; });
@@ -149,7 +155,8 @@ test('jump lengths and smart rewind: shown, stored at once, and the panel drawn 
   const { settings } = page.modules;
   assert.deepEqual([settings.back, settings.fwd, settings.smart], [5, 60, true]);
   assert.deepEqual([stored(page, 'books.back'), stored(page, 'books.fwd'), stored(page, 'books.smart')], ['5', '60', 'true']);
-  assert.deepEqual(log, ['render_panel', 'render_panel', 'render_panel']);
+  assert.deepEqual(drawn, [true, true, true]);
+  assert.deepEqual(jumps(), ['5', '60']);
 
   // A value that is not one of the choices is not taken.
   const back = page.$('#o-back');
@@ -237,44 +244,40 @@ test('the sharing section: its text follows the PC state and the switch', async 
 });
 
 test('CONNECT NOW: sharing on, one join attempt waited for, the finder only when not joined', async () => {
-  for (const joins of [false, true]) {
-    let joined = false;
-    let release;
-    const { page, open, log } = await settings_page({
-      storage: { 'books.pcoff': 'true' },
-      pc: (log) => ({
-        auto_connect: () => new Promise((resolve) => {
-          log.push('auto_connect');
-          release = () => {
-            joined = joins;
-            resolve();
-          };
-        }),
-        joined: () => joined,
-      }),
+  const JOINED = { joined: true, pc: 'TAVRO KEL', online: true, msg: '', rev: 1 };
+  for (const [reply, joins] of [['pending', false], ['allowed', true], [fail('refused'), false]]) {
+    const name = JSON.stringify(reply);
+    const { page, open } = await settings_page({
+      storage: { 'books.pcoff': 'true' }, answers: { pc_join: held(), pc_state: JOINED, pc_find: held() },
     });
     await open();
+    page.bridge.reset();
     await page.press('[data-pcjoin]');
     assert.equal(page.$('.pop-wrap'), null, 'the box closes first');
     assert.equal(stored(page, 'books.pcoff'), 'false');
-    assert.deepEqual(log, ['auto_connect'], 'the finder waits for the attempt');
-    release();
+    assert.deepEqual(page.bridge.names(), ['pc_join'], `${name}: one attempt`);
+    const [attempt] = page.bridge.open('pc_join');
+    assert.equal(attempt.args.name, 'TAVRO KEL');
+    if (typeof reply === 'string') attempt.resolve(reply);
+    else attempt.reject('refused');
     await page.settle();
-    assert.deepEqual(log, joins ? ['auto_connect'] : ['auto_connect', 'open_finder'], `joins: ${joins}`);
+    assert.equal(page.$('.pop-wrap') !== null && page.$('.pop h3').textContent === 'BOOKS FROM THE PC', !joins,
+      `${name}: the finder only when not joined`);
+    assert.equal(page.modules.place_sharing.joined(), joins, name);
   }
 });
 
 test('STOP SHARING: a question first; then forget, switch off, poll, redraw', async () => {
   const joined = { joined: true, pc: 'DEN-PC', online: true, msg: '', rev: 1 };
   const rows = [
-    ['cancelled', '[data-no]', null, [], 'false', [], null],
-    ['closed with Escape', 'Escape', null, [], 'false', [], null],
-    ['forgotten', '[data-yes]', null, ['pc_forget'], 'true', ['poll_pc', 'render_library'], null],
-    ['forget refused', '[data-yes]', fail('pc.json is read-only'), ['pc_forget'], 'false', [],
+    ['cancelled', '[data-no]', null, [], 'false', false, null],
+    ['closed with Escape', 'Escape', null, [], 'false', false, null],
+    ['forgotten', '[data-yes]', null, ['pc_forget', 'pc_state'], 'true', true, null],
+    ['forget refused', '[data-yes]', fail('pc.json is read-only'), ['pc_forget'], 'false', false,
       "Couldn't stop sharing - pc.json is read-only"],
   ];
-  for (const [name, answer_with, forget, calls, pcoff, after, toast] of rows) {
-    const { page, open, log } = await settings_page({ storage: { 'books.pcoff': 'false' }, answers: { pc_forget: forget } });
+  for (const [name, answer_with, forget, calls, pcoff, redrawn, toast] of rows) {
+    const { page, open } = await settings_page({ storage: { 'books.pcoff': 'false' }, answers: { pc_forget: forget } });
     page.modules.state.pc_status = joined;
     await open();
     await page.press('[data-pcforget]');
@@ -283,12 +286,13 @@ test('STOP SHARING: a question first; then forget, switch off, poll, redraw', as
       "Books already on the phone stay. The PC's other books and place-sharing stop until you JOIN again.", name);
     assert.equal(page.$('[data-yes]').textContent, 'FORGET', name);
     page.bridge.reset();
+    page.$('#libbody').innerHTML = '<i id="stale"></i>';
     if (answer_with === 'Escape') await page.key('Escape', { target: '.pop' });
     else await page.press(answer_with);
     await page.settle();
     assert.deepEqual(page.bridge.names(), calls, name);
     assert.equal(stored(page, 'books.pcoff'), pcoff, name);
-    assert.deepEqual(log, after, name);
+    assert.equal(page.$('#stale') === null, redrawn, `${name}: the library drawn again`);
     assert.equal((page.toast() || [null])[0], toast, name);
     assert.equal(page.$('.pop-wrap'), null, `${name}: the settings box stays closed`);
   }

@@ -7,26 +7,20 @@ import { test } from 'node:test';
 
 import { fail, held, sequence } from '../../harness/fake_bridge.js';
 import { expect_no_injection, HOSTILE } from '../../harness/injection.js';
-import { open_page } from '../../harness/page.js';
+import { open_player } from '../../harness/player_page.js';
 
 const HOUR = 60 * 60 * 1000;
 const PACKAGED = "TAVRO Books came with the system's packages, so its updates come with them too: "
   + "update it through the system's software updates or package manager";
 const offer = (version, notes = '') => ({ version, notes });
 
+// The real updates piece over the real player, with one book to play.
 async function updates_page(answers = {}) {
-  const log = [];
-  const page = await open_page({
-    answers,
-    parts: (m) => ({
-      updates: m.updates_part,
-      player: { pause_playing: () => log.push('pause'), record_place_now: () => log.push('record_place_now') },
-    }),
-  });
+  const page = await open_player({ answers, parts: (m) => ({ updates: m.updates_part }) });
   const checks = () => page.bridge.calls.filter((c) => c.cmd === 'check_update').map((c) => c.at);
   const box_version = () => (page.$('.pop h3') && page.$('.pop h3').textContent === 'UPDATE READY'
     ? page.$('.pop b').textContent : null);
-  return { page, log, checks, box_version };
+  return { page, checks, box_version };
 }
 
 test('automatic checks: 15 s after start, then every 6 hours, each version shown once per run', async () => {
@@ -120,20 +114,33 @@ test('the update box: its content, notes as plain text, none without notes', asy
 });
 
 test('UPDATE NOW: buttons off, the text changes, pause and save at once, install 400 ms later', async () => {
-  const { page, log } = await updates_page({ check_update: offer('0.1.37'), install_update: held() });
-  await page.modules.updates_part.poll_updates(true);
-  page.bridge.reset();
-  await page.press('[data-go]');
-  assert.deepEqual(page.$$('.pop button').map((b) => b.disabled), [true, true]);
-  const last = page.$$('.pop p').at(-1);
-  assert.equal(last.innerHTML, '<b>Downloading the update...</b> TAVRO Books closes and opens again by itself.');
-  assert.deepEqual(log, ['pause', 'record_place_now']);
-  await page.press('.pop h3');
-  await page.advance(399);
-  assert.deepEqual(page.bridge.names(), []);
-  await page.advance(1);
-  assert.deepEqual(page.bridge.calls.map((c) => [c.cmd, c.at]), [['install_update', 400]]);
-  assert.deepEqual(log, ['pause', 'record_place_now'], 'one press, one install');
+  // Playing, the pause itself saves too; paused, only the install's own save
+  // can send the place the player has moved to since.
+  for (const [name, playing] of [['playing', true], ['paused', false]]) {
+    const { page } = await updates_page({ check_update: offer('0.1.37'), install_update: held() });
+    page.m.player.openBook(page.book('a'), playing, 30);
+    page.audio.loaded({ duration: 100 });
+    await page.settle();
+    assert.equal(page.audio.paused, !playing, name);
+    await page.m.updates_part.poll_updates(true);
+    page.audio.currentTime = 42;
+    page.bridge.reset();
+    const start = page.clock.since_load;
+    await page.press('[data-go]');
+    assert.deepEqual(page.$$('.pop button').map((b) => b.disabled), [true, true]);
+    const last = page.$$('.pop p').at(-1);
+    assert.equal(last.innerHTML, '<b>Downloading the update...</b> TAVRO Books closes and opens again by itself.');
+    assert.equal(page.audio.paused, true, `${name}: paused`);
+    const saves = page.bridge.calls.filter((c) => c.cmd === 'progress_set');
+    assert.ok(saves.length > 0 && saves.every((c) => c.at === start), `${name}: the place saved at once`);
+    assert.deepEqual([saves.at(-1).args.id, saves.at(-1).args.p.t], ['a', 42], name);
+    await page.press('.pop h3');
+    await page.advance(399);
+    assert.deepEqual(page.bridge.calls.length, saves.length, `${name}: nothing more yet`);
+    await page.advance(1);
+    assert.deepEqual(page.bridge.calls.slice(saves.length).map((c) => [c.cmd, c.at - start]), [['install_update', 400]],
+      `${name}: one press, one install`);
+  }
 });
 
 test('a refused install closes only the update box and says why', async () => {
