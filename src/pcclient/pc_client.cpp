@@ -192,11 +192,11 @@ std::string PcClient::device_name() const {
 
 std::shared_ptr<PcClient> open_client(ClientConfig config) {
   const std::filesystem::path folder = config.data_folder;
-  Cfg link = read_stored_cfg(folder);
+  Cfg link = load_stored_cfg(folder);
   const bool made_id = link.my_id.empty();
   if (made_id) link.my_id = make_my_id();
-  std::vector<std::string> queue = read_stored_queue(folder);
-  auto client = std::make_shared<PcClient>(std::move(config), std::move(link), read_stored_books(folder));
+  std::vector<std::string> queue = load_stored_queue(folder);
+  auto client = std::make_shared<PcClient>(std::move(config), std::move(link), load_stored_books(folder));
   if (made_id) client->save_cfg();
   for (const DownloadedBook& d : client->list_downloaded()) {
     if (!d.done) queue.push_back(d.book.id);

@@ -253,7 +253,7 @@ TEST(StoredFiles, ARevisionTooLongToReadBackIsNotKept) {
 
   pc.set_books(R"([{"id":"a"}])", longest);
   ASSERT_TRUE(fetch_book_list(*f.client));
-  EXPECT_EQ(read_stored_rev(f.data()), longest);
+  EXPECT_EQ(load_stored_rev(f.data()), longest);
 }
 
 }  // namespace
