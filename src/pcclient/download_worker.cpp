@@ -240,11 +240,6 @@ Outcome download_book(PcClient& client, const std::string& id) {
 
 std::string storage_error(std::string_view why) { return "phone storage: " + std::string(why); }
 
-std::string waiting_text(std::string_view name, std::uint64_t books) {
-  const std::string count = books == 1 ? "1 book" : std::to_string(books) + " books";
-  return "Waiting for " + std::string(name) + " - " + count + " will download when it can be reached";
-}
-
 std::string short_file_text(std::string_view rel) {
   return std::string(rel) + " came through short - it will be tried again";
 }

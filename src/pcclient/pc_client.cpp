@@ -4,7 +4,6 @@
 #include "pcclient/client_files.h"
 #include "pcclient/device_name.h"
 #include "pcclient/download_folder.h"
-#include "pcclient/download_worker.h"
 #include "pcclient/my_id.h"
 
 namespace tavro::pcclient {
@@ -122,19 +121,9 @@ Status PcClient::save_cover(const std::filesystem::path& file, std::string bytes
   return cover_saver_.save(file, [&] { return std::move(bytes); });
 }
 
-Status PcClient::enqueue_download(const std::string& id) {
-  if (!downloads_.add({id}).empty()) return Status::Fail(queue_full_text());
-  start_download_worker();
-  return Status::Ok();
-}
-
 std::string PcClient::downloading() const {
   std::lock_guard lock(status_mutex_);
   return status_.dl;
-}
-
-void PcClient::start_download_worker() {
-  downloads_.start_worker([this] { return start_thread("pc-download", [this] { download_worker(*this); }); });
 }
 
 void PcClient::set_download(const std::string& id, std::uint64_t total) {

@@ -18,6 +18,7 @@
 #include "pcclient/book_list.h"
 #include "pcclient/client_files.h"
 #include "pcclient/download_folder.h"
+#include "pcclient/download_control.h"
 #include "pcclient/download_queue.h"
 #include "pcclient/download_worker.h"
 #include "pcclient/join_pc.h"
