@@ -22,39 +22,26 @@ using fixtures::write_file;
 
 namespace fs = std::filesystem;
 
-TEST(AtomicSave, TempPathReplacesTheExtension) {
+// kFixed replaces the extension; kHiddenPart hides the whole name.
+TEST(AtomicSave, TempPathsBesideTheTarget) {
   struct Row {
     const char* target;
     const char* tmp;
+    const char* part;
   };
   const Row rows[] = {
-      {"/d/settings.json", "/d/settings.tmp"},
-      {"/d/progress.json", "/d/progress.tmp"},
-      {"/d/library.json", "/d/library.tmp"},
-      {"/d/known.json", "/d/known.tmp"},
-      {"/d/pc.books.json", "/d/pc.books.tmp"},
-      {"/d/noext", "/d/noext.tmp"},
+      {"/d/settings.json", "/d/settings.tmp", "/d/.settings.json.part"},
+      {"/d/progress.json", "/d/progress.tmp", "/d/.progress.json.part"},
+      {"/d/library.json", "/d/library.tmp", "/d/.library.json.part"},
+      {"/d/known.json", "/d/known.tmp", "/d/.known.json.part"},
+      {"/d/pc.books.json", "/d/pc.books.tmp", "/d/.pc.books.json.part"},
+      {"/d/noext", "/d/noext.tmp", "/d/.noext.part"},
+      {"/d/.hidden", "/d/.hidden.tmp", "/d/..hidden.part"},
+      {"rel/CD 1/01.mp3", "rel/CD 1/01.tmp", "rel/CD 1/.01.mp3.part"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.target);
     EXPECT_EQ(temp_path_for(row.target), fs::path(row.tmp));
-  }
-}
-
-TEST(AtomicSave, PartPathIsHiddenBesideTheTarget) {
-  struct Row {
-    const char* target;
-    const char* part;
-  };
-  const Row rows[] = {
-      {"/d/book.json", "/d/.book.json.part"},
-      {"/d/done", "/d/.done.part"},
-      {"/d/cover.png", "/d/.cover.png.part"},
-      {"/d/.hidden", "/d/..hidden.part"},
-      {"rel/CD 1/01.mp3", "rel/CD 1/.01.mp3.part"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.target);
     EXPECT_EQ(part_path_for(row.target), fs::path(row.part));
   }
 }
