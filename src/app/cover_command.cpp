@@ -112,7 +112,7 @@ Outcome cover_command(const CommandEnv& env, const Args& args) {
   fs::path target = cache / cover_cache_name(book->cover_file, picture_extension(picture.mime));
   // A unique temporary name: two requests for one picture may write at once.
   const std::string_view bytes(reinterpret_cast<const char*>(picture.data.data()), picture.data.size());
-  const Status written = log_failure(target.string() + " not saved", atomic_save(target, bytes, 0644, TempName::kUnique));
+  const Status written = log_failure(target.string() + " not saved", atomic_save(target, bytes, {.temp = TempName::kUnique}));
   if (!written.ok()) return Outcome::error(written.message());
   return path_reply(target);
 }

@@ -4,6 +4,7 @@
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/book_list.h"
 #include "pcclient/discovery.h"
+#include "pcclient/download_control.h"
 #include "pcclient/download_queue.h"
 #include "pcclient/join_pc.h"
 #include "pcclient/pc_client.h"

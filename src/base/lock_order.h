@@ -11,9 +11,11 @@
 //                     time
 //   LibraryState      the library data (library/library_state.h)
 //   download worker   whether the download thread runs and the book it is on
-//                     (pcclient/pc_client.h); the queue and cancel-slot locks
-//                     are taken under it, so a book taken off the queue and a
-//                     stop aimed at it can never miss each other
+//                     (pcclient/download_queue.h; the thread is started under
+//                     it by pcclient/download_control.cpp); the queue and
+//                     cancel-slot locks are taken under it, so a book taken
+//                     off the queue and a stop aimed at it can never miss
+//                     each other
 //   refresh clock     the last book-list refresh of the places sync; the PC
 //                     list lock is taken under it
 //   PC link           the joined PC, my_id, auto      } the PC client's data

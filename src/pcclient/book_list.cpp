@@ -135,7 +135,7 @@ void mark_here(std::vector<pcbooks::PcBook>& books, const std::vector<Downloaded
 
 bool fetch_book_list(PcClient& client) {
   const std::unique_lock fetch = client.lock_list_fetch();
-  const std::string extra = rev_query(read_stored_rev(client.data_folder()), client.book_list_empty());
+  const std::string extra = rev_query(load_stored_rev(client.data_folder()), client.book_list_empty());
   // A failure is in `msg` already.
   Result<std::string> body = pc_get(client, "/child/books", extra, kBookListAnswerCap, kBookListWhat);
   if (!body) return false;

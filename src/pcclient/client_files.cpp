@@ -35,14 +35,14 @@ void keep_cfg_aside(const fs::path& file) {
 
 bool cfg_fits_file(const Cfg& cfg) { return write_cfg_json(cfg).size() <= kCfgFileCap - kCfgChangeRoom; }
 
-Cfg read_stored_cfg(const fs::path& data_folder) {
+Cfg load_stored_cfg(const fs::path& data_folder) {
   const fs::path file = data_folder / kCfgFile;
   if (std::optional<Cfg> cfg = accepted_cfg(tavro::read_file_bytes(file, kCfgFileCap))) return *cfg;
   keep_cfg_aside(file);
   return Cfg{};
 }
 
-std::vector<pcbooks::PcBook> read_stored_books(const fs::path& data_folder) {
+std::vector<pcbooks::PcBook> load_stored_books(const fs::path& data_folder) {
   std::optional<std::string> bytes = tavro::read_file_bytes(data_folder / kBookListFile, kBookListFileCap);
   if (!bytes) return {};
   Result<std::vector<pcbooks::PcBook>> books = pcbooks::read_pc_book_list(*bytes);
@@ -50,7 +50,7 @@ std::vector<pcbooks::PcBook> read_stored_books(const fs::path& data_folder) {
   return std::move(books).value();
 }
 
-std::vector<std::string> read_stored_queue(const fs::path& data_folder) {
+std::vector<std::string> load_stored_queue(const fs::path& data_folder) {
   std::optional<std::string> bytes = tavro::read_file_bytes(data_folder / kQueueFile, kQueueFileCap);
   if (!bytes) return {};
   json::Reader r(*bytes);
@@ -59,7 +59,7 @@ std::vector<std::string> read_stored_queue(const fs::path& data_folder) {
   return ids;
 }
 
-std::optional<std::string> read_stored_rev(const fs::path& data_folder) {
+std::optional<std::string> load_stored_rev(const fs::path& data_folder) {
   std::optional<std::string> bytes = tavro::read_file_bytes(data_folder / kBookListRevFile, kBookListRevFileCap);
   if (!bytes || bytes->empty() || !text::is_valid_utf8(*bytes)) return std::nullopt;
   return bytes;

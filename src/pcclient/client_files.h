@@ -53,14 +53,14 @@ bool cfg_fits_file(const Cfg& cfg);
 
 // The stored link; the default link (no id, not joined, auto on) when
 // pc.json is missing, unreadable, not UTF-8 or refused by read_cfg.
-Cfg read_stored_cfg(const std::filesystem::path& data_folder);
+Cfg load_stored_cfg(const std::filesystem::path& data_folder);
 // The stored book list; empty when any record of it is refused.
-std::vector<pcbooks::PcBook> read_stored_books(const std::filesystem::path& data_folder);
+std::vector<pcbooks::PcBook> load_stored_books(const std::filesystem::path& data_folder);
 // The saved queue as written, repeats included; empty when the file is not
 // one array of strings.
-std::vector<std::string> read_stored_queue(const std::filesystem::path& data_folder);
+std::vector<std::string> load_stored_queue(const std::filesystem::path& data_folder);
 // The stored revision of the book list as written; nothing when the file is
 // missing, unreadable, empty or not UTF-8.
-std::optional<std::string> read_stored_rev(const std::filesystem::path& data_folder);
+std::optional<std::string> load_stored_rev(const std::filesystem::path& data_folder);
 
 }  // namespace tavro::pcclient

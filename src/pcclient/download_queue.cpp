@@ -1,19 +1,14 @@
 #include "pcclient/download_queue.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <source_location>
-#include <system_error>
 
 #include "guard/panic.h"
 #include "json/writer.h"
 #include "pcclient/client_files.h"
-#include "pcclient/io_error.h"
 #include "pcclient/pc_http.h"
-#include "pcclient/pc_client.h"
 
 namespace tavro::pcclient {
-namespace fs = std::filesystem;
 
 DownloadQueue::DownloadQueue(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -157,35 +152,9 @@ std::string queue_full_text() {
          ") - let some books finish first";
 }
 
-Status request_download(PcClient* client, const std::string& id) {
-  if (!client || !client->joined()) return Status::Fail(kJoinFirst);
-  return client->enqueue_download(id);
-}
-
-void resume_downloads(PcClient* client) {
-  if (!client || !client->joined() || client->downloads().ids().empty()) return;
-  client->start_download_worker();
-}
-
-std::chrono::milliseconds remove_wait(const PcClient& client) {
-  const TimeOuts& t = client.config().timeouts;
-  return t.connect + t.file_read + std::chrono::milliseconds(1000);
-}
-
-Status remove_download(PcClient& client, const std::string& id) {
-  client.downloads().cancel(id);
-  // The thread obeys the stop before its next chunk; a read under way ends
-  // within its time-out. Past the wait the folder goes all the same.
-  client.downloads().wait_until_off(id, remove_wait(client));
-  const fs::path folder = client.book_folder(id);
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(folder, ec);
-  if (!ec && fs::is_directory(status)) {
-    fs::remove_all(folder, ec);
-    if (ec) return Status::Fail(io_error_text(ec.value()));
-  }
-  client.bump_pc_rev();
-  return Status::Ok();
+std::string waiting_text(std::string_view name, std::uint64_t books) {
+  const std::string count = books == 1 ? "1 book" : std::to_string(books) + " books";
+  return "Waiting for " + std::string(name) + " - " + count + " will download when it can be reached";
 }
 
 }  // namespace tavro::pcclient

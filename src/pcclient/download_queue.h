@@ -1,9 +1,8 @@
 // DownloadQueue: the books waiting to come from the PC (pc-queue.json),
 // the download thread's flag and the book it is on, and the cancel slot that
-// thread obeys. Beside it, the queue's operations over the client:
-// request_download (the `pc_download` command), resume_downloads (after
-// every places sync, and after start-up) and remove_download (the
-// `pc_remove` command).
+// thread obeys; and the texts that tell the person about the queue. The
+// client holds one (pc_client.h); the operations that queue, resume and
+// remove books, and start the thread, are in download_control.h.
 //
 // Locks, all ranked (base/lock_order.h), each held only to read, copy or
 // assign, never across a request, a file write or a sleep:
@@ -15,24 +14,22 @@
 // held at once. The saver's lock (pc-queue.json) is outermost.
 //
 // Thread rules: every public member of DownloadQueue may be called from any
-// thread. request_download and resume_downloads take the client's locks one
-// at a time and may run on any thread; remove_download waits for the
-// download thread and deletes a folder, so it runs where blocking is
-// allowed (the blocking pool).
+// thread; wait_until_off blocks, so it runs where blocking is allowed.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/lock_order.h"
 #include "base/ranked_mutex.h"
-#include "base/status.h"
 #include "pcclient/serial_saver.h"
 
 namespace tavro::pcclient {
@@ -77,12 +74,14 @@ class DownloadQueue {
   bool wait_until_off(const std::string& id, std::chrono::milliseconds limit);
 
  private:
-  // The download thread's side. take_next_book gives the queue's head and
-  // notes it as the book the thread is on, with the cancel slot emptied; or
-  // nothing, with the thread's flag cleared in the same step, so a book
-  // queued at that moment finds no thread and starts one. leave_book notes
-  // that the thread is done with its book; worker_ended clears the flag
-  // (from a scope guard, so a thread that fails cannot leave it set).
+  // The download thread's side, for its body alone (download_worker.h,
+  // which is above the queue: named here, never included). take_next_book
+  // gives the queue's head and notes it as the book the thread is on, with
+  // the cancel slot emptied; or nothing, with the thread's flag cleared in
+  // the same step, so a book queued at that moment finds no thread and
+  // starts one. leave_book notes that the thread is done with its book;
+  // worker_ended clears the flag (from a scope guard, so a thread that fails
+  // cannot leave it set).
   friend void download_worker(PcClient& client);
   std::optional<std::string> take_next_book();
   void leave_book();
@@ -108,27 +107,12 @@ class DownloadQueue {
   SerialSaver saver_;
 };
 
-inline constexpr char kJoinFirst[] = "Join a PC first (SETTINGS > BOOKS FROM THE PC)";
-
 // "The download queue is too large to keep (more than 16 MiB) - let some
 // books finish first".
 std::string queue_full_text();
 
-// Queues `id` when a PC is joined; kJoinFirst otherwise, also when there
-// is no client; queue_full_text when the queue has no room for it.
-Status request_download(PcClient* client, const std::string& id);
-
-// Starts the download thread when a PC is joined and books wait.
-void resume_downloads(PcClient* client);
-
-// Cancels `id` and waits, at most `remove_wait(config)`, until the download
-// thread has left that book, then deletes the book's folder and counts a
-// change. Fails with the system's text, counting nothing, when the folder
-// cannot be deleted; a folder that is not there is no failure.
-Status remove_download(PcClient& client, const std::string& id);
-
-// The longest a removal waits: one connect and one receive of a book file,
-// and a second for the thread to notice.
-std::chrono::milliseconds remove_wait(const PcClient& client);
+// "Waiting for <name> - 1 book will download when it can be reached", and
+// "N books" for any other count.
+std::string waiting_text(std::string_view name, std::uint64_t books);
 
 }  // namespace tavro::pcclient

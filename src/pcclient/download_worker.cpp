@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/atomic_save.h"
 #include "base/file_kinds.h"
 #include "json/writer.h"
 #include "base/unique_fd.h"
@@ -144,7 +145,7 @@ class BookDownload {
     }
     fs::create_directories(target.parent_path(), ec);
     if (ec) return failed(Ending::kOther, error_text(ec));
-    const fs::path part = part_path(target);
+    const fs::path part = part_path_for(target);
     // A part file as long as the file or longer, and any part of a file of
     // size 0, start over.
     std::uint64_t offset = 0;
@@ -238,11 +239,6 @@ Outcome download_book(PcClient& client, const std::string& id) {
 }  // namespace
 
 std::string storage_error(std::string_view why) { return "phone storage: " + std::string(why); }
-
-std::string waiting_text(std::string_view name, std::uint64_t books) {
-  const std::string count = books == 1 ? "1 book" : std::to_string(books) + " books";
-  return "Waiting for " + std::string(name) + " - " + count + " will download when it can be reached";
-}
 
 std::string short_file_text(std::string_view rel) {
   return std::string(rel) + " came through short - it will be tried again";

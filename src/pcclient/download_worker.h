@@ -23,11 +23,11 @@
 // before each file, before each chunk and before the done marker. No lock
 // is held across a request, a read or a write.
 //
-// Thread rules: runs only on the thread start_download_worker starts; the
-// client lets one run at a time.
+// Thread rules: runs only on the download thread, which the download
+// operations start (download_control.h); the queue's flag lets one run at
+// a time.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,9 +42,6 @@ void download_worker(PcClient& client);
 
 // "phone storage: <why>"
 std::string storage_error(std::string_view why);
-// "Waiting for <name> - 1 book will download when it can be reached", and
-// "N books" for any other count.
-std::string waiting_text(std::string_view name, std::uint64_t books);
 // "<rel> came through short - it will be tried again"
 std::string short_file_text(std::string_view rel);
 // "That book's details are too large to keep (more than 16 MiB)": its

@@ -4,7 +4,6 @@
 #include "pcclient/client_files.h"
 #include "pcclient/device_name.h"
 #include "pcclient/download_folder.h"
-#include "pcclient/download_worker.h"
 #include "pcclient/my_id.h"
 
 namespace tavro::pcclient {
@@ -122,19 +121,9 @@ Status PcClient::save_cover(const std::filesystem::path& file, std::string bytes
   return cover_saver_.save(file, [&] { return std::move(bytes); });
 }
 
-Status PcClient::enqueue_download(const std::string& id) {
-  if (!downloads_.add({id}).empty()) return Status::Fail(queue_full_text());
-  start_download_worker();
-  return Status::Ok();
-}
-
 std::string PcClient::downloading() const {
   std::lock_guard lock(status_mutex_);
   return status_.dl;
-}
-
-void PcClient::start_download_worker() {
-  downloads_.start_worker([this] { return start_thread("pc-download", [this] { download_worker(*this); }); });
 }
 
 void PcClient::set_download(const std::string& id, std::uint64_t total) {
@@ -192,11 +181,11 @@ std::string PcClient::device_name() const {
 
 std::shared_ptr<PcClient> open_client(ClientConfig config) {
   const std::filesystem::path folder = config.data_folder;
-  Cfg link = read_stored_cfg(folder);
+  Cfg link = load_stored_cfg(folder);
   const bool made_id = link.my_id.empty();
   if (made_id) link.my_id = make_my_id();
-  std::vector<std::string> queue = read_stored_queue(folder);
-  auto client = std::make_shared<PcClient>(std::move(config), std::move(link), read_stored_books(folder));
+  std::vector<std::string> queue = load_stored_queue(folder);
+  auto client = std::make_shared<PcClient>(std::move(config), std::move(link), load_stored_books(folder));
   if (made_id) client->save_cfg();
   for (const DownloadedBook& d : client->list_downloaded()) {
     if (!d.done) queue.push_back(d.book.id);

@@ -1,12 +1,13 @@
-// PcClient: the live state of the Books-from-the-PC client and the
-// operations over it: the link to the PC (pc.json), the PC's book list
-// (pc-books.json, pc-books.rev), the status the page polls, the download
-// queue (a DownloadQueue, see download_queue.h) and the start of the
-// download thread, unpairing, the download folders, the gates of
+// PcClient: the live state of the Books-from-the-PC client: the link to
+// the PC (pc.json), the PC's book list (pc-books.json, pc-books.rev), the
+// status the page polls, the download queue (a DownloadQueue, see
+// download_queue.h), unpairing, the download folders, the gates of
 // re-discovery, of the places sync's list refresh and of place pushes, and
-// the cover cache's writes. The network side (requests, discovery,
-// joining, the list fetch, covers, downloads, places, the TV) lives in its
-// own files and works through these members.
+// the cover cache's writes. It holds state: the network side (requests,
+// discovery, joining, the list fetch, covers, places, the TV) and the
+// download operations, which start the download thread
+// (download_control.h), live in their own files above it and work through
+// these members; the threads they start through start_thread end with it.
 // The program keeps one (see process_client.h); a test makes its own over a
 // folder of its own through open_client.
 //
@@ -124,13 +125,6 @@ class PcClient {
   // The download queue, its thread's flag and the cancel slot.
   DownloadQueue& downloads() { return downloads_; }
   const DownloadQueue& downloads() const { return downloads_; }
-  // Appends `id` unless queued already, saves pc-queue.json either way, and
-  // starts the download thread unless it runs. An id the queue has no room
-  // for (DownloadQueue::add) changes nothing and fails with queue_full_text.
-  Status enqueue_download(const std::string& id);
-  // Starts the download thread unless it runs. A thread that cannot be
-  // started leaves the flag clear; the queue waits for the next try.
-  void start_download_worker();
   // The id of the book being downloaded, as pc_state shows it (set once its
   // folder and book.json are written); empty when none.
   std::string downloading() const;

@@ -10,7 +10,7 @@
 #include "library/twins_cache.h"
 #include "pcclient/answer_caps.h"
 #include "pcclient/book_list.h"
-#include "pcclient/download_queue.h"
+#include "pcclient/download_control.h"
 #include "pcclient/pc_client.h"
 #include "pcclient/pc_get.h"
 #include "pcclient/pc_library.h"

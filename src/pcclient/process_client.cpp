@@ -1,6 +1,6 @@
 #include "pcclient/process_client.h"
 
-#include "pcclient/download_queue.h"
+#include "pcclient/download_control.h"
 
 #include <atomic>
 #include <mutex>

@@ -35,7 +35,7 @@ class SerialSaver {
   Status save(const std::filesystem::path& file, Snapshot&& snapshot, unsigned mode = 0644) {
     std::lock_guard lock(mutex_);
     const std::string bytes = snapshot();
-    const Status saved = atomic_save(file, bytes, mode);
+    const Status saved = atomic_save(file, bytes, {.mode = mode});
     if (!saved.ok()) {
       std::string what = file.string();
       what += " not saved";

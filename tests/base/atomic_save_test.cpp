@@ -1,8 +1,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,22 +22,27 @@ using fixtures::write_file;
 
 namespace fs = std::filesystem;
 
-TEST(AtomicSave, TempPathReplacesTheExtension) {
+// kFixed replaces the extension; kHiddenPart hides the whole name.
+TEST(AtomicSave, TempPathsBesideTheTarget) {
   struct Row {
     const char* target;
     const char* tmp;
+    const char* part;
   };
   const Row rows[] = {
-      {"/d/settings.json", "/d/settings.tmp"},
-      {"/d/progress.json", "/d/progress.tmp"},
-      {"/d/library.json", "/d/library.tmp"},
-      {"/d/known.json", "/d/known.tmp"},
-      {"/d/pc.books.json", "/d/pc.books.tmp"},
-      {"/d/noext", "/d/noext.tmp"},
+      {"/d/settings.json", "/d/settings.tmp", "/d/.settings.json.part"},
+      {"/d/progress.json", "/d/progress.tmp", "/d/.progress.json.part"},
+      {"/d/library.json", "/d/library.tmp", "/d/.library.json.part"},
+      {"/d/known.json", "/d/known.tmp", "/d/.known.json.part"},
+      {"/d/pc.books.json", "/d/pc.books.tmp", "/d/.pc.books.json.part"},
+      {"/d/noext", "/d/noext.tmp", "/d/.noext.part"},
+      {"/d/.hidden", "/d/.hidden.tmp", "/d/..hidden.part"},
+      {"rel/CD 1/01.mp3", "rel/CD 1/01.tmp", "rel/CD 1/.01.mp3.part"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.target);
     EXPECT_EQ(temp_path_for(row.target), fs::path(row.tmp));
+    EXPECT_EQ(part_path_for(row.target), fs::path(row.part));
   }
 }
 
@@ -53,7 +60,7 @@ TEST(AtomicSave, ReplacesTheFileAndLeavesNoTemp) {
 
 TEST(AtomicSave, ModeIsApplied) {
   TempFolder dir;
-  ASSERT_TRUE(atomic_save(dir / "pc.json", "{}", 0600));
+  ASSERT_TRUE(atomic_save(dir / "pc.json", "{}", {.mode = 0600}));
   EXPECT_EQ(fs::status(dir / "pc.json").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -90,19 +97,94 @@ TEST(AtomicSave, UniqueTempNamesLeaveNothingBehind) {
   TempFolder dir;
   const fs::path target = dir / "covers" / "0123.png";
   fs::create_directories(target.parent_path());
-  ASSERT_TRUE(atomic_save(target, "first", 0644, TempName::kUnique));
-  ASSERT_TRUE(atomic_save(target, "second", 0644, TempName::kUnique));
+  ASSERT_TRUE(atomic_save(target, "first", {.temp = TempName::kUnique}));
+  ASSERT_TRUE(atomic_save(target, "second", {.temp = TempName::kUnique}));
   EXPECT_EQ(read_text(target), "second");
 
   const fs::path blocked = dir / "covers" / "4567.png";
   write_file(blocked / "keep", "x");
-  const Status failed = atomic_save(blocked, "picture", 0644, TempName::kUnique);
+  const Status failed = atomic_save(blocked, "picture", {.temp = TempName::kUnique});
   EXPECT_FALSE(failed.ok());
   EXPECT_FALSE(failed.message().empty());
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(target.parent_path())) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"0123.png", "4567.png"}));
+}
+
+// The hidden part name with no_follow, as a folder whose other names come
+// from a peer is written: no symbolic link at the target's name or at the
+// temporary name carries the bytes anywhere else, the saved file has the
+// mode asked for, and nothing is left behind at the temporary name.
+TEST(AtomicSave, HiddenPartWithNoFollowWritesThroughNoLink) {
+  struct Row {
+    const char* name;
+    // Prepares `folder` (the target is folder/book.json) and `outside`.
+    void (*plant)(const fs::path& folder, const fs::path& outside);
+    bool saved;
+    int error;  // errno when not saved, 0 to take any
+  };
+  const Row rows[] = {
+      {"nothing there", [](const fs::path&, const fs::path&) {}, true, 0},
+      {"an old file",
+       [](const fs::path& folder, const fs::path&) { write_file(folder / "book.json", "old record"); }, true, 0},
+      {"a link at the target",
+       [](const fs::path& folder, const fs::path& outside) {
+         fs::create_symlink(outside / "victim", folder / "book.json");
+       },
+       true, 0},
+      {"a link at the temporary name",
+       [](const fs::path& folder, const fs::path& outside) {
+         write_file(folder / "book.json", "old record");
+         fs::create_symlink(outside / "victim", folder / ".book.json.part");
+       },
+       false, ELOOP},
+      {"a dangling link at the temporary name",
+       [](const fs::path& folder, const fs::path& outside) {
+         fs::create_symlink(outside / "planted", folder / ".book.json.part");
+       },
+       false, ELOOP},
+      {"a folder at the target",
+       [](const fs::path& folder, const fs::path&) { write_file(folder / "book.json" / "keep", "x"); }, false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder dir;
+    const fs::path folder = dir / "book";
+    const fs::path outside = dir / "outside";
+    fs::create_directories(folder);
+    fs::create_directories(outside);
+    write_file(outside / "victim", "not the book's");
+    row.plant(folder, outside);
+    const fs::path target = folder / "book.json";
+    const fs::path part = folder / ".book.json.part";
+    const bool part_was_link = fs::is_symlink(fs::symlink_status(part));
+    const std::optional<std::string> before = fs::is_regular_file(fs::symlink_status(target))
+                                                  ? read_text(target)
+                                                  : std::nullopt;
+
+    const int err = atomic_save_errno(target, "{\"id\":\"b1\"}", {.temp = TempName::kHiddenPart, .no_follow = true});
+
+    EXPECT_EQ(err == 0, row.saved) << err;
+    if (row.error != 0) {
+      EXPECT_EQ(err, row.error);
+    }
+    EXPECT_EQ(read_text(outside / "victim"), "not the book's");
+    EXPECT_FALSE(fs::exists(outside / "planted"));
+    if (row.saved) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+      EXPECT_EQ(read_text(target), "{\"id\":\"b1\"}");
+      EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    } else if (before) {
+      EXPECT_EQ(read_text(target), before);
+    }
+    // A planted link is left as it was; no temporary file of the save is.
+    EXPECT_EQ(fs::is_symlink(fs::symlink_status(part)), part_was_link);
+    if (!part_was_link) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(part)));
+    }
+  }
 }
 
 // A write cut short (the file-size limit stands in for a full disk) is never

@@ -18,6 +18,7 @@
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/book_list.h"
 #include "pcclient/client_files.h"
+#include "pcclient/download_control.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/download_queue.h"
 #include "pcclient/download_worker.h"
@@ -372,7 +373,7 @@ TEST(Download, OneThreadAtATime) {
   FakePc pc;
   offer_book(pc, R"(,{"id":"b2","files":[{"rel":"x.mp3","size":5}]})");
   pc.set_file("b2", 0, "hello");
-  // Every thread the client starts passes here; only enqueue_download
+  // Every thread the client starts passes here; only request_download
   // starts one while the callers run.
   auto started = std::make_shared<std::atomic<int>>(0);
   DownloadFixture f(pc, false, [started](ClientConfig& c) { c.before_thread_start = [started] { ++*started; }; });
@@ -380,7 +381,7 @@ TEST(Download, OneThreadAtATime) {
   const int before = *started;
   std::vector<std::thread> callers;
   for (int i = 0; i < 4; ++i) {
-    callers.emplace_back([&, i] { EXPECT_TRUE(f.client->enqueue_download(i % 2 ? "b1" : "b2").ok()); });
+    callers.emplace_back([&, i] { EXPECT_TRUE(request_download(f.client.get(), i % 2 ? "b1" : "b2").ok()); });
   }
   for (std::thread& t : callers) t.join();
   EXPECT_EQ(*started - before, 1) << "one download thread for four calls";

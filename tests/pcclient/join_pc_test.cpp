@@ -79,7 +79,7 @@ TEST(JoinPc, Outcomes) {
       EXPECT_EQ(client->current_cfg().parent, expected);
       EXPECT_EQ(state.msg, "");
       EXPECT_EQ(state.rev, 1u);
-      EXPECT_EQ(read_stored_cfg(f.data()), client->current_cfg());
+      EXPECT_EQ(load_stored_cfg(f.data()), client->current_cfg());
     } else {
       EXPECT_FALSE(client->current_cfg().parent.has_value());
       EXPECT_EQ(state.msg, "earlier notice");

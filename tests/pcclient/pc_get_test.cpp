@@ -127,7 +127,7 @@ TEST(PcGet, FindsAMovedPcOncePerMinute) {
   EXPECT_EQ(moved.probes(), 1u);
   const Parent now_at{"127.0.0.3", moved.http_port(), "Den PC", "tok"};
   EXPECT_EQ(f.client->current_cfg().parent, now_at);
-  EXPECT_EQ(read_stored_cfg(f.data()).parent, now_at);
+  EXPECT_EQ(load_stored_cfg(f.data()).parent, now_at);
   EXPECT_TRUE(f.client->pc_state().online);
   EXPECT_EQ(f.client->pc_state().msg, "");
 
@@ -218,7 +218,7 @@ TEST(PcGet, AMoveIsKeptOnlyForThePcLookedFor) {
   f.client->set_parent(seen);
   EXPECT_TRUE(f.client->move_parent(seen, "127.0.0.3", 7));
   EXPECT_EQ(f.client->current_cfg().parent, (Parent{"127.0.0.3", 7, seen.name, seen.token}));
-  EXPECT_EQ(read_stored_cfg(f.data()).parent, f.client->current_cfg().parent);
+  EXPECT_EQ(load_stored_cfg(f.data()).parent, f.client->current_cfg().parent);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(PcState, ConcurrentChangesLeaveTheLastOnDisk) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kRounds; ++i) {
-        // Queued and saved as enqueue_download does, with no download thread
+        // Queued and saved as request_download does, with no download thread
         // taking the ids off again.
         client->downloads().add({"t" + std::to_string(t) + "-" + std::to_string(i)});
         client->set_auto(i % 2 == 0);

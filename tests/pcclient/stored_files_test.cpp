@@ -17,6 +17,7 @@
 #include "pcclient/answer_caps.h"
 #include "pcclient/book_list.h"
 #include "pcclient/client_files.h"
+#include "pcclient/download_control.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/download_queue.h"
 #include "pcclient/download_worker.h"
@@ -253,7 +254,7 @@ TEST(StoredFiles, ARevisionTooLongToReadBackIsNotKept) {
 
   pc.set_books(R"([{"id":"a"}])", longest);
   ASSERT_TRUE(fetch_book_list(*f.client));
-  EXPECT_EQ(read_stored_rev(f.data()), longest);
+  EXPECT_EQ(load_stored_rev(f.data()), longest);
 }
 
 }  // namespace

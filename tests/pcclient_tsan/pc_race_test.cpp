@@ -21,6 +21,7 @@
 #include "json/reader.h"
 #include "library/library_state.h"
 #include "pcclient/book_list.h"
+#include "pcclient/download_control.h"
 #include "pcclient/download_queue.h"
 #include "pcclient/pc_client.h"
 #include "pcclient/places_sync.h"

@@ -1,0 +1,57 @@
+#include "pcclient/download_control.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "pcclient/download_queue.h"
+#include "pcclient/download_worker.h"
+#include "pcclient/io_error.h"
+#include "pcclient/pc_client.h"
+
+namespace tavro::pcclient {
+namespace fs = std::filesystem;
+namespace {
+
+// Starts the download thread unless it runs. A thread that cannot be
+// started leaves the flag clear; the queue waits for the next try.
+void start_download_worker(PcClient& client) {
+  client.downloads().start_worker(
+      [&client] { return client.start_thread("pc-download", [&client] { download_worker(client); }); });
+}
+
+}  // namespace
+
+Status request_download(PcClient* client, const std::string& id) {
+  if (!client || !client->joined()) return Status::Fail(kJoinFirst);
+  if (!client->downloads().add({id}).empty()) return Status::Fail(queue_full_text());
+  start_download_worker(*client);
+  return Status::Ok();
+}
+
+void resume_downloads(PcClient* client) {
+  if (!client || !client->joined() || client->downloads().ids().empty()) return;
+  start_download_worker(*client);
+}
+
+std::chrono::milliseconds remove_wait(const PcClient& client) {
+  const TimeOuts& t = client.config().timeouts;
+  return t.connect + t.file_read + std::chrono::milliseconds(1000);
+}
+
+Status remove_download(PcClient& client, const std::string& id) {
+  client.downloads().cancel(id);
+  // The thread obeys the stop before its next chunk; a read under way ends
+  // within its time-out. Past the wait the folder goes all the same.
+  client.downloads().wait_until_off(id, remove_wait(client));
+  const fs::path folder = client.book_folder(id);
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(folder, ec);
+  if (!ec && fs::is_directory(status)) {
+    fs::remove_all(folder, ec);
+    if (ec) return Status::Fail(io_error_text(ec.value()));
+  }
+  client.bump_pc_rev();
+  return Status::Ok();
+}
+
+}  // namespace tavro::pcclient

@@ -1,0 +1,47 @@
+// The download operations over the client: request_download (the
+// `pc_download` command), resume_downloads (after start-up and after every
+// places sync) and remove_download (the `pc_remove` command). They are the
+// one place that starts the download thread (download_worker.h), so the
+// client (pc_client.h) and its queue (download_queue.h) know nothing of the
+// thread's body.
+//
+// Thread rules: request_download and resume_downloads take the queue's
+// worker lock, with the queue lock under it, and the client's data locks one
+// at a time; they may run on any thread and never block on the network.
+// remove_download waits for the download thread and deletes a folder, so it
+// runs where blocking is allowed (the blocking pool).
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "base/status.h"
+
+namespace tavro::pcclient {
+
+class PcClient;
+
+inline constexpr char kJoinFirst[] = "Join a PC first (SETTINGS > BOOKS FROM THE PC)";
+
+// Queues `id` when a PC is joined: appended unless queued already, the queue
+// saved to pc-queue.json either way, and the download thread started unless
+// it runs. kJoinFirst when not joined, also when there is no client;
+// queue_full_text, with nothing changed, when the queue has no room for it
+// (DownloadQueue::add).
+Status request_download(PcClient* client, const std::string& id);
+
+// Starts the download thread when a PC is joined and books wait. A thread
+// that cannot be started leaves the queue waiting for the next try.
+void resume_downloads(PcClient* client);
+
+// Cancels `id` and waits, at most `remove_wait(client)`, until the download
+// thread has left that book, then deletes the book's folder and counts a
+// change. Fails with the system's text, counting nothing, when the folder
+// cannot be deleted; a folder that is not there is no failure.
+Status remove_download(PcClient& client, const std::string& id);
+
+// The longest a removal waits: one connect and one receive of a book file,
+// and a second for the thread to notice.
+std::chrono::milliseconds remove_wait(const PcClient& client);
+
+}  // namespace tavro::pcclient
