@@ -7,7 +7,7 @@
 // the same way.
 // Thread rules: call from any thread. Throws std::system_error when the
 // system refuses another thread, as std::thread does; the caller joins or
-// detaches what it gets.
+// detaches the std::thread it gets, and a GuardedThread is always waited for.
 
 #include <pthread.h>
 
