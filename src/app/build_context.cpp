@@ -1,12 +1,13 @@
 #include "app/build_context.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
+#include <system_error>
 
 #include "app/window_events.h"
+#include "guard/guarded_thread.h"
 #include "guard/panic.h"
 
 namespace tavro::app {
@@ -51,42 +52,24 @@ shell::AppContext build_context(shell::AssetSet assets) {
   return context;
 }
 
-namespace {
-
-struct ContextJob {
-  const std::function<shell::AppContext()>* build;
-  std::optional<shell::AppContext> result;
-};
-
-void* run_context_job(void* data) {
-  auto* job = static_cast<ContextJob*>(data);
-  guard::set_thread_name("context");
-  guard::run_guarded([&] { job->result.emplace((*job->build)()); });
-  return nullptr;
-}
-
-}  // namespace
-
 shell::AppContext build_on_context_thread(const std::function<shell::AppContext()>& build) {
-  ContextJob job{&build, std::nullopt};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kContextStack);
-  pthread_t thread;
-  int made = pthread_create(&thread, &attr, run_context_job, &job);
-  pthread_attr_destroy(&attr);
-  if (made != 0) {
-    std::fputs("unable to create thread with 8MiB stack\n", stderr);
-    std::fflush(nullptr);
-    ::_exit(101);
-  }
-  pthread_join(thread, nullptr);
-  if (!job.result) {
+  std::optional<shell::AppContext> result;
+  auto start = [&] {
+    try {
+      return guard::start_guarded_thread("context", {.stack_size = kContextStack}, [&] { result.emplace(build()); });
+    } catch (const std::system_error&) {
+      std::fputs("unable to create thread with 8MiB stack\n", stderr);
+      std::fflush(nullptr);
+      ::_exit(101);
+    }
+  };
+  start().join();
+  if (!result) {
     std::fputs("the generated application context failed during creation\n", stderr);
     std::fflush(nullptr);
     ::_exit(101);
   }
-  return std::move(*job.result);
+  return std::move(*result);
 }
 
 }  // namespace tavro::app

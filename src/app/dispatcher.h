@@ -59,15 +59,18 @@ enum class Runs {
 
 using CommandBody = Outcome (*)(const CommandEnv& env, const Args& args);
 
+// A row of the command table, written with its fields named; what a row
+// leaves out takes nothing and needs nothing.
 struct Command {
   std::string_view name;
-  std::span<const ArgSpec> args;
-  bool needs_state;
+  std::span<const ArgSpec> args = {};
+  // The body uses env.state; without one the call is refused.
+  bool needs_state = false;
   // The body uses env.pc; without one the call panics with "pcbooks not
   // started" before the body runs.
-  bool needs_pc;
-  Runs runs;
-  CommandBody body;
+  bool needs_pc = false;
+  Runs runs = Runs::kNow;
+  CommandBody body = nullptr;
 };
 
 // The command with exactly this name (bytes, case-sensitive), or null.

@@ -55,12 +55,22 @@ enum class Form {
   kTuple,   // written and read as an array only
 };
 
+// read_record marks the fields it has met in one 64-bit word.
+inline constexpr std::size_t kMaxFields = 64;
+
 template <class R>
 struct Codec {
+  // Made from the table itself, so its size is checked where it is known.
+  template <std::size_t N>
+    requires(N <= kMaxFields)
+  constexpr Codec(std::string_view name, const Field<R> (&fields)[N], std::size_t required = 0,
+                  Form form = Form::kStruct)
+      : name(name), fields(fields), required(required), form(form) {}
+
   std::string_view name;             // "struct Book"; unused for tuples
-  std::span<const Field<R>> fields;  // at most 64, in declaration order
-  std::size_t required = 0;          // leading fields that must be present
-  Form form = Form::kStruct;
+  std::span<const Field<R>> fields;  // at most kMaxFields, in declaration order
+  std::size_t required;              // leading fields that must be present
+  Form form;
 };
 
 namespace detail {

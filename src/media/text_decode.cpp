@@ -1,5 +1,6 @@
 #include "media/text_decode.h"
 
+#include "base/utf8.h"
 #include "text/unicode.h"
 #include "text/words.h"
 
@@ -23,12 +24,12 @@ std::string decode_utf16_lossy(std::span<const std::byte> bytes, bool big_endian
     if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
       const char16_t next = unit(k + 1);
       if (next >= 0xDC00 && next <= 0xDFFF) {
-        text::append_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(next) - 0xDC00));
+        append_utf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(next) - 0xDC00));
         ++k;
         continue;
       }
     }
-    text::append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? text::kReplacementChar : char32_t(u));
+    append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? kReplacementChar : char32_t(u));
   }
   return out;
 }
@@ -36,7 +37,7 @@ std::string decode_utf16_lossy(std::span<const std::byte> bytes, bool big_endian
 std::string decode_latin1(std::span<const std::byte> bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (std::byte b : bytes) text::append_utf8(out, std::to_integer<char32_t>(b));
+  for (std::byte b : bytes) append_utf8(out, std::to_integer<char32_t>(b));
   return out;
 }
 

@@ -46,14 +46,14 @@ bool read_pc_files(json::Reader& r, std::vector<PcFile>& out) { return json::rea
 
 bool read_pc_book(json::Reader& r, PcBook& b) { return json::read_record(r, kBook, b); }
 
-Result<PcBook> read_pc_book_text(std::string_view text) {
+Result<PcBook> parse_pc_book_text(std::string_view text) {
   json::Reader r(text);
   PcBook book;
   if (!read_pc_book(r, book) || !r.finish()) return error_of(r);
   return book;
 }
 
-Result<std::vector<PcBook>> read_pc_book_list(std::string_view text) {
+Result<std::vector<PcBook>> parse_pc_book_list(std::string_view text) {
   json::Reader r(text);
   std::vector<PcBook> books;
   if (!json::read_records(r, kBook, books) || !r.finish()) {

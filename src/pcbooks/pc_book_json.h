@@ -42,10 +42,10 @@ bool read_pc_book(json::Reader& r, PcBook& out);
 bool read_pc_files(json::Reader& r, std::vector<PcFile>& out);
 
 // A whole text holding one record and nothing after it but white space.
-Result<PcBook> read_pc_book_text(std::string_view text);
+Result<PcBook> parse_pc_book_text(std::string_view text);
 // A whole text holding one array of records and nothing after it but white
 // space; the first record that fails refuses the whole list.
-Result<std::vector<PcBook>> read_pc_book_list(std::string_view text);
+Result<std::vector<PcBook>> parse_pc_book_list(std::string_view text);
 
 Result<PcBook> pc_book_from_value(const json::Value& value);
 Result<std::vector<PcFile>> pc_files_from_value(const json::Value& value);

@@ -45,7 +45,7 @@ Cfg load_stored_cfg(const fs::path& data_folder) {
 std::vector<pcbooks::PcBook> load_stored_books(const fs::path& data_folder) {
   std::optional<std::string> bytes = tavro::read_file_bytes(data_folder / kBookListFile, kBookListFileCap);
   if (!bytes) return {};
-  Result<std::vector<pcbooks::PcBook>> books = pcbooks::read_pc_book_list(*bytes);
+  Result<std::vector<pcbooks::PcBook>> books = pcbooks::parse_pc_book_list(*bytes);
   if (!books) return {};
   return std::move(books).value();
 }

@@ -59,7 +59,7 @@ std::vector<DownloadedBook> list_downloaded_from(const NextEntry& next) {
     const fs::path& entry = **listed;
     std::optional<std::string> bytes = tavro::read_file_bytes(entry / kBookFile, kBookFileCap);
     if (!bytes) continue;
-    Result<pcbooks::PcBook> book = pcbooks::read_pc_book_text(*bytes);
+    Result<pcbooks::PcBook> book = pcbooks::parse_pc_book_text(*bytes);
     if (!book) continue;
     std::error_code done_ec;
     const bool done = fs::is_regular_file(fs::status(entry / kDoneMarker, done_ec));

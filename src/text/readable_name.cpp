@@ -1,5 +1,6 @@
 #include "text/readable_name.h"
 
+#include "base/utf8.h"
 #include "text/unicode.h"
 
 namespace tavro::text {

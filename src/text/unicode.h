@@ -15,8 +15,6 @@
 
 namespace tavro::text {
 
-inline constexpr char32_t kReplacementChar = 0xFFFD;
-
 // One decoded character. An ill-formed sequence decodes as U+FFFD with
 // `valid` false and `len` covering its maximal ill-formed part (at least 1).
 struct Utf8Char {
@@ -35,7 +33,6 @@ inline Utf8Char decode_utf8(std::string_view s, std::size_t pos) {
   if (byte < 0x80) return Utf8Char{byte, 1, true};
   return decode_utf8_multibyte(s, pos);
 }
-void append_utf8(std::string& out, char32_t cp);
 bool is_valid_utf8(std::string_view s);
 // No byte of 0x80 or above.
 bool is_ascii(std::string_view s);

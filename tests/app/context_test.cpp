@@ -1,5 +1,5 @@
-// The application context's updater key, and a close of "main" whose fallback
-// thread cannot start.
+// The application context's updater key, and a context thread or a close of
+// "main"'s fallback thread that cannot start.
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -100,6 +100,18 @@ TEST(WindowCloseDeathTest, FallbackThreadThatCannotStartStopsTheProgram) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(kPanicExitCode), "panicked at");
+}
+
+TEST(ContextDeathTest, ContextThreadThatCannotStartEndsWith101) {
+  if (!can_forbid_new_threads()) GTEST_SKIP() << "thread starts cannot be refused here";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        forbid_new_threads();
+        build_on_context_thread([] { return shell::AppContext{}; });
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(101), "unable to create thread with 8MiB stack");
 }
 
 }  // namespace

@@ -220,7 +220,11 @@ TEST(Dispatcher, ArgumentKinds) {
 TEST(Dispatcher, NeedsAreTakenInOrder) {
   // A row that needs the state and two arguments, with a body that echoes them.
   static constexpr ArgSpec kArgs[] = {{"id", ArgKind::kText}, {"dur", ArgKind::kNumber}};
-  const Command command{"probe_state", kArgs, true, false, Runs::kNow, [](const CommandEnv&, const Args& args) {
+  const Command command{.name = "probe_state",
+                        .args = kArgs,
+                        .needs_state = true,
+                        .runs = Runs::kNow,
+                        .body = [](const CommandEnv&, const Args& args) {
                           return Outcome::value("\"" + args.text(0) + "\"");
                         }};
   FakeShell shell;

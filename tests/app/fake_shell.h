@@ -3,6 +3,8 @@
 // thread runs at once on the calling thread; tasks run on a real thread so
 // the dispatcher's task path is exercised as it is.
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -20,6 +22,7 @@ class FakeShell : public shell::Shell {
   std::vector<std::pair<std::string, std::string>> events;
   std::vector<int> exits;
   std::vector<std::filesystem::path> restarts;
+  std::vector<pid_t> restart_threads;  // the thread of each restart, which then waits for good
   std::vector<shell::WindowSpec> shown;
   std::vector<std::string> presented;
   std::vector<shell::RevealRequest> revealed;
@@ -51,6 +54,7 @@ class FakeShell : public shell::Shell {
   void restart_impl(const std::filesystem::path& program) override {
     std::lock_guard lock(mutex);
     restarts.push_back(program);
+    restart_threads.push_back(::gettid());
     changed.notify_all();
   }
   Status show_window_impl(const shell::WindowSpec& spec) override {

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "app/build_context.h"
 #include "app/embedded_files.h"
@@ -41,6 +46,18 @@ Pending start(FakeShell& shell, std::string_view name) {
   return p;
 }
 
+// Where a thread of this process is: in a sleep (as a restart waits for
+// good once the shell has been asked), anywhere else, or ended.
+enum class ThreadAt { kSleeping, kElsewhere, kGone };
+
+ThreadAt where_is(pid_t thread) {
+  const fs::path task = "/proc/self/task/" + std::to_string(thread);
+  std::ifstream call(task / "syscall");
+  long number = -1;  // "running" reads as no number
+  if (!(call >> number) && !fs::exists(task)) return ThreadAt::kGone;
+  return number == SYS_clock_nanosleep || number == SYS_nanosleep ? ThreadAt::kSleeping : ThreadAt::kElsewhere;
+}
+
 // Waits for the answer or a restart, whichever comes.
 Outcome finish(FakeShell& shell, Pending& p) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -54,18 +71,28 @@ Outcome finish(FakeShell& shell, Pending& p) {
         out.text = p.answer->text;
       }
     }
+    pid_t restarting = 0;
     {
       std::lock_guard lock(shell.mutex);
       out.restarts = shell.restarts;
+      if (!shell.restart_threads.empty()) restarting = shell.restart_threads.back();
     }
-    if (out.answered || !out.restarts.empty() || std::chrono::steady_clock::now() > end) break;
+    if (!out.restarts.empty()) {
+      // A restart never answers. An answer that comes anyway comes from the
+      // restarting thread before it ends; once that thread sleeps in the
+      // restart's wait for good, no answer can come any more.
+      fixtures::wait_until([&] {
+        std::lock_guard lock(p.answer->mutex);
+        return p.answer->count > 0 || where_is(restarting) != ThreadAt::kElsewhere;
+      });
+      std::lock_guard lock(p.answer->mutex);
+      out.answered = p.answer->count > 0;
+      out.ok = p.answer->ok;
+      out.text = p.answer->text;
+      break;
+    }
+    if (out.answered || std::chrono::steady_clock::now() > end) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  // A restart never answers; give a wrong answer a moment to show itself.
-  if (!out.restarts.empty()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::lock_guard lock(p.answer->mutex);
-    out.answered = p.answer->count > 0;
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,10 @@ constexpr Field<Pair> kFields[] = {text<&Pair::a>("a"), uint<&Pair::b>("b"), boo
 constexpr Codec<Pair> kPair{"struct Pair", kFields, 2};
 
 bool read_pair(Reader& r, Pair& p) { return read_record(r, kPair, p); }
+
+// A table longer than the word of fields met does not build.
+static_assert(std::is_constructible_v<Codec<Pair>, std::string_view, const Field<Pair> (&)[kMaxFields]>);
+static_assert(!std::is_constructible_v<Codec<Pair>, std::string_view, const Field<Pair> (&)[kMaxFields + 1]>);
 
 struct Row {
   const char* name;

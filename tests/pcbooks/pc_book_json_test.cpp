@@ -26,7 +26,7 @@ PcBook with_id(std::string id) {
 
 // The record the text reader makes of `text`, or nothing.
 std::optional<PcBook> from_text(std::string_view text) {
-  auto read = read_pc_book_text(text);
+  auto read = parse_pc_book_text(text);
   if (!read) return std::nullopt;
   return *read;
 }
@@ -83,7 +83,7 @@ TEST(PcBookJson, ReadersTable) {
   struct Row {
     const char* name;
     std::string input;
-    std::optional<PcBook> text;   // what read_pc_book_text gives; nothing when refused
+    std::optional<PcBook> text;   // what parse_pc_book_text gives; nothing when refused
     std::optional<PcBook> value;  // what pc_book_from_value gives
   };
   const Row rows[] = {
@@ -168,7 +168,7 @@ TEST(PcBookJson, RefusalsNameTheirCause) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.input);
-    auto read = read_pc_book_text(row.input);
+    auto read = parse_pc_book_text(row.input);
     ASSERT_FALSE(read.ok());
     EXPECT_TRUE(read.error().message.starts_with(row.error)) << read.error().message;
   }
@@ -207,14 +207,14 @@ TEST(PcBookJson, WriterBytes) {
 }
 
 TEST(PcBookJson, ListsAndParts) {
-  auto list = read_pc_book_list(" [" + std::string(kExample) + R"(,["x"]] )");
+  auto list = parse_pc_book_list(" [" + std::string(kExample) + R"(,["x"]] )");
   ASSERT_TRUE(list.ok()) << list.error().message;
   EXPECT_EQ(*list, (std::vector<PcBook>{example(), with_id("x")}));
   EXPECT_EQ(write_pc_books(*list), "[" + std::string(kExample) + "," + written(with_id("x")) + "]");
   EXPECT_EQ(write_pc_books({}), "[]");
   // One bad record refuses the whole list.
-  EXPECT_FALSE(read_pc_book_list(R"([{"id":"a"},{"title":"no id"}])").ok());
-  EXPECT_FALSE(read_pc_book_list(R"([{"id":"a"}] [])").ok());
+  EXPECT_FALSE(parse_pc_book_list(R"([{"id":"a"},{"title":"no id"}])").ok());
+  EXPECT_FALSE(parse_pc_book_list(R"([{"id":"a"}] [])").ok());
 
   auto files = pc_files_from_value(*json::parse_value(R"([["a.mp3",5],{"rel":"b.mp3","start":2}])"));
   ASSERT_TRUE(files.ok()) << files.error().message;

@@ -121,7 +121,7 @@ TEST(BookList, RepliesTakenWholeOrNotAtAll) {
     SCOPED_TRACE(row.name);
     JoinedFixture f(pc);
     f.write(kBookListFile, old_json);
-    f.client->replace_book_list(*pcbooks::read_pc_book_list(old_json), "r0");
+    f.client->replace_book_list(*pcbooks::parse_pc_book_list(old_json), "r0");
     const std::optional<std::string> list_file = f.read(kBookListFile);
     pc.push_answer("/child/books", FakeAnswer::status(200, row.body));
     const std::vector<pcbooks::PcBook> got = refresh_pc_books(*f.client, true);

@@ -61,7 +61,7 @@ TEST(DownloadedBooks, WhichFoldersCountAndWhichAreDone) {
     }
     if (done == "dangling") fs::create_symlink("missing", folder / kDoneMarker);
     if (row.listed_done) {
-      auto book = pcbooks::read_pc_book_text(row.book_json);
+      auto book = pcbooks::parse_pc_book_text(row.book_json);
       ASSERT_TRUE(book.ok()) << row.folder;
       expected[book->id] = *row.listed_done;
     }

@@ -1,6 +1,7 @@
 // One answer per call, and failures on pool threads becoming panic reports.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -145,6 +146,36 @@ TEST(Guard, StartedThreadsAreNamedAndGuarded) {
   guard::start_guarded_thread("named-probe", [&] { name = guard::thread_name(); }).join();
   EXPECT_EQ(name, "named-probe");
   EXPECT_EQ(catcher.seen.size(), 1u);
+}
+
+// A thread started with a stack size gets a stack at least that large (well
+// above the usual default), and is named and guarded as any other; one that
+// nobody joins is waited for when it goes.
+TEST(Guard, ThreadWithAStackSizeGetsItAndIsNamedAndGuarded) {
+  PanicCatcher catcher;
+  constexpr std::size_t kAsked = 32 * 1024 * 1024;
+  std::size_t stack = 0;
+  std::string name;
+  guard::start_guarded_thread("sized-probe", {.stack_size = kAsked}, [&] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstacksize(&attr, &stack);
+      pthread_attr_destroy(&attr);
+    }
+    name = guard::thread_name();
+    throw std::runtime_error("lost");
+  }).join();
+  EXPECT_GE(stack, kAsked);
+  EXPECT_EQ(name, "sized-probe");
+  ASSERT_EQ(catcher.seen.size(), 1u);
+  EXPECT_EQ(catcher.seen[0].thread, "sized-probe");
+  EXPECT_EQ(catcher.seen[0].message, "lost");
+
+  bool ran = false;
+  {
+    guard::GuardedThread unjoined = guard::start_guarded_thread("unjoined-probe", {}, [&] { ran = true; });
+  }
+  EXPECT_TRUE(ran);
 }
 
 TEST(Pools, FailingTaskIsReportedAndPoolGoesOn) {
