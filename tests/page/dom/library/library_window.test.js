@@ -2,7 +2,8 @@
 // near the window go into the document, with spacers keeping the scroll
 // height; scrolling fills in what comes near, keeps the cards already there,
 // and asks covers only for cards put in; a card far down opens on a click;
-// narrow and wide windows lay out their own number of columns. (jsdom has no
+// narrow and wide windows lay out their own number of columns; a block that
+// makes no element, or two, keeps its own and takes no other's. (jsdom has no
 // layout: the shelves area is taken as the window, and a scroll position is
 // set by hand.)
 
@@ -11,6 +12,7 @@ import { test } from 'node:test';
 
 import { make_book, open_library } from '../../harness/books.js';
 import { held } from '../../harness/fake_bridge.js';
+import { open_page } from '../../harness/page.js';
 
 const key = (i) => `b${String(i).padStart(5, '0')}`;
 const series_books = (n, series) => Array.from({ length: n }, (_, i) => make_book(key(i), { series }));
@@ -219,7 +221,6 @@ test('a new width keeps the card at the top of the view, and a clicked card wher
 });
 
 test('each block keeps its own elements, whether it makes one, none or two', async () => {
-  const { open_page } = await import('../../harness/page.js');
   const page = await open_page({ width: 1180, height: 780 });
   // Blocks drawn whole, 300 px each; block 8 makes no element, block 12 two.
   const texts = (i) => {
