@@ -2,7 +2,10 @@
 // the style sheet's shelves and grids (library.css, cards.css) and, for a
 // scroll position and window size, the blocks and card rows in or near the
 // window. Everything else stands as spacers of the height it would take, so
-// the scroll height stays right. Pure functions.
+// the scroll height stays right. Pure functions; the arithmetic of rows is
+// row_window.js's.
+
+import { items_in_span, range_holds, row_start_at, row_top, run_height } from '../core/row_window.js';
 
 // The style sheet's figures, in CSS pixels.
 export const SHELF = {
@@ -41,10 +44,8 @@ export function geometry(area_width, measured = {}) {
   };
 }
 
-export const row_count = (count, cols) => Math.ceil(count / cols);
-
-// The height of the card rows of a grid of `rows` rows (no gap after the last).
-export const rows_height = (rows, geo) => (rows > 0 ? rows * geo.pitch - SHELF.row_gap : 0);
+// The rows of a grid in the geometry: the row gap is part of the pitch.
+const rows_of = (geo) => ({ cols: geo.cols, pitch: geo.pitch, gap: SHELF.row_gap });
 
 // A block is one child of the shelves area: { height } for one drawn whole
 // (an empty text, the Continue listening row), or { head, count } for a shelf
@@ -53,7 +54,7 @@ export const rows_height = (rows, geo) => (rows > 0 ? rows * geo.pitch - SHELF.r
 export function block_height(block, geo) {
   if (block.count === undefined) return block.height;
   const head = block.head ? geo.head : 0;
-  const grid = block.count === null ? 0 : rows_height(row_count(block.count, geo.cols), geo);
+  const grid = block.count === null ? 0 : run_height(block.count, rows_of(geo));
   return SHELF.pad_top + head + grid + SHELF.pad_bottom;
 }
 
@@ -83,20 +84,16 @@ function block_at(tops, y) {
   return lo;
 }
 
-// The span [from, to) of the content to put in, in pixels, for a scroll
-// position and window height: the window and `margin` on either side.
-export const span_of = (top, height, margin) => ({ from: Math.max(0, top - margin), to: top + height + margin });
-
 // What to put in for a span: the first and last block (inclusive) and, per
-// windowed block in between, the cards [first, end) of its grid, whole rows.
-// Each entry of `cards` is { first, end, before, after }: `before` and
-// `after` the heights of the rows left out above and below, each one row gap
-// shorter, since the spacer itself takes a place in the grid's rows.
+// windowed block in between, the cards [first, end) of its grid, whole rows,
+// with the heights of the rows left out above and below
+// (row_window.js: items_in_span).
 export function visible_window(blocks, geo, layout, span) {
   if (!blocks.length) return { first: 0, last: -1, cards: [] };
   const { tops } = layout;
   const first = block_at(tops, span.from);
   const last = block_at(tops, span.to);
+  const rows = rows_of(geo);
   const cards = [];
   for (let i = first; i <= last; i++) {
     const block = blocks[i];
@@ -104,17 +101,8 @@ export function visible_window(blocks, geo, layout, span) {
       cards.push(null);
       continue;
     }
-    const rows = row_count(block.count, geo.cols);
     const grid_top = grid_top_of(block, tops[i], geo);
-    const clamp = (r) => Math.max(0, Math.min(rows, r));
-    const first_row = clamp(Math.floor((span.from - grid_top) / geo.pitch));
-    const end_row = Math.max(first_row, clamp(Math.ceil((span.to - grid_top) / geo.pitch)));
-    cards.push({
-      first: Math.min(block.count, first_row * geo.cols),
-      end: Math.min(block.count, end_row * geo.cols),
-      before: rows_height(first_row, geo),
-      after: rows_height(rows - end_row, geo),
-    });
+    cards.push(items_in_span(block.count, rows, { from: span.from - grid_top, to: span.to - grid_top }));
   }
   return { first, last, cards };
 }
@@ -134,7 +122,7 @@ export function window_covers(drawn, needed) {
     const have = drawn.cards[i - drawn.first];
     const want = needed.cards[i - needed.first];
     if (!want) continue;
-    if (!have || have.first > want.first || have.end < want.end) return false;
+    if (!have || !range_holds(have, want)) return false;
   }
   return true;
 }
@@ -147,8 +135,7 @@ export function card_place(blocks, geo, layout, index, card, y) {
   const block = blocks[index];
   const top = layout.tops[index];
   if (card === null) return { block: index, card: null, offset: y - top };
-  const row_top = grid_top_of(block, top, geo) + Math.floor(card / geo.cols) * geo.pitch;
-  return { block: index, card, offset: y - row_top };
+  return { block: index, card, offset: y - (grid_top_of(block, top, geo) + row_top(card, rows_of(geo))) };
 }
 
 // The place at scroll position y: the card that starts the row there, or the
@@ -157,11 +144,9 @@ export function place_at(blocks, geo, layout, y) {
   if (!blocks.length) return null;
   const index = block_at(layout.tops, y);
   const block = blocks[index];
-  const rows = block.count ? row_count(block.count, geo.cols) : 0;
   const grid_top = grid_top_of(block, layout.tops[index], geo);
-  if (!rows || y < grid_top) return card_place(blocks, geo, layout, index, null, y);
-  const row = Math.min(rows - 1, Math.floor((y - grid_top) / geo.pitch));
-  return card_place(blocks, geo, layout, index, row * geo.cols, y);
+  if (!block.count || y < grid_top) return card_place(blocks, geo, layout, index, null, y);
+  return card_place(blocks, geo, layout, index, row_start_at(block.count, rows_of(geo), y - grid_top), y);
 }
 
 // The scroll position that shows a place as it was, in another geometry. An
@@ -173,6 +158,5 @@ export function place_top(blocks, geo, layout, place) {
   const top = layout.tops[index];
   if (place.card === null || !block.count) return top + Math.min(place.offset, block_height(block, geo) - 1);
   const card = Math.min(place.card, block.count - 1);
-  const row_top = grid_top_of(block, top, geo) + Math.floor(card / geo.cols) * geo.pitch;
-  return row_top + Math.min(place.offset, geo.pitch - 1);
+  return grid_top_of(block, top, geo) + row_top(card, rows_of(geo)) + Math.min(place.offset, geo.pitch - 1);
 }

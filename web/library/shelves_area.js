@@ -15,9 +15,9 @@
 // area) keeps the person's place: the card at the top of the view, or the
 // card just clicked, stays where it was.
 
+import { span_of } from '../core/row_window.js';
 import {
-  SHELF, block_tops, card_place, geometry, grid_columns, outer_spacers, place_at, place_top, span_of, visible_window,
-  window_covers,
+  SHELF, block_tops, card_place, geometry, grid_columns, outer_spacers, place_at, place_top, visible_window, window_covers,
 } from './card_window.js';
 import { attach_covers } from './covers.js';
 
@@ -88,23 +88,49 @@ function block_markup(block) {
   return `<div class="shelf">${head}${block.count === null ? '' : '<div class="grid"></div>'}</div>`;
 }
 
-// Puts one block's element in before `next` (null: at the end of the area,
-// before the spacer below) and gives its record.
+// The elements just put in before `ref` (null: at the end of the area) that
+// carry the mark `data-block`: a block's own, however many it made.
+function marked_before(ref, mark) {
+  const nodes = [];
+  let node = ref ? ref.previousElementSibling : area.element.lastElementChild;
+  for (; node && node.getAttribute('data-block') === mark; node = node.previousElementSibling) nodes.push(node);
+  return nodes.reverse();
+}
+
+// Puts one block's elements in before `next` (null: at the end of the area,
+// before the spacer below) and gives its record. Each element the block makes
+// is marked with the block's place in `data-block`, and the record takes the
+// elements with its mark, so that a block making no element, or two, is never
+// given a neighbour's. (Keys are no mark: the loose books' shelf and a series
+// of the same name share one.) Only elements go in: loose text would belong
+// to no block and stay behind when its block leaves.
 function put_block(index, next) {
   const element = area.element;
   const ref = next || (area.below.parentNode === element ? area.below : null);
-  const markup = block_markup(area.sized[index]);
-  if (ref) ref.insertAdjacentHTML('beforebegin', markup);
-  else element.insertAdjacentHTML('beforeend', markup);
-  const node = ref ? ref.previousElementSibling : element.lastElementChild;
-  const grid = area.sized[index].count ? node.querySelector(':scope > .grid') : null;
+  const block = area.sized[index];
+  const made = document.createElement('template');
+  made.innerHTML = block_markup(block);
+  const mark = String(index);
+  for (const node of [...made.content.childNodes]) {
+    if (node.nodeType === Node.ELEMENT_NODE) node.setAttribute('data-block', mark);
+    else node.remove();
+  }
+  element.insertBefore(made.content, ref);
+  const nodes = marked_before(ref, mark);
+  const grid = block.count && nodes.length ? nodes[0].querySelector(':scope > .grid') : null;
   // A block drawn whole is measured once; a grid, until one is at this width.
-  if (area.sized[index].count === undefined ? !static_heights.has(area.sized[index].key) : measured.width !== area.width) {
+  if (block.count === undefined ? !static_heights.has(block.key) : measured.width !== area.width) {
     area.unmeasured = true;
   }
   return grid
-    ? { node, grid, before: make_spacer(true), after: make_spacer(true), first: 0, end: 0 }
-    : { node, grid: null };
+    ? { nodes, grid, before: make_spacer(true), after: make_spacer(true), first: 0, end: 0 }
+    : { nodes, grid: null };
+}
+
+// The first element of the records [from, to], if any has one.
+function first_node(recs, from, to) {
+  for (let k = from; k <= to; k++) if (recs[k].nodes.length) return recs[k].nodes[0];
+  return null;
 }
 
 // The cards of a drawn grid between its spacers.
@@ -154,12 +180,14 @@ function apply(win) {
   const keep_first = Math.max(old.first, win.first);
   const keep_last = Math.min(old.last, win.last);
   for (let i = old.first; i <= old.last; i++) {
-    if (i < keep_first || i > keep_last) recs[i - old.first].node.remove();
+    if (i < keep_first || i > keep_last) recs[i - old.first].nodes.forEach((node) => node.remove());
   }
   const next = new Array(Math.max(0, win.last - win.first + 1));
   for (let i = keep_first; i <= keep_last; i++) next[i - win.first] = recs[i - old.first];
   if (keep_first <= keep_last) {
-    for (let i = keep_first - 1; i >= win.first; i--) next[i - win.first] = put_block(i, next[i + 1 - win.first].node);
+    // Blocks coming above go in, in order, before the first element kept.
+    const kept = first_node(next, keep_first - win.first, keep_last - win.first);
+    for (let i = win.first; i < keep_first; i++) next[i - win.first] = put_block(i, kept);
     for (let i = keep_last + 1; i <= win.last; i++) next[i - win.first] = put_block(i, null);
   } else {
     for (let i = win.first; i <= win.last; i++) next[i - win.first] = put_block(i, null);
@@ -194,14 +222,14 @@ function measure(width) {
   area.recs.forEach((rec, k) => {
     const block = area.sized[area.drawn.first + k];
     if (!rec.grid) {
-      if (block.count !== undefined) return;
-      const height = rec.node.getBoundingClientRect().height;
+      if (block.count !== undefined || !rec.nodes.length) return;
+      const height = rec.nodes.at(-1).getBoundingClientRect().bottom - rec.nodes[0].getBoundingClientRect().top;
       if (height <= 0) return;
       if (Math.abs((static_heights.get(block.key) || block.height) - height) > 1) changed = true;
       static_heights.set(block.key, height);
       return;
     }
-    const head = rec.node.querySelector(':scope > h2[data-shelf]');
+    const head = rec.nodes[0].querySelector(':scope > h2[data-shelf]');
     if (head && !head_height) head_height = head.getBoundingClientRect().height + 8;
     const cards = [...rec.grid.children].filter((c) => c.classList.contains('card'));
     if (!cards.length) return;
@@ -231,7 +259,7 @@ function measure(width) {
 // the page's own, so that it does not move the place.
 function show_place(place, height) {
   const top = Math.max(0, Math.min(place_top(area.sized, area.geo, area.layout, place), area.layout.end - height));
-  draw_span(span_of(top, height, DRAW_MARGIN * height));
+  draw_span(span_of(top, height, DRAW_MARGIN));
   if (Math.abs(area.element.scrollTop - top) >= 1) area.element.scrollTop = top;
   area.own_top = area.element.scrollTop;
 }
@@ -274,9 +302,9 @@ function follow() {
     area.place = place_at(area.sized, area.geo, area.layout, top);
     area.own_top = -1;
   }
-  const need = visible_window(area.sized, area.geo, area.layout, span_of(top, height, NEED_MARGIN * height));
+  const need = visible_window(area.sized, area.geo, area.layout, span_of(top, height, NEED_MARGIN));
   if (!window_covers(area.drawn, need)) {
-    draw_span(span_of(top, height, DRAW_MARGIN * height));
+    draw_span(span_of(top, height, DRAW_MARGIN));
     measure_new(height);
   }
 }

@@ -8,7 +8,7 @@ import { state } from '../core/page_state.js';
 import { chapter_at, chapter_end } from '../player/book_time.js';
 import { book_position, is_started } from '../player/progress.js';
 import { book_panel_marks } from './bookmark_list.js';
-import { ROW_ESTIMATE, rows_cover, rows_in_view } from './list_window.js';
+import { ROW_ESTIMATE, list_span, rows_cover, rows_in_view } from './list_window.js';
 import { panel_book_of, shows_current } from './panel_book.js';
 
 // The chapter rows as a list: its length and the markup of rows [first, end).
@@ -31,17 +31,15 @@ const row_heights = { ch: 0, bm: 0 };
 
 const spacer = (height) => (height > 0 ? html`<div class="spacer" style="height:${Math.round(height)}px"></div>` : '');
 
-// The list's scrolling panel part (.bk), and the span of the list in view
-// with `margin` window heights above and below, in pixels from the list's top,
-// taken no further down than the list's end (`length` pixels) allows.
-function span_of(list, margin, length) {
+// The list's scrolling panel part (.bk), and the span of the list to draw
+// (list_window.js: list_span) for the list's place in it.
+function span_in(list, margin, length) {
   const scroller = list.closest('.bk') || list;
   const height = scroller.clientHeight || window.innerHeight || 0;
   const box = scroller.getBoundingClientRect();
   // Without layout (no height) the list is taken to start the scrolled part.
   const list_top = box.height > 0 ? list.getBoundingClientRect().top - box.top + scroller.scrollTop : 0;
-  const top = Math.min(scroller.scrollTop - list_top, length - height);
-  return { scroller, from: top - margin * height, to: top + height + margin * height };
+  return { scroller, ...list_span(scroller.scrollTop - list_top, height, length, margin) };
 }
 
 // The height of the rows drawn, by their places on screen; 0 without layout.
@@ -59,7 +57,7 @@ function draw_list(list, model, tab) {
     return;
   }
   const row_height = row_heights[tab] || ROW_ESTIMATE;
-  const span = span_of(list, 1, model.count * row_height);
+  const span = span_in(list, 1, model.count * row_height);
   const view = rows_in_view(model.count, row_height, span);
   list.innerHTML = String(html`${spacer(view.before)}${model.rows(view.first, view.end)}${spacer(view.after)}`);
   drawn = { list, model, tab, view, row_height };
@@ -74,7 +72,7 @@ const follow_lists = new WeakSet();
 // Scrolling the panel: the rows that come near are put in.
 function follow_list() {
   if (!drawn || !drawn.list.isConnected) return;
-  const span = span_of(drawn.list, 0.25, drawn.model.count * drawn.row_height);
+  const span = span_in(drawn.list, 0.25, drawn.model.count * drawn.row_height);
   if (rows_cover(drawn.view, rows_in_view(drawn.model.count, drawn.row_height, span))) return;
   draw_list(drawn.list, drawn.model, drawn.tab);
 }

@@ -16,6 +16,7 @@ import {
   add_folder, look_for_new_books, pick_folder, pick_up_places_again, remove_folder,
 } from '../../../web/library/library_folders.js';
 import { library_part } from '../../../web/library/library_part.js';
+import { draw_shelves } from '../../../web/library/shelves_area.js';
 import { collator, page_locale } from '../../../web/core/locale.js';
 import { state } from '../../../web/core/page_state.js';
 import { page_parts, with_parts } from '../../../web/core/parts.js';
@@ -56,6 +57,7 @@ const modules = {
   collator,
   confirm_box,
   cover_markup,
+  draw_shelves,
   error_text,
   file_url,
   group_card,

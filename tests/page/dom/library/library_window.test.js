@@ -2,7 +2,8 @@
 // near the window go into the document, with spacers keeping the scroll
 // height; scrolling fills in what comes near, keeps the cards already there,
 // and asks covers only for cards put in; a card far down opens on a click;
-// narrow and wide windows lay out their own number of columns. (jsdom has no
+// narrow and wide windows lay out their own number of columns; a block that
+// makes no element, or two, keeps its own and takes no other's. (jsdom has no
 // layout: the shelves area is taken as the window, and a scroll position is
 // set by hand.)
 
@@ -11,6 +12,7 @@ import { test } from 'node:test';
 
 import { make_book, open_library } from '../../harness/books.js';
 import { held } from '../../harness/fake_bridge.js';
+import { open_page } from '../../harness/page.js';
 
 const key = (i) => `b${String(i).padStart(5, '0')}`;
 const series_books = (n, series) => Array.from({ length: n }, (_, i) => make_book(key(i), { series }));
@@ -215,5 +217,57 @@ test('a new width keeps the card at the top of the view, and a clicked card wher
   await scroll_to(page, row_top(800, 1180) + 10);
   await page.resize(1000);
   assert.equal(shelves(page).scrollTop, row_top(800, 1000) + 10);
+  page.close();
+});
+
+test('each block keeps its own elements, whether it makes one, none or two', async () => {
+  const page = await open_page({ width: 1180, height: 780 });
+  // Blocks drawn whole, 300 px each; block 8 makes no element, block 12 two.
+  const texts = (i) => {
+    if (i === 8) return [];
+    if (i === 12) return ['Block 12a', 'Block 12b'];
+    return [`Block ${i}`];
+  };
+  const count = 40;
+  const blocks = Array.from({ length: count }, (_, i) => ({
+    key: `b${i}`, height: 300, markup: () => texts(i).map((t) => `<div class="empty">${t}</div>`).join(''),
+  }));
+  const area = page.document.createElement('div');
+  area.className = 'shelves';
+  page.document.body.append(area);
+  page.modules.draw_shelves(area, blocks);
+  // The area's children: each spacer by its height, each block's element by
+  // its text, and what they should be for the blocks the spacers leave.
+  const drawn = () => [...area.children].map((c) => (c.classList.contains('spacer') ? parseInt(c.style.height, 10) : c.textContent));
+  const expected = () => {
+    const children = [...area.children];
+    const height = (c) => (c.classList.contains('spacer') ? parseInt(c.style.height, 10) : 0);
+    const above = height(children[0]);
+    const below = height(children.at(-1));
+    const first = above / 300;
+    const last = count - 1 - below / 300;
+    const want = [];
+    if (above) want.push(above);
+    for (let i = first; i <= last; i++) want.push(...texts(i));
+    if (below) want.push(below);
+    return { want, first, last };
+  };
+  const tops = [];
+  for (let top = 0; top <= count * 300; top += 120) tops.push(top);
+  for (let top = count * 300; top >= 0; top -= 120) tops.push(top);
+  let shown = new Map();
+  for (const top of tops) {
+    Object.defineProperty(area, 'scrollTop', { value: top, writable: true, configurable: true });
+    area.dispatchEvent(new page.window.Event('scroll'));
+    await page.settle();
+    const { want, first, last } = expected();
+    assert.deepEqual(drawn(), want, `at ${top}`);
+    assert.ok(first * 300 <= top && (last + 1) * 300 >= Math.min(top + 780, count * 300), `at ${top}: ${first}..${last} in view`);
+    // The elements that stay are the same elements.
+    const now = new Map([...area.children].filter((c) => !c.classList.contains('spacer')).map((c) => [c.textContent, c]));
+    for (const [text, element] of now) if (shown.has(text)) assert.equal(element, shown.get(text), `at ${top}: ${text}`);
+    shown = now;
+  }
+  assert.deepEqual(page.errors, []);
   page.close();
 });

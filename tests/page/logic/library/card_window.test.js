@@ -1,15 +1,17 @@
 // The windowing rules of the library's shelves area as pure functions: the
 // grid's columns and row pitch for a width (narrow and wide windows), the
 // blocks' heights, and which blocks and card rows a scroll position puts in,
-// with the heights of what is left out.
+// with the heights of what is left out. (The row arithmetic itself:
+// core/row_window.test.js.)
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 const {
   SHELF, block_height, block_tops, card_place, estimated_pitch, geometry, grid_columns, outer_spacers, place_at,
-  place_top, span_of, visible_window, window_covers,
+  place_top, visible_window, window_covers,
 } = await import('../../../../web/library/card_window.js');
+const { span_of } = await import('../../../../web/core/row_window.js');
 
 test('columns and row pitch follow the grid of 132 px columns with 12 px gaps', () => {
   const rows = [
@@ -53,30 +55,21 @@ test('block heights: a whole block, a shelf by its rows, a folded shelf', () => 
   assert.equal(end, 4 + 228 + 428);
 });
 
-test('one long shelf: the rows in the span, and spacers of the rows left out', () => {
-  const blocks = [shelf(4000)];  // 1000 rows; the grid starts at 4 + 10 + 28 = 42
-  const layout = block_tops(blocks, geo);
+test('one long shelf: the span meets the rows of its grid, below its head, with the row gap', () => {
   const rows = [
-    // span, first card, end card, height above, height below
-    [{ from: 0, to: 700 }, 0, 16, 0, 996 * 200 - 14],
-    [{ from: 42 + 200 * 500 + 50, to: 42 + 200 * 503 }, 2000, 2012, 500 * 200 - 14, 497 * 200 - 14],
-    [{ from: 42 + 200 * 998, to: 10 ** 9 }, 3992, 4000, 998 * 200 - 14, 0],
+    // block, span in the area, first card, end card, height above, height below
+    // 1000 rows; the grid starts at 4 + 10 + 28 = 42
+    [shelf(4000), { from: 0, to: 700 }, 0, 16, 0, 996 * 200 - 14],
+    [shelf(4000), { from: 42 + 200 * 500 + 50, to: 42 + 200 * 503 }, 2000, 2012, 500 * 200 - 14, 497 * 200 - 14],
+    [shelf(4000), { from: 42 + 200 * 500 - 1, to: 42 + 200 * 503 }, 1996, 2012, 499 * 200 - 14, 497 * 200 - 14],
+    [shelf(4001), { from: 42 + 200 * 1000 + 5, to: 10 ** 9 }, 4000, 4001, 1000 * 200 - 14, 0],
+    // without a head the grid starts at 4 + 10
+    [shelf(4000, false), { from: 14 + 200 * 500 - 1, to: 14 + 200 * 503 }, 1996, 2012, 499 * 200 - 14, 497 * 200 - 14],
   ];
-  for (const [span, first, end, before, after] of rows) {
-    const win = visible_window(blocks, geo, layout, span);
+  for (const [block, span, first, end, before, after] of rows) {
+    const win = visible_window([block], geo, block_tops([block], geo), span);
     assert.deepEqual(win.cards, [{ first, end, before, after }], JSON.stringify(span));
-    // What is put in and left out adds up to the whole grid.
-    const drawn_rows = Math.ceil((end - first) / geo.cols);
-    const spacers = (before ? before + 14 : 0) + (after ? after + 14 : 0);
-    assert.equal(spacers + drawn_rows * 200 - 14, 1000 * 200 - 14);
   }
-  // The last row may be short: its cards are all there. A span below the
-  // grid puts none in, and the spacer above takes the whole grid.
-  const long = [shelf(4001)];
-  const tail = visible_window(long, geo, block_tops(long, geo), { from: 42 + 200 * 1000 + 5, to: 10 ** 9 });
-  assert.deepEqual(tail.cards[0], { first: 4000, end: 4001, before: 1000 * 200 - 14, after: 0 });
-  const below = visible_window(long, geo, block_tops(long, geo), { from: 10 ** 9, to: 10 ** 9 });
-  assert.deepEqual(below.cards[0], { first: 4001, end: 4001, before: 1001 * 200 - 14, after: 0 });
 });
 
 test('many shelves: only those in the span, with the height of the others above and below', () => {
@@ -84,7 +77,7 @@ test('many shelves: only those in the span, with the height of the others above 
   const layout = block_tops(blocks, geo);  // shelves of 228 px from 4 + 270
   const rows = [
     [span_of(0, 600, 0), 0, 2],
-    [span_of(274 + 228 * 100 + 5, 600, 300), 99, 104],
+    [span_of(274 + 228 * 100 + 5, 600, 0.5), 99, 104],
     [span_of(10 ** 9, 600, 0), 300, 300],
   ];
   for (const [span, first, last] of rows) {
@@ -102,12 +95,12 @@ test('many shelves: only those in the span, with the height of the others above 
 test('a drawn window covers a smaller need inside it, not one beyond it', () => {
   const blocks = [shelf(4000)];
   const layout = block_tops(blocks, geo);
-  const drawn = visible_window(blocks, geo, layout, span_of(10000, 800, 800));
+  const drawn = visible_window(blocks, geo, layout, span_of(10000, 800, 1));
   const rows = [
-    [span_of(10000, 800, 200), true],
-    [span_of(10000 + 500, 800, 200), true],
-    [span_of(10000 + 900, 800, 200), false],
-    [span_of(10000 - 900, 800, 200), false],
+    [span_of(10000, 800, 0.25), true],
+    [span_of(10000 + 500, 800, 0.25), true],
+    [span_of(10000 + 900, 800, 0.25), false],
+    [span_of(10000 - 900, 800, 0.25), false],
   ];
   for (const [span, covered] of rows) {
     assert.equal(window_covers(drawn, visible_window(blocks, geo, layout, span)), covered, JSON.stringify(span));
