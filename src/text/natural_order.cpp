@@ -230,10 +230,6 @@ std::optional<DiscReading> disc_number(std::string_view name) {
 
 std::string slash_path(std::string_view path) { return replace_backslashes(to_valid_utf8(path)); }
 
-std::string slash_path_of(const std::filesystem::path& path) {
-  return replace_backslashes(path_text(path));
-}
-
 void stable_sort_by_name(std::vector<std::filesystem::path>& paths) {
   stable_sort_by_natural_key(paths, [](const std::filesystem::path& p) {
     // The last name of a path of this system, where only '/' separates

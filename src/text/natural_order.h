@@ -67,19 +67,13 @@ std::optional<DiscReading> disc_number(std::string_view name);
 // its '\' is part of a name: ids and known-file keys use it as it is (ids
 // once went through here, see scan::earlier_book_id).
 std::string slash_path(std::string_view path);
-std::string slash_path_of(const std::filesystem::path& path);
 
-// Overloads for system paths. Templates, so that a std::string or a string
-// literal picks the text overload above instead of being ambiguous.
+// The overload for system paths. A template, so that a std::string or a
+// string literal picks the text overload above instead of being ambiguous.
 template <class P>
   requires std::same_as<P, std::filesystem::path>
 NaturalKey name_natural_key(const P& path) {
   return name_natural_key(std::string_view(readable_name(path)));
-}
-template <class P>
-  requires std::same_as<P, std::filesystem::path>
-std::string slash_path(const P& path) {
-  return slash_path_of(path);
 }
 
 // Stable sort by make_key(item), a NaturalKey or a NaturalSortKey. Each key

@@ -13,12 +13,7 @@ id=${TAVRO_IDENTIFIER:?}
 version=${TAVRO_VERSION:?}
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
-fail=0
-check() {  # check <name> <command...>
-  local name=$1
-  shift
-  if "$@"; then echo "PASS $name"; else echo "FAIL $name"; fail=1; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 check "the installed files are exactly the expected ones" \

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "json/writer.h"
 #include "scan/book_id.h"
 
 namespace tavro::library {

@@ -254,10 +254,8 @@ TEST(SlashPath, ReplacesBackslashesOnly) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.in);
     EXPECT_EQ(slash_path(r.in), r.out);
-    EXPECT_EQ(slash_path(std::filesystem::path(r.in)), r.out);
   }
-  // A system path keeps its bytes in the record form; text is only made valid.
-  EXPECT_EQ(slash_path(std::filesystem::path("a\\bad \xFF byte")), "a/bad \uFFFDFF byte");
+  // Text is only made valid.
   EXPECT_EQ(slash_path("bad \xFF byte"), "bad \uFFFD byte");
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "fixtures/temp_folder.h"
@@ -43,52 +44,47 @@ TEST(ExecutableInstall, ReplacesTheFileWithMode0755AndLeavesNothingElse) {
   EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
-// An install killed part way leaves its temporary file beside the program;
-// the next install removes it, but never one a running install holds, nor
-// anything else beside the program.
+// An install killed part way leaves its temporary file beside the program.
+// Such files go at the next install and at the program's start, but never
+// one that an install under way holds, nor anything else beside the program;
+// once its install is gone, a held file goes too.
 TEST(ExecutableInstall, LeftoversOfKilledInstallsAreRemoved) {
-  fixtures::TempFolder dir;
-  const fs::path target = dir.path() / "tavro-books";
-  fixtures::write_file(target, std::string_view("old program"));
-  const fs::path left = dir.path() / ".tavro-books.update-Ab12Cd";
-  const fs::path held = dir.path() / ".tavro-books.update-Xy34Zw";
-  const fs::path other = dir.path() / ".tavro-books.update-longer-name";
-  for (const fs::path& p : {left, held, other}) fixtures::write_file(p, std::string_view("partial"));
-  const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-  ASSERT_TRUE(install_executable(target, bytes_of("new program")).ok());
-  ::close(holder);
-  EXPECT_EQ(fixtures::read_text(target), "new program");
-  EXPECT_FALSE(fs::exists(left));
-  EXPECT_TRUE(fs::exists(held));
-  EXPECT_TRUE(fs::exists(other));
-  EXPECT_EQ(entries_in(dir.path()), 3u);
-}
-
-// At the program's start: the same removal without an install.
-TEST(ExecutableInstall, LeftoversAreRemovedWithoutAnInstall) {
-  fixtures::TempFolder dir;
-  const fs::path target = dir.path() / "tavro-books";
-  fixtures::write_file(target, std::string_view("the program"));
-  const fs::path left = dir.path() / ".tavro-books.update-Ab12Cd";
-  const fs::path held = dir.path() / ".tavro-books.update-Xy34Zw";
-  const fs::path other_program = dir.path() / ".other.update-Ab12Cd";
-  for (const fs::path& p : {left, held, other_program}) fixtures::write_file(p, std::string(1 << 20, 'p'));
-  // Held by an install under way.
-  const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-  remove_update_leftovers(target);
+  struct Way {
+    const char* name;
+    std::function<void(const fs::path&)> remove;
+    std::string program_after;
+  };
+  const Way ways[] = {
+      {"the next install",
+       [](const fs::path& target) { ASSERT_TRUE(install_executable(target, bytes_of("new program")).ok()); },
+       "new program"},
+      {"the program's start", [](const fs::path& target) { remove_update_leftovers(target); }, "old program"},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    fixtures::TempFolder dir;
+    const fs::path target = dir.path() / "tavro-books";
+    fixtures::write_file(target, std::string_view("old program"));
+    const fs::path left = dir.path() / ".tavro-books.update-Ab12Cd";
+    const fs::path held = dir.path() / ".tavro-books.update-Xy34Zw";
+    const fs::path longer = dir.path() / ".tavro-books.update-longer-name";
+    const fs::path other_program = dir.path() / ".other.update-Ab12Cd";
+    for (const fs::path& p : {left, held, longer, other_program}) fixtures::write_file(p, std::string_view("partial"));
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    way.remove(target);
+    EXPECT_EQ(fixtures::read_text(target), way.program_after);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(longer));
+    EXPECT_TRUE(fs::exists(other_program));
+    EXPECT_EQ(entries_in(dir.path()), 4u);
+    ::close(holder);
+    remove_update_leftovers(target);
+    EXPECT_FALSE(fs::exists(held));
+  }
   remove_update_leftovers(fs::path());  // no program file known: nothing to do
-  EXPECT_FALSE(fs::exists(left));
-  EXPECT_TRUE(fs::exists(held));
-  EXPECT_TRUE(fs::exists(other_program));
-  EXPECT_EQ(fixtures::read_text(target), "the program");
-  // Its install gone, the file is a leftover too.
-  ::close(holder);
-  remove_update_leftovers(target);
-  EXPECT_FALSE(fs::exists(held));
 }
 
 TEST(ExecutableInstall, TheOwnPathIsThisTestProgram) {
