@@ -75,24 +75,41 @@ const look = () => {
 look();
 """
 
-# Scrolls the shelves down by a step each frame and records the frames'
-# intervals; resolves with them.
+# The scroll, alike for any library: from each start (a share of the distance
+# the library leaves for a whole run), after ten frames to settle the jump
+# there, the shelves go down `step` px a frame for `frames` frames. Resolves
+# with each frame's interval and whether its step moved the view. (A run of
+# 240 frames from the top, as first measured, compared unlike frames: a
+# 100-book library ends after some 60 of them and its other frames scroll
+# nothing.)
 SCROLL = """
 const done = arguments[arguments.length - 1];
-const [count, step] = [arguments[0], arguments[1]];
+const [frames, step, starts] = [arguments[0], arguments[1], arguments[2]];
 const box = document.querySelector('.shelves');
-box.scrollTop = 0;
-const gaps = [];
-let last = null;
-const tick = (t) => {
-  if (last !== null) gaps.push(t - last);
-  last = t;
-  if (gaps.length >= count) { box.scrollTop = 0; done(JSON.stringify(gaps)); return; }
-  box.scrollTop += step;
-  requestAnimationFrame(tick);
-};
-requestAnimationFrame(() => requestAnimationFrame(tick));
+const frame = () => new Promise((r) => requestAnimationFrame(r));
+(async () => {
+  const out = [];
+  for (const share of starts) {
+    const room = box.scrollHeight - box.clientHeight - frames * step;
+    box.scrollTop = Math.round(Math.max(0, room) * share);
+    for (let i = 0; i < 10; i++) await frame();
+    let last = await frame();
+    for (let i = 0; i < frames; i++) {
+      const before = box.scrollTop;
+      box.scrollTop += step;
+      const moved = box.scrollTop !== before;
+      const t = await frame();
+      out.push([t - last, moved]);
+      last = t;
+    }
+  }
+  box.scrollTop = 0;
+  done(JSON.stringify(out));
+})().catch((e) => done(JSON.stringify({error: String(e)})));
 """
+SCROLL_FRAMES = 50
+SCROLL_STEP = 120
+SCROLL_STARTS = [0, 0.25, 0.5, 0.75]
 
 
 def median(values):
@@ -176,14 +193,28 @@ def keystroke(b, kind, query):
     return {"kind": kind, "query": query, "shown": shown, **summary(samples)}
 
 
-def scroll_gaps(b):
-    """The scroll's frame intervals. They come back as a JSON text, and the
-    run is tried once more when the driver fails to hand the result over
-    (seen once in a 100-book run under load)."""
+def scroll_frames(b):
+    """The scroll's frames as [interval, moved]. They come back as a JSON
+    text, and the run is tried once more when the driver fails to hand the
+    result over (seen once in a 100-book run under load)."""
     try:
-        return json.loads(b.run_async(SCROLL, 240, 120))
+        frames = json.loads(b.run_async(SCROLL, SCROLL_FRAMES, SCROLL_STEP, SCROLL_STARTS))
     except RuntimeError:
-        return json.loads(b.run_async(SCROLL, 240, 120))
+        frames = json.loads(b.run_async(SCROLL, SCROLL_FRAMES, SCROLL_STEP, SCROLL_STARTS))
+    if isinstance(frames, dict):
+        raise RuntimeError("the scroll failed: %s" % frames.get("error"))
+    return frames
+
+
+def scroll_figures(frames):
+    """The median and 95th-percentile interval of the frames that moved the
+    view, and how many of all did (all of them, unless the library is too
+    short for a run)."""
+    gaps = [gap for gap, moved in frames if moved]
+    if not gaps:
+        return {"moved": 0, "of": len(frames)}
+    return {"median": round(median(gaps), 1), "p95": round(percentile(gaps, 0.95), 1),
+            "moved": sum(1 for _, moved in frames if moved), "of": len(frames)}
 
 
 def measure(size, sample):
@@ -217,10 +248,10 @@ def measure(size, sample):
         out["memory_after_start_mib"] = web_process_rss_mib(s.driver.pid)
 
         if os.environ.get("BENCH_SCROLL_ONLY") == "1":
-            runs = [scroll_gaps(b) for _ in range(RUNS)]
-            out["scroll_frame_ms"] = {"median": round(median([median(g) for g in runs]), 1),
-                                      "p95": round(median([percentile(g, 0.95) for g in runs]), 1),
-                                      "runs": [[round(median(g), 1), round(percentile(g, 0.95), 1)] for g in runs]}
+            runs = [scroll_figures(scroll_frames(b)) for _ in range(RUNS)]
+            out["scroll_frame_ms"] = {"median": median([r["median"] for r in runs]),
+                                      "p95": median([r["p95"] for r in runs]),
+                                      "runs": [[r["median"], r["p95"], r["moved"]] for r in runs]}
             return out
 
         reloads = []
@@ -258,8 +289,10 @@ def measure(size, sample):
             b.timed(back)
         out["play"] = summary(plays)
 
-        gaps = scroll_gaps(b)
-        out["scroll_frame_ms"] = {"median": round(median(gaps), 1), "p95": round(percentile(gaps, 0.95), 1)}
+        # On the default shelves, as at the start: the search left from the
+        # keystrokes would leave the small library too short for the runs.
+        b.timed("document.getElementById('qx').click();")
+        out["scroll_frame_ms"] = scroll_figures(scroll_frames(b))
         out["memory_after_run_mib"] = web_process_rss_mib(s.driver.pid)
     finally:
         s.end()
