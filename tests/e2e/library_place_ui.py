@@ -5,7 +5,8 @@ the document): after a click in a gap between cards, PageDown, End and Home
 scroll the area however often the drawn band moved, on the default shelves,
 after a search and after a chip; a new window width keeps the first card in
 view; the book panel opening beside the library, and closing, keep the
-clicked card in view.
+clicked card in view. On a library of shelves of one row, taller than their
+estimate, a scroll moves the cards in view by its steps and never more.
 
 Usage: library_place_ui.py <program> <artifacts folder> <work folder>
 Shares the WebDriver session and helpers of harness.py.
@@ -13,7 +14,8 @@ Shares the WebDriver session and helpers of harness.py.
 
 import harness
 from harness import Session, after_frames, check, click, type_into, wait_until
-from library_window_ui import COLUMNS, LOOSE, SERIES, card, card_ids, make_library, panel_title, press_key
+from library_window_ui import (COLUMNS, LOOSE, SERIES, book_record, card, card_ids, make_library, panel_title, press_key,
+                               write_library)
 from page_ui import set_inner_width
 # A point in a gap between two cards of one row in view, with what is there.
 GAP = """
@@ -199,10 +201,64 @@ def scenario_place_across_widths():
     finally:
         s.end()
 
+# Scrolls the shelves area `steps` times by `step` px, two frames apart, and
+# gives each step where the first card in view did not move by the step, and
+# how many shelves were in the document on the way.
+STEADY = """
+const done = arguments[arguments.length - 1];
+const [steps, step] = [arguments[0], arguments[1]];
+const box = document.querySelector('.shelves');
+const frame = () => new Promise((r) => requestAnimationFrame(r));
+const first_in_view = () => {
+  const top = box.getBoundingClientRect().top;
+  for (const c of box.querySelectorAll('.card')) if (c.getBoundingClientRect().top >= top) return c;
+  return null;
+};
+(async () => {
+  const jumps = [];
+  const shelves = new Set();
+  for (let i = 0; i < steps; i++) {
+    const card = first_in_view();
+    const before = card.getBoundingClientRect().top;
+    box.scrollTop += step;
+    await frame();
+    await frame();
+    box.querySelectorAll('h2[data-shelf]').forEach((h) => shelves.add(h.dataset.shelf));
+    const moved = before - card.getBoundingClientRect().top;
+    if (!card.isConnected || Math.abs(moved - step) > 1) jumps.push([box.scrollTop, card.dataset.id, card.isConnected, moved]);
+  }
+  done({jumps, shelves: shelves.size});
+})().catch((e) => done({error: String(e)}));
+"""
+
+
+def scenario_short_shelves_scroll_steadily():
+    """Shelves of one row whose titles take two lines are taller than the rows
+    of the long shelf the row height is measured on: each one leaving the
+    drawn band above must not move the cards in view."""
+    loose = 40
+    books = [book_record(i, "Book %05d" % i) for i in range(loose)]
+    books += [book_record(i, "The Long Road Home, Part %d" % ((i - loose) % 3 + 1), "Road %03d" % ((i - loose) // 3),
+                          str((i - loose) % 3 + 1)) for i in range(loose, loose + 3 * 80)]
+    write_library(books, {})
+    s = Session("library-short-shelves")
+    try:
+        check("the library is drawn", bool(wait_until(lambda: card_ids(s) or None, 60)))
+        click(s, '[data-f="all"]')  # the chip chosen before is stored
+        wait_until(lambda: s.run("return !!document.querySelector('.shelves h2[data-shelf=\"Road 000\"]');"), 10)
+        s.run("document.querySelector('.shelves').scrollTop = 1500;")
+        after_frames(s)
+        after_frames(s)
+        seen = s.run_async(STEADY, 80, 50)
+        check("the scroll went past many shelves", seen.get("shelves", 0) >= 15, seen)
+        check("the cards in view move by the scroll's steps, never more", seen.get("jumps") == [], seen)
+    finally:
+        s.end()
 
 
 def main():
-    harness.run_scenarios((scenario_keys_at_any_depth, scenario_place_across_widths))
+    harness.run_scenarios((scenario_keys_at_any_depth, scenario_place_across_widths,
+                           scenario_short_shelves_scroll_steadily))
 
 
 if __name__ == "__main__":

@@ -35,9 +35,29 @@ def far_folder():
     return os.path.join(harness.DATA, "pcbooks", "play", "Book %05d" % FAR)
 
 
-def make_library():
+def book_record(i, title, series="", order="", folder=None, dur=60.0):
+    """A book of one file as library.json keeps it, with the id of place `i`."""
+    folder = folder or book_id(i)
+    return {"id": book_id(i), "title": title, "author": "Ann Lee", "series": series, "order": order, "dir": folder,
+            "files": [{"path": folder + "/01.mp3", "rel": "01.mp3", "dur": dur, "size": 1000, "start": 0}],
+            "chapters": [], "dur": dur, "cover": "", "cover_file": "", "hidden_copies": 0, "sabp": []}
+
+
+def write_library(books, progress):
     """library.json, progress.json and settings.json in the data folder: no
     library folder, so no rescan replaces the library."""
+    os.makedirs(harness.DATA, exist_ok=True)
+    with open(os.path.join(harness.DATA, "library.json"), "w") as f:
+        json.dump(books, f)
+    with open(os.path.join(harness.DATA, "progress.json"), "w") as f:
+        json.dump(progress, f)
+    with open(os.path.join(harness.DATA, "settings.json"), "w") as f:
+        json.dump({"roots": [], "sabp_done": []}, f)
+
+
+def make_library():
+    """The long shelf, the series of three after it, a finished book every
+    FINISHED_EVERY and the far book with its real file."""
     books = []
     for i in range(LOOSE + 3 * SERIES):
         series = "" if i < LOOSE else "Saga %03d" % ((i - LOOSE) // 3)
@@ -46,22 +66,13 @@ def make_library():
             title = "Zanzibar Quokka"       # the only match of its search
         if i == LOOSE - 2:
             title = "Aardvark Tales"        # first by title
-        folder = far_folder() if i == FAR else book_id(i)
-        dur = 900.0 if i == FAR else 60.0   # the played book lasts the whole scenario
-        path = folder + "/01.mp3"
-        books.append({"id": book_id(i), "title": title, "author": "Ann Lee", "series": series,
-                      "order": str((i - LOOSE) % 3 + 1) if series else "", "dir": folder,
-                      "files": [{"path": path, "rel": "01.mp3", "dur": dur, "size": 1000, "start": 0}],
-                      "chapters": [], "dur": dur, "cover": "", "cover_file": "", "hidden_copies": 0, "sabp": []})
+        far = i == FAR
+        books.append(book_record(i, title, series, str((i - LOOSE) % 3 + 1) if series else "",
+                                 folder=far_folder() if far else None,
+                                 dur=900.0 if far else 60.0))  # the played book lasts the whole scenario
     progress = {book_id(i): {"rel": "01.mp3", "t": 60.0, "speed": 1, "fin": True, "at": 1000 + i, "marks": [], "src": ""}
                 for i in range(0, LOOSE, FINISHED_EVERY)}
-    os.makedirs(harness.DATA, exist_ok=True)
-    with open(os.path.join(harness.DATA, "library.json"), "w") as f:
-        json.dump(books, f)
-    with open(os.path.join(harness.DATA, "progress.json"), "w") as f:
-        json.dump(progress, f)
-    with open(os.path.join(harness.DATA, "settings.json"), "w") as f:
-        json.dump({"roots": [], "sabp_done": []}, f)
+    write_library(books, progress)
     os.makedirs(far_folder(), exist_ok=True)
     harness.ffmpeg("-f", "lavfi", "-i", "sine=frequency=440:duration=900", "-c:a", "libmp3lame", "-q:a", "9",
                    far_folder() + "/01.mp3")

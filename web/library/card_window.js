@@ -50,9 +50,10 @@ const rows_of = (geo) => ({ cols: geo.cols, pitch: geo.pitch, gap: SHELF.row_gap
 // A block is one child of the shelves area: { height } for one drawn whole
 // (an empty text, the Continue listening row), or { head, count } for a shelf
 // whose grid of `count` cards is windowed by rows (`head` false: no h2;
-// `count` null: folded, no grid).
+// `count` null: folded, no grid). A shelf the engine measured whole has its
+// `height` too, which then stands for the estimate.
 export function block_height(block, geo) {
-  if (block.count === undefined) return block.height;
+  if (block.height !== undefined) return block.height;
   const head = block.head ? geo.head : 0;
   const grid = block.count === null ? 0 : run_height(block.count, rows_of(geo));
   return SHELF.pad_top + head + grid + SHELF.pad_bottom;

@@ -17,7 +17,7 @@
 
 import { span_of } from '../core/row_window.js';
 import {
-  SHELF, block_tops, card_place, geometry, grid_columns, outer_spacers, place_at, place_top, visible_window, window_covers,
+  SHELF, block_height, block_tops, card_place, geometry, grid_columns, outer_spacers, place_at, place_top, visible_window, window_covers,
 } from './card_window.js';
 import { attach_covers } from './covers.js';
 
@@ -47,12 +47,16 @@ const scroll_top = (element, height) => Math.max(0, Math.min(element.scrollTop, 
 
 // Blocks with the heights the engine measured for those drawn whole.
 function sized_blocks(blocks) {
-  return blocks.map((b) => (b.count === undefined && static_heights.has(b.key)
-    ? { ...b, height: static_heights.get(b.key) } : b));
+  return blocks.map((b, i) => {
+    const height = b.count === undefined ? static_heights.get(b.key) : area.whole.get(i);
+    return height === undefined ? b : { ...b, height };
+  });
 }
 
-// The layout of every block for the current geometry, worked out once.
+// The layout of every block for the current geometry, worked out once. The
+// shelves measured whole were measured at one width.
 function lay_out(width) {
+  if (width !== area.width) area.whole.clear();
   area.width = width;
   area.geo = geometry_for(width);
   area.sized = sized_blocks(area.blocks);
@@ -172,6 +176,11 @@ function fit_grid(rec, block, want) {
   set_spacer(rec.grid, rec.after, want.after, false);
 }
 
+// Whether a shelf's record holds the whole shelf: its head, folded, or with
+// every card of its grid.
+const drawn_whole = (rec, block) =>
+  block.count !== undefined && rec.nodes.length > 0 && (!rec.grid || (rec.first === 0 && rec.end === block.count));
+
 // Brings the document to the window `win`: blocks that stay are kept, those
 // leaving are taken out, those coming are put in at the two ends.
 function apply(win) {
@@ -193,7 +202,9 @@ function apply(win) {
     for (let i = win.first; i <= win.last; i++) next[i - win.first] = put_block(i, null);
   }
   next.forEach((rec, k) => {
-    if (rec.grid) fit_grid(rec, area.sized[win.first + k], win.cards[k]);
+    const block = area.sized[win.first + k];
+    if (rec.grid) fit_grid(rec, block, win.cards[k]);
+    if (!area.whole.has(win.first + k) && drawn_whole(rec, block)) area.new_whole = true;
   });
   const { above, below } = outer_spacers(area.sized, area.layout, win);
   set_spacer(area.element, area.above, above, true);
@@ -255,6 +266,28 @@ function measure(width) {
     Math.abs(next.head - area.geo.head) > 0.01;
 }
 
+// Measures the shelves drawn whole and not measured yet at this width: the
+// height each took stands for its estimate from then on, so that when it
+// leaves the band above, the spacer standing for it is that height and the
+// cards in view do not move (shelves of one row whose titles take two lines
+// are taller than the rows of the grid the pitch was measured on). Whether
+// any differed from its estimate.
+function measure_whole() {
+  if (!area.new_whole) return false;
+  area.new_whole = false;
+  let changed = false;
+  area.recs.forEach((rec, k) => {
+    const index = area.drawn.first + k;
+    const block = area.sized[index];
+    if (area.whole.has(index) || !drawn_whole(rec, block)) return;
+    const height = rec.nodes.at(-1).getBoundingClientRect().bottom - rec.nodes[0].getBoundingClientRect().top;
+    if (height <= 0) return;
+    area.whole.set(index, height);
+    if (Math.abs(height - block_height(block, area.geo)) > 0.01) changed = true;
+  });
+  return changed;
+}
+
 // Scrolls to the place, drawn around it; a new scroll position is noted as
 // the page's own, so that it does not move the place.
 function show_place(place, height) {
@@ -270,19 +303,23 @@ function reflow(width, height) {
   const place = area.place;
   lay_out(width);
   show_place(place, height);
-  if ((measured.width !== width || area.unmeasured) && measure(width)) {
+  const geometry_changed = (measured.width !== width || area.unmeasured) && measure(width);
+  const heights_changed = measure_whole();
+  if (geometry_changed || heights_changed) {
     lay_out(width);
     show_place(place, height);
   }
 }
 
 // A block drawn whole for the first time (the Continue listening row, an
-// empty text) is measured; when it differs from its estimate, the layout is
-// worked out again and the place in view kept.
+// empty text, a shelf) is measured; when it differs from its estimate, the
+// layout is worked out again and the place in view kept.
 function measure_new(height) {
-  if (!area.unmeasured) return;
+  if (!area.unmeasured && !area.new_whole) return;
   const place = place_at(area.sized, area.geo, area.layout, scroll_top(area.element, height));
-  if (!measure(area.width)) return;
+  const geometry_changed = area.unmeasured && measure(area.width);
+  const heights_changed = measure_whole();
+  if (!geometry_changed && !heights_changed) return;
   lay_out(area.width);
   show_place(place, height);
 }
@@ -330,6 +367,9 @@ export function draw_shelves(element, blocks) {
   area = {
     element, blocks, width: -1, geo: null, sized: [], layout: null, observer: null,
     drawn: { first: 0, last: -1, cards: [] }, recs: [], place: null, own_top: 0, unmeasured: false,
+    // Shelves measured whole at this width (block index -> height), and
+    // whether one drawn whole waits to be measured.
+    whole: new Map(), new_whole: false,
     above: make_spacer(false), below: make_spacer(false),
   };
   // Focusable (not by Tab), so that a click anywhere in the area gives it the

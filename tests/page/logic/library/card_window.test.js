@@ -39,7 +39,7 @@ test('a measured layout wins over the estimate', () => {
 const geo = { cols: 4, pitch: 200, head: 28 };
 const shelf = (count, head = true) => ({ key: `s${count}`, head, count });
 
-test('block heights: a whole block, a shelf by its rows, a folded shelf', () => {
+test('block heights: a whole block, a shelf by its rows, a folded shelf, a shelf measured whole', () => {
   const rows = [
     [{ key: 'empty', height: 140 }, 140],
     [shelf(1), 10 + 28 + 186 + 4],
@@ -48,11 +48,15 @@ test('block heights: a whole block, a shelf by its rows, a folded shelf', () => 
     [shelf(0), 10 + 28 + 4],
     [shelf(9, false), 10 + 586 + 4],
     [{ key: 'f', head: true, count: null }, 10 + 28 + 4],
+    [{ ...shelf(3), height: 251.5 }, 251.5],
+    [{ key: 'f', head: true, count: null, height: 45 }, 45],
   ];
   for (const [block, height] of rows) assert.equal(block_height(block, geo), height, JSON.stringify(block));
   const { tops, end } = block_tops([shelf(4), shelf(5)], geo);
   assert.deepEqual(tops, [4, 4 + 228]);
   assert.equal(end, 4 + 228 + 428);
+  // A shelf measured taller than its estimate moves those below it.
+  assert.deepEqual(block_tops([{ ...shelf(4), height: 244 }, shelf(5)], geo).tops, [4, 4 + 244]);
 });
 
 test('one long shelf: the span meets the rows of its grid, below its head, with the row gap', () => {
