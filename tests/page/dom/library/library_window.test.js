@@ -121,6 +121,35 @@ test('many shelves: only the shelves near the window, the others as spacers of t
   page.close();
 });
 
+test('a shelf drawn whole counts at the height the engine gave it, once it has left the band above', async () => {
+  // Shelves of one row whose titles take two lines: the engine makes each 20
+  // px taller than its estimate from the pitch.
+  const books = [];
+  for (let s = 0; s < 60; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
+  const estimate = 10 + 28 + (133 + 53) + 4;
+  const real = estimate + 20;
+  const setup = (window) => {
+    const plain = window.HTMLElement.prototype.getBoundingClientRect;
+    window.HTMLElement.prototype.getBoundingClientRect = function rect() {
+      return this.classList.contains('shelf') ? { top: 0, bottom: real, height: real, left: 0, right: 0, width: 0 } : plain.call(this);
+    };
+  };
+  const page = await open_library({ books, width: 1180, height: 780, setup });
+  const heads = () => page.$$('.shelves > .shelf > h2').map((h) => Number(h.getAttribute('data-shelf').split(' ')[1]));
+  // Down a little at a time, so that every shelf comes into the band below
+  // the view before it leaves above, as a person's scroll does.
+  let above = 0;
+  for (let top = 0; top <= 30 * real; top += 100) {
+    await scroll_to(page, top);
+    above = spacer_heights(shelves(page))[0];
+  }
+  const first = heads()[0];
+  assert.ok(first > 20, `shelves left above: ${first}`);
+  assert.equal(above, first * real, 'the spacer above is the height the shelves took');
+  assert.deepEqual(page.errors, []);
+  page.close();
+});
+
 test('a card far down opens its book; a redraw starts again from the top', async () => {
   const books = series_books(3000, '');
   const shown = [];
