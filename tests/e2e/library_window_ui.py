@@ -13,6 +13,7 @@ Shares the WebDriver session and helpers of harness.py.
 
 import json
 import os
+import shutil
 
 import harness
 from harness import Session, after_frames, check, click, type_into, wait_until
@@ -45,7 +46,12 @@ def book_record(i, title, series="", order="", folder=None, dur=60.0):
 
 def write_library(books, progress):
     """library.json, progress.json and settings.json in the data folder: no
-    library folder, so no rescan replaces the library."""
+    library folder, so no rescan replaces the library. The page's stored
+    state goes (its last book, chip and sort), so that a scenario run again
+    after the engine's page process crashed starts as the first run did: a
+    book played before the crash would otherwise come back as the current
+    one."""
+    shutil.rmtree(os.path.join(harness.DATA, "webview"), ignore_errors=True)
     os.makedirs(harness.DATA, exist_ok=True)
     with open(os.path.join(harness.DATA, "library.json"), "w") as f:
         json.dump(books, f)
