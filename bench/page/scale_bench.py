@@ -197,10 +197,11 @@ def scroll_frames(b):
     """The scroll's frames as [interval, moved]. They come back as a JSON
     text, and the run is tried once more when the driver fails to hand the
     result over (seen once in a 100-book run under load)."""
+    args = (SCROLL, SCROLL_FRAMES, SCROLL_STEP, SCROLL_STARTS)
     try:
-        frames = json.loads(b.run_async(SCROLL, SCROLL_FRAMES, SCROLL_STEP, SCROLL_STARTS))
+        frames = json.loads(b.run_async(*args))
     except RuntimeError:
-        frames = json.loads(b.run_async(SCROLL, SCROLL_FRAMES, SCROLL_STEP, SCROLL_STARTS))
+        frames = json.loads(b.run_async(*args))
     if isinstance(frames, dict):
         raise RuntimeError("the scroll failed: %s" % frames.get("error"))
     return frames
@@ -214,7 +215,7 @@ def scroll_figures(frames):
     if not gaps:
         return {"moved": 0, "of": len(frames)}
     return {"median": round(median(gaps), 1), "p95": round(percentile(gaps, 0.95), 1),
-            "moved": sum(1 for _, moved in frames if moved), "of": len(frames)}
+            "moved": len(gaps), "of": len(frames)}
 
 
 def measure(size, sample):

@@ -244,7 +244,6 @@ def scenario_short_shelves_scroll_steadily():
     s = Session("library-short-shelves")
     try:
         check("the library is drawn", bool(wait_until(lambda: card_ids(s) or None, 60)))
-        click(s, '[data-f="all"]')  # the chip chosen before is stored
         wait_until(lambda: s.run("return !!document.querySelector('.shelves h2[data-shelf=\"Road 000\"]');"), 10)
         s.run("document.querySelector('.shelves').scrollTop = 1500;")
         after_frames(s)

@@ -219,6 +219,10 @@ function draw_span(span) {
   attach_covers(area.element);
 }
 
+// The height the engine gave a block's elements, from the first one's top
+// to the last one's bottom.
+const nodes_height = (nodes) => nodes.at(-1).getBoundingClientRect().bottom - nodes[0].getBoundingClientRect().top;
+
 // What the engine laid out: the columns, the row pitch and the head of the
 // grid with the most drawn rows (a grid of one row gives its row's height),
 // and the height of each block drawn whole. Forces a layout, so it runs only
@@ -234,7 +238,7 @@ function measure(width) {
     const block = area.sized[area.drawn.first + k];
     if (!rec.grid) {
       if (block.count !== undefined || !rec.nodes.length) return;
-      const height = rec.nodes.at(-1).getBoundingClientRect().bottom - rec.nodes[0].getBoundingClientRect().top;
+      const height = nodes_height(rec.nodes);
       if (height <= 0) return;
       if (Math.abs((static_heights.get(block.key) || block.height) - height) > 1) changed = true;
       static_heights.set(block.key, height);
@@ -280,12 +284,21 @@ function measure_whole() {
     const index = area.drawn.first + k;
     const block = area.sized[index];
     if (area.whole.has(index) || !drawn_whole(rec, block)) return;
-    const height = rec.nodes.at(-1).getBoundingClientRect().bottom - rec.nodes[0].getBoundingClientRect().top;
+    const height = nodes_height(rec.nodes);
     if (height <= 0) return;
     area.whole.set(index, height);
     if (Math.abs(height - block_height(block, area.geo)) > 0.01) changed = true;
   });
   return changed;
+}
+
+// Measures what the engine drew and is not measured yet: the geometry when
+// `geometry_due`, and the shelves drawn whole. Whether the layout worked out
+// differs from it.
+function measure_drawn(geometry_due) {
+  const geometry_changed = geometry_due && measure(area.width);
+  const heights_changed = measure_whole();
+  return geometry_changed || heights_changed;
 }
 
 // Scrolls to the place, drawn around it; a new scroll position is noted as
@@ -303,9 +316,7 @@ function reflow(width, height) {
   const place = area.place;
   lay_out(width);
   show_place(place, height);
-  const geometry_changed = (measured.width !== width || area.unmeasured) && measure(width);
-  const heights_changed = measure_whole();
-  if (geometry_changed || heights_changed) {
+  if (measure_drawn(measured.width !== width || area.unmeasured)) {
     lay_out(width);
     show_place(place, height);
   }
@@ -317,9 +328,7 @@ function reflow(width, height) {
 function measure_new(height) {
   if (!area.unmeasured && !area.new_whole) return;
   const place = place_at(area.sized, area.geo, area.layout, scroll_top(area.element, height));
-  const geometry_changed = area.unmeasured && measure(area.width);
-  const heights_changed = measure_whole();
-  if (!geometry_changed && !heights_changed) return;
+  if (!measure_drawn(area.unmeasured)) return;
   lay_out(area.width);
   show_place(place, height);
 }
