@@ -28,6 +28,7 @@
 #include "shell/main_thread.h"
 #include "shell/page_process.h"
 #include "shell/page_scripts.h"
+#include "shell/painting_mode.h"
 #include "shell/script_bridge.h"
 #include "shell/shell.h"
 #include "shell/single_instance.h"
@@ -241,6 +242,9 @@ int GtkShell::run(int argc, char** argv) {
 
 [[noreturn]] void run_shell(const AppContext& context, Handlers handlers, int argc, char** argv) {
   bool automation = automation_mode(argc, argv);
+  // First: it may set the environment, which is safe only while this is the
+  // one thread, and the engine's processes inherit it.
+  choose_painting_mode();
   reap_inherited_children();
   // Never destroyed: worker threads may still use it while the process ends.
   static NoDestructor<GtkShell> shell(context, std::move(handlers), automation);
