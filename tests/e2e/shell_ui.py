@@ -9,6 +9,7 @@ Shares the WebDriver session and X11 helpers of harness.py.
 """
 
 import base64
+import glob
 import json
 import math
 import os
@@ -21,10 +22,47 @@ import wave
 
 from harness import (DATA, IDENTIFIER, NEXT_VERSION, PAGE, PROGRAM, VERSION, WORK, AttachedSession, LoopbackServer,
                      Session, check, children_of, close_window, free_port, icon_sizes, mapped, min_size_hint,
-                     open_page, port_open, run_scenarios, save_screenshot, wait_until, windows_titled, x_windows)
+                     open_page, port_open, run_scenarios, save_screenshot, wait_until, web_processes, windows_titled,
+                     x_windows)
 
 # The pictures of icons/icon.ico, as the window hands them to the desktop.
 WINDOW_ICON_SIZES = [(16, 16), (24, 24), (32, 32), (48, 48), (64, 64), (256, 256)]
+
+def process_environment(pid):
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as f:
+            entries = f.read().split(b"\0")
+    except OSError:
+        return None
+    return dict(e.decode(errors="replace").split("=", 1) for e in entries if b"=" in e)
+
+
+def thread_names(pid):
+    names = []
+    for task in glob.glob("/proc/%d/task/*/comm" % pid):
+        try:
+            with open(task) as f:
+                names.append(f.read().strip())
+        except OSError:
+            pass
+    return names
+
+
+def check_page_painting(session):
+    """Without a GPU render node (as on CI) the page's process paints with
+    the CPU; the engine's GPU painting on the software GL renderer crashes it
+    now and then."""
+    if glob.glob("/dev/dri/renderD*") or "WEBKIT_SKIA_ENABLE_CPU_RENDERING" in os.environ:
+        print("-- this machine has a GPU render node or chose the painting itself; painting not checked", flush=True)
+        return
+    pages = wait_until(lambda: web_processes(session.driver.pid), 10)
+    painting = [(process_environment(pid) or {}).get("WEBKIT_SKIA_ENABLE_CPU_RENDERING") for pid in pages]
+    check("without a GPU the page's process is told to paint with the CPU",
+          painting and painting == ["1"] * len(painting), painting)
+    # The engine names its painting threads; the page has painted by now.
+    gpu_workers = [pid for pid in pages if "SkiaGPUWorker" in thread_names(pid)]
+    check("without a GPU no page process has a GPU painting thread", not gpu_workers, gpu_workers)
+
 
 # ---- scenarios ----
 
@@ -44,6 +82,7 @@ def scenario_window_and_bridge():
         check("data folder made for its owner alone", mode == 0o700, oct(mode) if mode is not None else folder)
         inner = s.run("return [window.innerWidth, window.innerHeight];")
         check("page fills the window", inner == [1180, 780], inner)
+        check_page_painting(s)
 
         rows = [
             ("resolves: media_base", "media_base", {}, ["ok", ""]),
