@@ -394,8 +394,10 @@ def run_scenarios(scenarios):
     program wrote to stderr. The engine's page process (not the program) can
     crash in the system's software renderer; the program brings the page
     back, but the WebDriver session driving it ends. A scenario whose session
-    ended so is run once more, and says so; a second such crash fails it."""
+    ended so is run once more, and says so; a second such crash fails it.
+    The count of such reruns ends the suite's output."""
     os.makedirs(ARTIFACTS, exist_ok=True)
+    reruns = 0
     for scenario in scenarios:
         for attempt in (1, 2):
             print("== " + scenario.__name__ + ("" if attempt == 1 else " (again)"), flush=True)
@@ -409,8 +411,11 @@ def run_scenarios(scenarios):
                 print("-- the program's last messages:\n" + "\n".join(messages), flush=True)
                 if attempt == 1 and "page crash" in str(e) and any(PAGE_CRASHED in m for m in messages):
                     print("-- the engine's page process crashed; running the scenario again", flush=True)
+                    reruns += 1
                     continue
                 check(scenario.__name__ + " ran to the end", False)
                 break
+    # Printed every time, so that a rise in the engine's crashes shows in CI's log.
+    print("scenarios run again after a page crash: %d" % reruns, flush=True)
     print("%d failed" % len(failures) if failures else "all passed", flush=True)
     sys.exit(1 if failures else 0)
