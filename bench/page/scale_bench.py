@@ -13,7 +13,12 @@ after the action (on screen); "script" is the action's own synchronous part.
 
 Environment: BENCH_SIZES, BENCH_RUNS (5; medians are shown), BENCH_BIG_FILES
 (3000), BENCH_SCROLL_ONLY (1: start, then only the scroll, BENCH_RUNS times,
-for trying a change to the library view quickly).
+for trying a change to the library view quickly), BENCH_PAINTING (how the
+engine paints, one or more of "program" (as the program chooses: with the
+CPU on a machine without a GPU) and "gpu" (the engine's own GPU painting,
+through WEBKIT_SKIA_ENABLE_CPU_RENDERING=0); default "program"; with two,
+each library is run with each mode in turn, alternated, and each mode's
+figures are printed against the other's).
 
 Usage (from the top of the tree, after building tavro-books-page-bench):
   tests/e2e/run_e2e.sh build/bench/bench/tavro-books-page-bench /tmp/bench-art \\
@@ -315,25 +320,49 @@ def flat(figures, prefix=""):
     return out
 
 
+# The environment each painting mode gives the program (None: left unset).
+PAINTING = {"program": None, "gpu": "0"}
+
+
+def use_painting(mode):
+    if PAINTING[mode] is None:
+        os.environ.pop("WEBKIT_SKIA_ENABLE_CPU_RENDERING", None)
+    else:
+        os.environ["WEBKIT_SKIA_ENABLE_CPU_RENDERING"] = PAINTING[mode]
+
+
+def print_against(title, first_name, first, last_name, last):
+    print("== " + title)
+    print("%-48s %12s %12s %8s" % ("figure", first_name, last_name, "ratio"))
+    for key, value in first.items():
+        other = last.get(key)
+        if other is None:
+            continue
+        ratio = "%.2fx" % (other / value) if value else "-"
+        print("%-48s %12s %12s %8s" % (key, value, other, ratio), flush=True)
+
+
 def main():
     sizes = [int(n) for n in os.environ.get("BENCH_SIZES", "100 10000").split()]
+    modes = os.environ.get("BENCH_PAINTING", "program").split()
     sample = os.path.join(harness.WORK, "sample.mp3")
     subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=22050:cl=mono", "-t", "5",
                     "-b:a", "32k", sample], check=True)
-    results = []
+    results = {}
     for size in sizes:
-        figures = measure(size, sample)
-        print(json.dumps(figures), flush=True)
-        results.append(flat(figures))
-    if len(results) >= 2:
-        first, last = results[0], results[-1]
-        print("%-48s %12s %12s %8s" % ("figure", sizes[0], sizes[-1], "ratio"))
-        for key, value in first.items():
-            other = last.get(key)
-            if other is None:
-                continue
-            ratio = "%.2fx" % (other / value) if value else "-"
-            print("%-48s %12s %12s %8s" % (key, value, other, ratio), flush=True)
+        for mode in modes:
+            use_painting(mode)
+            figures = measure(size, sample)
+            figures["painting"] = mode
+            print(json.dumps(figures), flush=True)
+            results[mode, size] = flat(figures)
+    if len(sizes) >= 2:
+        for mode in modes:
+            print_against("painting: " + mode, str(sizes[0]), results[mode, sizes[0]], str(sizes[-1]),
+                          results[mode, sizes[-1]])
+    if len(modes) >= 2:
+        for size in sizes:
+            print_against("%d books" % size, modes[0], results[modes[0], size], modes[-1], results[modes[-1], size])
 
 
 if __name__ == "__main__":
