@@ -5,10 +5,12 @@
 # hardening the build gives it and no path of the folders it was built in,
 # and the package made a second time is byte-equal to the first.
 #   check_package.sh <build folder> <ON|OFF: checked string and memory functions expected> <source folder>
+#                    <ON|OFF: a sanitizer build>
 set -euo pipefail
 build=$1
 fortify=$2
 source_dir=$3
+sanitized=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
@@ -48,9 +50,14 @@ check "the program is position-independent" grep -Eq 'FLAGS_1.*\bPIE\b' "$work/d
 check "its relocations are bound at start (BIND_NOW)" grep -Eq '\(FLAGS\).*\bBIND_NOW\b|\(FLAGS_1\).*\bNOW\b' "$work/dynamic.txt"
 check "it has a read-only relocation segment (RELRO)" grep -q 'GNU_RELRO' <(readelf -lW "$program")
 check "it guards its stack (imports __stack_chk_fail)" grep -qx '__stack_chk_fail' "$work/imports.txt"
-for folder in "$(realpath "$source_dir")" "$(realpath "$build")"; do
-  check "it holds no path of the folder $folder" test "$(grep -cF "$folder" "$program")" = 0
-done
+if [ "$sanitized" = OFF ]; then
+  for folder in "$(realpath "$source_dir")" "$(realpath "$build")"; do
+    check "it holds no path of the folder $folder" test "$(grep -cF "$folder" "$program")" = 0
+  done
+else
+  # The sanitizers keep each source file's path as the compiler was given it.
+  echo "SKIP the build folders' paths: this flavour has a sanitizer"
+fi
 if [ "$fortify" = ON ]; then
   check "it calls the checked string and memory functions (*_chk)" grep -Eq '^__[a-z0-9_]+_chk$' <(grep -v '^__stack_chk_fail$' "$work/imports.txt")
 else
