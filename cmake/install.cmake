@@ -8,7 +8,21 @@ set(tavro_data ${CMAKE_BINARY_DIR}/data)
 # Who answers for the package: the maker's packaging address, not a person's.
 set(tavro_maker "Norvane Labs")
 set(TAVRO_PACKAGE_CONTACT "${tavro_maker} <packages@tavro.invalid>")
-# The day of the build, or of SOURCE_DATE_EPOCH when a packager sets it.
+# The time the package stands for: SOURCE_DATE_EPOCH when a packager sets it,
+# else the last commit's (or, outside a git checkout, the time of
+# configuring). The release date, the changelog and the times of the files in
+# the package all come from it, so every package made from the same sources
+# is byte-equal (reproducible builds, as Debian checks them).
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(tavro_source_date "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+    OUTPUT_VARIABLE tavro_source_date OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE tavro_git_status ERROR_QUIET)
+  if(NOT tavro_git_status EQUAL 0 OR NOT tavro_source_date MATCHES "^[0-9]+$")
+    string(TIMESTAMP tavro_source_date "%s" UTC)
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} "${tavro_source_date}")
+endif()
 string(TIMESTAMP tavro_release_date "%Y-%m-%d" UTC)
 string(TIMESTAMP tavro_release_year "%Y" UTC)
 # The changelog's time is that day's start: configuring again the same day
@@ -70,4 +84,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji")
+# CPack runs later, maybe without the variable: it gets the same time.
+set(tavro_cpack_config ${CMAKE_BINARY_DIR}/cpack_project_config.cmake)
+file(WRITE ${tavro_cpack_config} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${tavro_source_date})\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${tavro_cpack_config})
 include(CPack)

@@ -17,19 +17,21 @@ std::string update_info_json(const updater::UpdateOffer& offer) {
   return out;
 }
 
-// Obtains an updater and checks on the blocking pool. Before anything is
-// fetched, a program whose updates come with the system's packages is
-// refused either way, and for an install so is one that cannot be replaced:
-// an update it would only refuse is never offered.
+// Obtains an updater and checks on the blocking pool. Where the program
+// lives is asked first, before the updater and its settings: a program whose
+// updates come with the system's packages is refused either way, and for an
+// install so is one that cannot be replaced, so an update it would only
+// refuse is never offered.
 tavro::Result<std::optional<updater::UpdateOffer>> check_for_update(std::unique_ptr<updater::Updater>& out,
                                                                     bool to_install) {
+  const std::filesystem::path program = program_to_update();
+  if (tavro::Status allowed = to_install ? updater::can_install(program) : updater::can_offer(program); !allowed) {
+    return tavro::Error{allowed.message()};
+  }
   auto made = obtain_updater();
   if (!made) return made.error();
   out = std::move(*made);
   updater::Updater* u = out.get();
-  if (tavro::Status allowed = to_install ? u->can_install() : u->can_offer(); !allowed) {
-    return tavro::Error{allowed.message()};
-  }
   auto checked = shell::run_blocking([u] { return u->check(); });
   if (!checked) return tavro::Error{"the update check stopped unexpectedly"};
   return std::move(*checked);

@@ -12,6 +12,7 @@ namespace {
 struct Source {
   std::mutex mutex;
   UpdaterMaker maker;  // guarded by mutex
+  std::filesystem::path program;  // guarded by mutex
   std::shared_ptr<std::atomic<bool>> installing = std::make_shared<std::atomic<bool>>(false);  // guarded by mutex
 };
 
@@ -46,15 +47,25 @@ updater::UpdaterConfig updater_config(const shell::UpdaterSettings& settings, st
 void use_updater_settings(const shell::UpdaterSettings& settings, std::string running_version, bool automation) {
   auto own = updater::read_own_executable();
   // Without its own path the program can still check; installing then fails.
-  updater::UpdaterConfig config =
-      updater_config(settings, std::move(running_version), automation, own ? own.value() : std::filesystem::path());
-  set_updater_maker([config] { return updater::make_updater(config); });
+  use_updater_config(
+      updater_config(settings, std::move(running_version), automation, own ? own.value() : std::filesystem::path()));
 }
 
-void set_updater_maker(UpdaterMaker maker) {
+void use_updater_config(updater::UpdaterConfig config) {
+  std::filesystem::path program = config.executable;
+  set_updater_maker([config] { return updater::make_updater(config); }, std::move(program));
+}
+
+void set_updater_maker(UpdaterMaker maker, std::filesystem::path program) {
   std::lock_guard lock(source().mutex);
   source().maker = std::move(maker);
+  source().program = std::move(program);
   source().installing = std::make_shared<std::atomic<bool>>(false);
+}
+
+std::filesystem::path program_to_update() {
+  std::lock_guard lock(source().mutex);
+  return source().program;
 }
 
 tavro::Result<std::unique_ptr<updater::Updater>> obtain_updater() {

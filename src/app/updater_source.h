@@ -1,7 +1,10 @@
 #pragma once
 // Where the update commands get their updater: every call obtains a fresh
 // one. The program registers the application context's updater settings at
-// start; tests may put their own maker in its place.
+// start, with the program file the updates are for; tests may put their own
+// maker in its place. Where that file lives is asked before an updater is
+// made, since a program from the system's packages takes no update whatever
+// its update settings.
 //
 // In automation mode (a test or WebDriver run) TAVRO_UPDATE_ENDPOINT and
 // TAVRO_UPDATE_PUBKEY, when set and not empty, replace the endpoint and the
@@ -37,7 +40,13 @@ updater::UpdaterConfig updater_config(const shell::UpdaterSettings& settings, st
 // an update can replace the file.
 void use_updater_settings(const shell::UpdaterSettings& settings, std::string running_version, bool automation);
 
-void set_updater_maker(UpdaterMaker maker);
+// The real updater made from `config`, for `config.executable`.
+void use_updater_config(updater::UpdaterConfig config);
+
+void set_updater_maker(UpdaterMaker maker, std::filesystem::path program = {});
+
+// The program file the registered updater is for; empty when unknown.
+std::filesystem::path program_to_update();
 
 // A failure when nothing was registered or the settings are unusable.
 tavro::Result<std::unique_ptr<updater::Updater>> obtain_updater();

@@ -21,6 +21,7 @@
 #include "shell/app_windows.h"
 #include "shell/automation_mode.h"
 #include "shell/exec_program.h"
+#include "shell/exit_signals.h"
 #include "shell/file_manager_reveal.h"
 #include "shell/file_server.h"
 #include "shell/folder_picker.h"
@@ -138,6 +139,7 @@ class GtkShell final : public Shell {
   bool restart_requested();
   void finish_restart();
   void give_up_page(std::string_view label);
+  void close_on_signal();
 
   const AppContext& context_;
   Handlers handlers_;
@@ -186,7 +188,16 @@ void GtkShell::give_up_page(std::string_view label) {
   show_page_gave_up(window, context_.product_name, [this] { request_exit(kPageGaveUpExitCode); });
 }
 
+// A signal to end the program is a close of the main window: the page saves
+// the place and quits, with the close's time limit behind it.
+void GtkShell::close_on_signal() {
+  bool held = handlers_.on_window_event &&
+              handlers_.on_window_event(*this, context_.main_window, WindowEvent::kCloseRequested);
+  if (!held) request_exit(0);
+}
+
 void GtkShell::start() {
+  watch_exit_signals([this](int) { close_on_signal(); });
   if (Result<std::unique_ptr<FileServer>> started = FileServer::start(); started.ok()) {
     files_ = std::move(*started);
   } else {

@@ -38,18 +38,8 @@ class HttpUpdater final : public Updater {
     return read_manifest(answer->body, running_, platform_key());
   }
 
-  tavro::Status can_install() const override {
-    if (config_.executable.empty()) return tavro::Status::Fail("the program's own file is not known");
-    return check_install_folder(config_.executable);
-  }
-
-  tavro::Status can_offer() const override {
-    if (installed_by_system(config_.executable)) return tavro::Status::Fail(system_package_refusal());
-    return tavro::Status::Ok();
-  }
-
   tavro::Result<std::filesystem::path> download_and_install(const UpdateOffer& offer) override {
-    if (auto installable = can_install(); !installable) return tavro::Error{installable.message()};
+    if (auto installable = can_install(config_.executable); !installable) return tavro::Error{installable.message()};
     auto signature = read_minisign_signature(offer.signature);
     if (!signature) return signature.error();
 
@@ -109,6 +99,16 @@ std::string fill_endpoint(std::string_view endpoint, std::string_view version) {
   // The package is the program file itself.
   replace_all(url, "{{bundle_type}}", "bin");
   return url;
+}
+
+tavro::Status can_install(const std::filesystem::path& executable) {
+  if (executable.empty()) return tavro::Status::Fail("the program's own file is not known");
+  return check_install_folder(executable);
+}
+
+tavro::Status can_offer(const std::filesystem::path& executable) {
+  if (installed_by_system(executable)) return tavro::Status::Fail(system_package_refusal());
+  return tavro::Status::Ok();
 }
 
 tavro::Result<std::unique_ptr<Updater>> make_updater(UpdaterConfig config) {

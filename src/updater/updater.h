@@ -8,13 +8,15 @@
 // semantic version, or making it fails with the reason.
 //
 // `can_install` says before anything is fetched whether an offer could be
-// put in place: not when the program's file is unknown, its folder is not
-// writable, or the system's package manager installed it (its updates come
-// with the system's packages). `can_offer` is the last test alone: a program
-// whose updates come with the system's packages is offered none, with the
-// same text, while one whose folder is only unwritable today may be offered
-// an update that its owner can install. The real updater's order in
-// `download_and_install`: the same test, and the offer's signature readable,
+// put in place of the program at a path: not when the program's file is
+// unknown, its folder is not writable, or the system's package manager
+// installed it (its updates come with the system's packages). `can_offer` is
+// the last test alone: a program whose updates come with the system's
+// packages is offered none, with the same text, while one whose folder is
+// only unwritable today may be offered an update that its owner can install.
+// Both ask only where the program lives, so they come before any updater is
+// made. The real updater's order in
+// `download_and_install`: `can_install`, and the offer's signature readable,
 // before anything is fetched; then the package is fetched whole into memory (capped), its
 // signature checked against the configured key, and only then written over
 // the program. A failure at any step leaves the program file as it was.
@@ -57,14 +59,6 @@ class Updater {
  public:
   virtual ~Updater() = default;
 
-  // Ok when an offer could be installed over the running program; the
-  // refusal's text otherwise. Touches no network.
-  virtual tavro::Status can_install() const { return tavro::Status::Ok(); }
-
-  // Ok unless this program's updates come another way (the system's
-  // packages); the refusal's text then. Touches no network.
-  virtual tavro::Status can_offer() const { return tavro::Status::Ok(); }
-
   // Nothing when the server offers nothing newer than the running version.
   virtual tavro::Result<std::optional<UpdateOffer>> check() = 0;
 
@@ -74,6 +68,14 @@ class Updater {
 };
 
 tavro::Result<std::unique_ptr<Updater>> make_updater(UpdaterConfig config);
+
+// Ok when an offer could be installed over the program at `executable`; the
+// refusal's text otherwise. Touches no network.
+tavro::Status can_install(const std::filesystem::path& executable);
+
+// Ok unless the updates of the program at `executable` come another way (the
+// system's packages); the refusal's text then. Touches no network.
+tavro::Status can_offer(const std::filesystem::path& executable);
 
 // The endpoint with its placeholders filled for this build and `version`.
 std::string fill_endpoint(std::string_view endpoint, std::string_view version);

@@ -73,6 +73,8 @@ TEST(CrashLog, HookWritesFileThenRunsPreviousHook) {
   std::string head = std::string(kCrashLabel) + "panicked at ";
   EXPECT_EQ(text.substr(0, head.size()), head);
   EXPECT_NE(text.find("crash_log_test.cpp:"), std::string::npos);
+  // The place reads from the top of the sources, wherever they were built.
+  EXPECT_NE(text.find("panicked at ./tests/app/crash_log_test.cpp:"), std::string::npos) << text;
   EXPECT_NE(text.find(":\nsecond\n"), std::string::npos);  // the last panic wins
   EXPECT_EQ(text.find("first"), std::string::npos);
   EXPECT_NE(text.back(), '\n');

@@ -140,9 +140,7 @@ class UpdateCommands : public ::testing::Test {
     return c;
   }
 
-  void use_config(updater::UpdaterConfig c) {
-    set_updater_maker([c] { return updater::make_updater(c); });
-  }
+  void use_config(updater::UpdaterConfig c) { use_updater_config(std::move(c)); }
 
   std::string manifest(std::string_view version, std::string_view signature, std::string_view notes_member = "") {
     return R"({"version":")" + std::string(version) + "\"" + std::string(notes_member) +
@@ -327,8 +325,9 @@ TEST_F(UpdateCommands, AClosedPortRejectsBoth) {
 
 // A program that came with the system's packages is refused by both
 // commands with the same text before any request, so the page never offers
-// an update that UPDATE NOW would refuse; one whose folder cannot be written
-// is still offered the update and refused only when it installs.
+// an update that UPDATE NOW would refuse, whatever its update settings hold;
+// one whose folder cannot be written is still offered the update and
+// refused only when it installs.
 TEST_F(UpdateCommands, AProgramFromTheSystemsPackagesIsOfferedNothing) {
   offer("0.1.37", fixtures::minisign_sign(ours_, package_file(), false), {200, package_});
   const std::string offered = R"({"version":"0.1.37","notes":""})";
@@ -336,14 +335,16 @@ TEST_F(UpdateCommands, AProgramFromTheSystemsPackagesIsOfferedNothing) {
   struct Row {
     const char* name;
     fs::path executable;
+    std::string public_key;  // empty: the right one
     std::string check_reply;
     std::string install_error_start;
     std::size_t requests;  // both calls together
   };
   const Row rows[] = {
-      {"under /usr/bin", "/usr/bin/tavro-books", refusal, refusal, 0},
-      {"under /usr/lib", "/usr/lib/tavro-books/tavro-books", refusal, refusal, 0},
-      {"folder missing", dir_.path() / "gone" / "tavro-books", offered,
+      {"under /usr/bin", "/usr/bin/tavro-books", "", refusal, refusal, 0},
+      {"under /usr/lib", "/usr/lib/tavro-books/tavro-books", "", refusal, refusal, 0},
+      {"under /usr/bin, with a malformed update key", "/usr/bin/tavro-books", "bm90IGEga2V5", refusal, refusal, 0},
+      {"folder missing", dir_.path() / "gone" / "tavro-books", "", offered,
        "The update can't be installed: the program's folder " + (dir_.path() / "gone").string(), 1},
   };
   std::size_t before = 0;
@@ -351,6 +352,7 @@ TEST_F(UpdateCommands, AProgramFromTheSystemsPackagesIsOfferedNothing) {
     SCOPED_TRACE(row.name);
     updater::UpdaterConfig c = config();
     c.executable = row.executable;
+    if (!row.public_key.empty()) c.public_key = row.public_key;
     use_config(c);
     Outcome checked = call(shell_, "check_update");
     ASSERT_TRUE(checked.answered);
@@ -409,17 +411,8 @@ struct FakeUpdater : updater::Updater {
     std::optional<updater::UpdateOffer> offer;
     std::optional<std::string> install_error;
     std::vector<std::string> calls;
-    std::optional<std::string> refusal;  // can_install's text
-    std::optional<std::string> no_offer;  // can_offer's text
   };
   explicit FakeUpdater(std::shared_ptr<Script> s) : script(std::move(s)) {}
-  tavro::Status can_install() const override {
-    if (script->no_offer) return tavro::Status::Fail(*script->no_offer);
-    return script->refusal ? tavro::Status::Fail(*script->refusal) : tavro::Status::Ok();
-  }
-  tavro::Status can_offer() const override {
-    return script->no_offer ? tavro::Status::Fail(*script->no_offer) : tavro::Status::Ok();
-  }
   tavro::Result<std::optional<updater::UpdateOffer>> check() override {
     script->calls.push_back("check");
     if (script->check_error) return tavro::Error{*script->check_error};
@@ -433,51 +426,56 @@ struct FakeUpdater : updater::Updater {
   std::shared_ptr<Script> script;
 };
 
+// Where the program lives is asked first, with the real paths' tests; then
+// the updater is made and asked.
 TEST(UpdateCommandSteps, TextsPassThroughUnchanged) {
+  fixtures::TempFolder dir;
+  const fs::path replaceable = dir.path() / "tavro-books";
+  const fs::path unwritable = dir.path() / "gone" / "tavro-books";
+  const fs::path packaged = "/usr/bin/tavro-books";
+  const std::string cannot_replace = updater::can_install(unwritable).message();
+  const std::string refusal = updater::system_package_refusal();
   struct Row {
     const char* name;
+    fs::path program;
     std::optional<std::string> obtain_error;
     FakeUpdater::Script script;
     std::string check_reply;
     std::string install_reply;
+    std::vector<std::string> check_calls;
     std::vector<std::string> install_calls;
   };
   const updater::UpdateOffer offer{"1.2.3-rc.1", "line one\nline two", "https://u/p", "sig"};
+  const std::string offered = R"({"version":"1.2.3-rc.1","notes":"line one\nline two"})";
   const Row rows[] = {
-      {"updater cannot be set up", "the update public key is empty", {}, "the update public key is empty",
-       "the update public key is empty", {}},
-      {"check fails", std::nullopt, {"the update server could not be reached (x)", std::nullopt, std::nullopt, {}},
-       "the update server could not be reached (x)", "the update server could not be reached (x)", {"check"}},
-      {"nothing offered", std::nullopt, {}, "null", kNoUpdate, {"check"}},
-      {"install fails", std::nullopt, {std::nullopt, offer, "Download request failed with status: 502", {}},
-       R"({"version":"1.2.3-rc.1","notes":"line one\nline two"})", "Download request failed with status: 502",
-       {"check", "install 1.2.3-rc.1"}},
-      {"program cannot be replaced: offered, and the install refused before the check",
-       std::nullopt,
-       {std::nullopt, offer, std::nullopt, {}, "the program's folder can't be written to", std::nullopt},
-       R"({"version":"1.2.3-rc.1","notes":"line one\nline two"})",
-       "the program's folder can't be written to",
-       {}},
-      {"updates come with the system's packages: both refused before the check",
-       std::nullopt,
-       {std::nullopt, offer, std::nullopt, {}, std::nullopt, "TAVRO Books came with the system's packages"},
-       "TAVRO Books came with the system's packages",
-       "TAVRO Books came with the system's packages",
-       {}},
+      {"updater cannot be set up", replaceable, "the update public key is empty", {},
+       "the update public key is empty", "the update public key is empty", {}, {}},
+      {"check fails", replaceable, std::nullopt, {"the update server could not be reached (x)", std::nullopt, std::nullopt, {}},
+       "the update server could not be reached (x)", "the update server could not be reached (x)", {"check"},
+       {"check"}},
+      {"nothing offered", replaceable, std::nullopt, {}, "null", kNoUpdate, {"check"}, {"check"}},
+      {"install fails", replaceable, std::nullopt, {std::nullopt, offer, "Download request failed with status: 502", {}},
+       offered, "Download request failed with status: 502", {"check"}, {"check", "install 1.2.3-rc.1"}},
+      {"program cannot be replaced: offered, and the install refused before the check", unwritable, std::nullopt,
+       {std::nullopt, offer, std::nullopt, {}}, offered, cannot_replace, {"check"}, {}},
+      {"updates come with the system's packages: both refused before the check", packaged, std::nullopt,
+       {std::nullopt, offer, std::nullopt, {}}, refusal, refusal, {}, {}},
+      {"updates come with the system's packages: refused before the updater's own failure", packaged,
+       "the update public key is not a minisign public key", {}, refusal, refusal, {}, {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     auto script = std::make_shared<FakeUpdater::Script>(row.script);
-    set_updater_maker([&row, script]() -> tavro::Result<std::unique_ptr<updater::Updater>> {
-      if (row.obtain_error) return tavro::Error{*row.obtain_error};
-      return std::unique_ptr<updater::Updater>(new FakeUpdater(script));
-    });
+    set_updater_maker(
+        [&row, script]() -> tavro::Result<std::unique_ptr<updater::Updater>> {
+          if (row.obtain_error) return tavro::Error{*row.obtain_error};
+          return std::unique_ptr<updater::Updater>(new FakeUpdater(script));
+        },
+        row.program);
     FakeShell shell;
     Outcome checked = call(shell, "check_update");
     EXPECT_EQ(checked.text, row.check_reply);
-    // The check reaches the server unless the updater or the program's origin stops it first.
-    const bool asks = !row.obtain_error && !row.script.no_offer;
-    EXPECT_EQ(script->calls, asks ? std::vector<std::string>{"check"} : std::vector<std::string>{});
+    EXPECT_EQ(script->calls, row.check_calls);
     script->calls.clear();
     Outcome installed = call(shell, "install_update");
     ASSERT_TRUE(installed.answered);

@@ -241,6 +241,21 @@ class Session:
         code = wait_until(read, limit)
         return None if code is None else int(code)
 
+    def program_pid(self):
+        """The program's process id, below the driver and the wrapper; None
+        once it has ended."""
+        program = os.path.realpath(PROGRAM)
+        stack = [self.driver.pid]
+        while stack:
+            for pid, state, _ in children_of(stack.pop()):
+                try:
+                    if state != "Z" and os.path.realpath("/proc/%d/exe" % pid) == program:
+                        return pid
+                except OSError:
+                    pass
+                stack.append(pid)
+        return None
+
     def end(self):
         try:
             self.request("DELETE", "/session/%s" % self.id, timeout=10)

@@ -155,6 +155,18 @@ OLD_ARCHIVE = os.path.join(harness.WORK, "old archive").encode()
 CREME = os.path.join(OLD_ARCHIVE, b"Caf\xe9 Cr\xe8me")
 
 
+def add_library_folder(s, path):
+    """Adds a library folder through the bridge, then loads the page again:
+    the page follows a rescan only from its own folder buttons and at its
+    start, so a start after the add follows the rescan the add began, however
+    long it runs. Gives the add's answer: None, or the error's text."""
+    added = s.run_async("const done = arguments[arguments.length - 1];"
+                        "window.__TAVRO__.invoke('add_root', {path: arguments[0]}).then(done, (e) => done(String(e)));",
+                        path)
+    s.go(s.run("return location.href;"))
+    return added
+
+
 def scenario_names_not_utf8():
     """A book whose folder and file names are not UTF-8: its card reads
     "Café Crème" and shows its folder picture, and PLAY plays it."""
@@ -164,9 +176,7 @@ def scenario_names_not_utf8():
     picture(os.path.join(CREME, b"cover.jpg"), "olive")
     s = Session("names")
     try:
-        added = s.run_async("const done = arguments[arguments.length - 1];"
-                            "window.__TAVRO__.invoke('add_root', {path: arguments[0]}).then(done, (e) => done(String(e)));",
-                            OLD_ARCHIVE.decode())
+        added = add_library_folder(s, OLD_ARCHIVE.decode())
         check("the folder holding it is added", added is None, added)
         # The suite before left the series view on; the book stands among all books.
         wait_until(lambda: s.run("return !!document.querySelector('[data-f=\"all\"]');"), 30)
@@ -213,9 +223,7 @@ def scenario_odd_names():
     shutil.copy(os.path.join(made, "tone.mp3"), os.path.join(DUP_SLASH, "01.mp3"))
     s = Session("odd-names")
     try:
-        added = s.run_async("const done = arguments[arguments.length - 1];"
-                            "window.__TAVRO__.invoke('add_root', {path: arguments[0]}).then(done, (e) => done(String(e)));",
-                            ODD_NAMES)
+        added = add_library_folder(s, ODD_NAMES)
         check("the folder holding them is added", added is None, added)
         wait_until(lambda: s.run("return !!document.querySelector('[data-f=\"all\"]');"), 30)
         click(s, '[data-f="all"]')

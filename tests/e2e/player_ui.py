@@ -3,13 +3,16 @@
 time with ffmpeg: an M4B with chapters and a two-file MP3 book play, a seek
 across the file boundary, speed 1.5, the sleep timer while the window is
 minimised, the media keys over MPRIS, and the place across a restart (saved by
-the close hand-shake).
+the close hand-shake), and the place saved when the program is told to end
+by a signal.
 
 Usage: player_ui.py <program> <artifacts folder> <work folder>
 """
 
+import json
 import os
 import re
+import signal
 import subprocess
 import time
 
@@ -63,6 +66,10 @@ def make_books(folder=BOOKS):
 
 def place(s):
     return s.run("return window.e2e_player.place();")
+
+
+# The place with the page's clock (milliseconds) at the moment it was read.
+BOOK_CLOCK = "return {place: window.e2e_player.place(), now: performance.now()};"
 
 
 
@@ -125,13 +132,15 @@ def scenario_play_and_restart():
         jumped = wait_until(lambda: (lambda p: p if 10 <= p["time"] < 12 else None)(place(s)), 10)
         check("next chapter goes to its start", bool(jumped), place(s))
         player(s, "p.player.setSpeed(1.5)")
-        before = place(s)
-        time.sleep(2)
-        after = place(s)
-        moved = after["time"] - before["time"]
+        # The book's time against the page's own clock, both read in the page
+        # at once, over at least 4 s: the speed is what played in the time
+        # that really passed.
+        before = s.run(BOOK_CLOCK)
+        after = wait_until(lambda: (lambda c: c if c["now"] - before["now"] >= 4000 else None)(s.run(BOOK_CLOCK)), 20)
+        speed = (after["place"]["time"] - before["place"]["time"]) / ((after["now"] - before["now"]) / 1000)
         check("speed 1.5 keeps playing, pitch kept",
-              after["rate"] == 1.5 and after["pitch"] is True and not after["paused"] and 2.4 <= moved <= 3.6,
-              (before, after))
+              after["place"]["rate"] == 1.5 and after["place"]["pitch"] is True and not after["place"]["paused"]
+              and 1.35 <= speed <= 1.65, (speed, before, after))
         save_screenshot(s, "player-playing.png")
 
         # The media keys over MPRIS.
@@ -184,8 +193,53 @@ def scenario_play_and_restart():
         s.end()
 
 
+def stored_place(book_id):
+    """The place progress.json holds for the book: its `t`, or None."""
+    try:
+        with open(os.path.join(harness.DATA, "progress.json")) as f:
+            return (json.load(f).get(book_id) or {}).get("t")
+    except (OSError, ValueError):
+        return None
+
+
+def scenario_signal_saves_the_place():
+    """SIGTERM (logging out, `kill`, `systemctl --user stop`) is a window
+    close: the page saves the place it plays at, then the program ends with
+    code 0. The page's own saves come every 5 s of playback, so after about
+    8 s the last of them lies 3 s back."""
+    if not os.path.isdir(BOOKS):
+        make_books()
+    s = Session("player-signal")
+    try:
+        check("player page loads", open_player_page(s))
+        invoke(s, "add_root", {"path": BOOKS})
+        scanned = wait_until(lambda: (lambda st: st[0] == "ok" and not st[1]["running"] and st[1]["books"] >= 2)
+                             (invoke(s, "scan_state")), 60, 0.3)
+        check("rescan finishes", bool(scanned))
+        s.run_async("const done = arguments[0]; window.e2e_player.reload().then(() => done(true));")
+        m4b = player(s, "p.state.library_books.filter((b) => b.files.length === 1).map((b) => b.id)[0]")
+        player(s, "p.player.openBook(p.state.books_by_id.get(arguments[0]), false)", m4b)
+        player(s, "p.player.setSpeed(1)")
+        click(s, "#e2e-play")
+        check("the M4B plays", wait_until(lambda: not place(s)["paused"], 15), place(s))
+        player(s, "p.player.seekBook(1)")
+        played = wait_until(lambda: (lambda p: p if p["time"] >= 9 else None)(place(s)), 30)
+        check("the M4B plays about 8 s", bool(played), place(s))
+        at = place(s)["time"]
+        pid = s.program_pid()
+        check("the program runs", pid is not None)
+        os.kill(pid, signal.SIGTERM)
+        code = s.exit_code(20)
+        check("SIGTERM ends the program with code 0", code == 0, code)
+        stored = stored_place(m4b)
+        check("the stored place is where it played (within 1.5 s)",
+              stored is not None and abs(stored - at) <= 1.5, (stored, at))
+    finally:
+        s.end()
+
+
 def main():
-    harness.run_scenarios((scenario_play_and_restart,))
+    harness.run_scenarios((scenario_play_and_restart, scenario_signal_saves_the_place))
 
 
 if __name__ == "__main__":

@@ -129,18 +129,35 @@ def scenario_window_and_bridge():
         alert = s.run("return window.alert('hi') === undefined;")
         check("alert returns at once", alert is True, alert)
 
-        s.run("location.href = 'http://127.0.0.1:9/elsewhere';")
-        time.sleep(1)
-        where = s.run("return location.href;")
+        where = navigate_then_ask(s, "http://127.0.0.1:9/elsewhere")
         check("navigation off the origin refused", where == PAGE, where)
-        s.run("location.href = 'file:///etc/hostname';")
-        time.sleep(1)
-        where = s.run("return location.href;")
+        where = navigate_then_ask(s, "file:///etc/hostname")
         check("a local file does not replace the page", where == PAGE, where)
 
         save_screenshot(s, "main-window.png")
     finally:
         s.end()
+
+
+# A link to the URL clicked: the engine asks the shell about the navigation
+# at once, before the call sent after it, and the shell answers each in turn;
+# so once the call is answered, so is the navigation. A page that went away
+# never answers, and the script fails.
+NAVIGATE_THEN_ASK = """
+const done = arguments[arguments.length - 1];
+const link = document.createElement('a');
+link.href = arguments[0];
+document.body.appendChild(link);
+link.click();
+link.remove();
+window.__TAVRO__.invoke('media_base', {}).then(() => done(location.href), () => done(location.href));
+"""
+
+
+def navigate_then_ask(s, url):
+    """Where the page is once the engine has answered a navigation to `url`."""
+    s.run_async(NAVIGATE_THEN_ASK, url)
+    return s.run("return location.href;")
 
 
 def scenario_manual():

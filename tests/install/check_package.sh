@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a built tree with CPack, as scripts/package
 # does, and checks it as a distribution would: lintian reports no error and
-# no warning but those named below, and the packaged program carries the
-# hardening the build gives it.
-#   check_package.sh <build folder> <ON|OFF: checked string and memory functions expected>
+# no warning but those named below, the packaged program carries the
+# hardening the build gives it and no path of the folders it was built in,
+# and the package made a second time is byte-equal to the first.
+#   check_package.sh <build folder> <ON|OFF: checked string and memory functions expected> <source folder>
+#                    <ON|OFF: a sanitizer build>
 set -euo pipefail
 build=$1
 fortify=$2
+source_dir=$3
+sanitized=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
-(cd "$build" && cpack --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null)
+# Twice, side by side, as a packager would without setting anything: the
+# tree's own time stands in for SOURCE_DATE_EPOCH.
+runs=()
+for run in package again; do
+  (cd "$build" && env -u SOURCE_DATE_EPOCH cpack --config "$build/CPackConfig.cmake" -B "$work/$run" >/dev/null) &
+  runs+=($!)
+done
+for run in "${runs[@]}"; do wait "$run"; done
 deb=$(ls "$work"/package/*.deb)
+check "the package made again is byte-equal" cmp "$deb" "$work/again/$(basename "$deb")"
 
 # Warnings that stay, each with the reason:
 allowed_warnings=(
@@ -38,6 +50,14 @@ check "the program is position-independent" grep -Eq 'FLAGS_1.*\bPIE\b' "$work/d
 check "its relocations are bound at start (BIND_NOW)" grep -Eq '\(FLAGS\).*\bBIND_NOW\b|\(FLAGS_1\).*\bNOW\b' "$work/dynamic.txt"
 check "it has a read-only relocation segment (RELRO)" grep -q 'GNU_RELRO' <(readelf -lW "$program")
 check "it guards its stack (imports __stack_chk_fail)" grep -qx '__stack_chk_fail' "$work/imports.txt"
+if [ "$sanitized" = OFF ]; then
+  for folder in "$(realpath "$source_dir")" "$(realpath "$build")"; do
+    check "it holds no path of the folder $folder" test "$(grep -cF "$folder" "$program")" = 0
+  done
+else
+  # The sanitizers keep each source file's path as the compiler was given it.
+  echo "SKIP the build folders' paths: this flavour has a sanitizer"
+fi
 if [ "$fortify" = ON ]; then
   check "it calls the checked string and memory functions (*_chk)" grep -Eq '^__[a-z0-9_]+_chk$' <(grep -v '^__stack_chk_fail$' "$work/imports.txt")
 else

@@ -162,7 +162,7 @@ TEST_F(Updating, AProgramThatCannotBeReplacedIsRefusedBeforeAnyFetch) {
     UpdaterConfig c = config();
     c.executable = row.executable;
     auto u = updater(c);
-    tavro::Status installable = u->can_install();
+    tavro::Status installable = can_install(c.executable);
     ASSERT_FALSE(installable.ok());
     EXPECT_TRUE(installable.message().starts_with(row.error_start)) << installable.message();
     auto installed = u->download_and_install(UpdateOffer{"0.1.37", "", server_.url("/pkg"), signature_});
@@ -170,7 +170,7 @@ TEST_F(Updating, AProgramThatCannotBeReplacedIsRefusedBeforeAnyFetch) {
     EXPECT_EQ(installed.error().message, installable.message());
   }
   EXPECT_TRUE(server_.requests().empty());
-  EXPECT_TRUE(updater(config())->can_install().ok());
+  EXPECT_TRUE(can_install(config().executable).ok());
 }
 
 // Only a program from the system's packages is offered nothing: one whose
@@ -191,9 +191,7 @@ TEST_F(Updating, OnlyAProgramFromTheSystemsPackagesIsOfferedNothing) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    UpdaterConfig c = config();
-    c.executable = row.executable;
-    tavro::Status offer = updater(c)->can_offer();
+    tavro::Status offer = can_offer(row.executable);
     EXPECT_EQ(offer.ok(), row.offered);
     if (!row.offered) {
       EXPECT_EQ(offer.message(), system_package_refusal());
