@@ -11,6 +11,7 @@ Every socket goes to 127.0.0.1; the program is started by WebKitWebDriver
 
 import base64
 import ctypes
+import glob
 import json
 import os
 import socket
@@ -174,6 +175,24 @@ def web_processes(root):
             if name.startswith("WebKitWebProces") and state != "Z":
                 found.append(pid)
     return found
+
+
+def thread_names(pid):
+    """The names of a process's threads (cut to 15 bytes by the system)."""
+    names = []
+    for task in glob.glob("/proc/%d/task/*/comm" % pid):
+        try:
+            with open(task) as f:
+                names.append(f.read().strip())
+        except OSError:
+            pass
+    return names
+
+
+def page_drawn(pid):
+    """Whether a page process has started its compositor's thread, which the
+    engine does once the page it loaded is laid out to be drawn."""
+    return any(name.endswith("Compositor") for name in thread_names(pid))
 
 
 # ---- WebDriver over plain HTTP ----

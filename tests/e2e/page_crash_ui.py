@@ -17,8 +17,8 @@ import subprocess
 import time
 
 import harness
-from harness import (AttachedSession, api, check, click, close_window, free_port, invoke, port_open, wait_until,
-                     web_processes, windows_titled, x_windows)
+from harness import (AttachedSession, api, check, click, close_window, free_port, invoke, page_drawn, port_open,
+                     thread_names, wait_until, web_processes, windows_titled, x_windows)
 from player_ui import make_books
 
 FOLDER = os.path.join(os.environ["HOME"], "Audiobooks")
@@ -213,8 +213,10 @@ def scenario_manual_window():
             check("the manual has a page process of its own (round %d)" % round_, manual_pages,
                   web_processes(program.process.pid))
             # The engine ends the whole program when a page process dies
-            # while it is being started, so the page is given time to load.
-            time.sleep(3)
+            # while it is being started, so the page is first drawn.
+            check("the manual's page is drawn (round %d)" % round_,
+                  wait_until(lambda: manual_pages and all(page_drawn(pid) for pid in manual_pages), 30),
+                  [thread_names(pid) for pid in manual_pages or ()])
             for pid in manual_pages or ():
                 os.kill(pid, signal.SIGKILL)
             if round_ < 3:

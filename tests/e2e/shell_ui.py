@@ -22,8 +22,8 @@ import wave
 
 from harness import (DATA, IDENTIFIER, NEXT_VERSION, PAGE, PROGRAM, VERSION, WORK, AttachedSession, LoopbackServer,
                      Session, check, children_of, close_window, free_port, icon_sizes, mapped, min_size_hint,
-                     open_page, port_open, run_scenarios, save_screenshot, wait_until, web_processes, windows_titled,
-                     x_windows)
+                     open_page, port_open, run_scenarios, save_screenshot, thread_names, wait_until, web_processes,
+                     windows_titled, x_windows)
 
 # The pictures of icons/icon.ico, as the window hands them to the desktop.
 WINDOW_ICON_SIZES = [(16, 16), (24, 24), (32, 32), (48, 48), (64, 64), (256, 256)]
@@ -35,17 +35,6 @@ def process_environment(pid):
     except OSError:
         return None
     return dict(e.decode(errors="replace").split("=", 1) for e in entries if b"=" in e)
-
-
-def thread_names(pid):
-    names = []
-    for task in glob.glob("/proc/%d/task/*/comm" % pid):
-        try:
-            with open(task) as f:
-                names.append(f.read().strip())
-        except OSError:
-            pass
-    return names
 
 
 def check_page_painting(session):
