@@ -72,6 +72,7 @@ Result<Args> take_args(std::string_view command, std::span<const ArgSpec> specs,
     if (!v) return Error{arg_error(command, spec.key, "the key is missing")};
     ArgValue value;
     if (spec.kind == ArgKind::kPath && v->as_string() && v->as_string()->find('\0') != std::string::npos) {
+      if (!spec.not_found.empty()) return Error{std::string(spec.not_found)};
       return Error{arg_error(command, spec.key, "a path may not hold a NUL character")};
     }
     if (!convert(*v, spec.kind, value)) {

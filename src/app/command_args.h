@@ -30,6 +30,11 @@ enum class ArgKind {
 struct ArgSpec {
   std::string_view key;
   ArgKind kind;
+  // kPath: a NUL refuses the call with this text, the command's own "not
+  // found" text (a path holding a NUL names nothing); when empty, with the
+  // argument error "a path may not hold a NUL character" (a command whose
+  // Part has no such text).
+  std::string_view not_found = {};
 };
 
 using ArgValue = std::variant<std::string, double, std::uint16_t, bool, json::Value>;

@@ -15,6 +15,7 @@
 #include "app/shell_commands.h"
 #include "app/update_commands.h"
 #include "json/reader.h"
+#include "library/rescan.h"
 #include "base/no_destructor.h"
 #include "guard/panic.h"
 #include "pcclient/process_client.h"
@@ -24,6 +25,9 @@ namespace tavro::app {
 namespace {
 
 constexpr ArgSpec kPathArg[] = {{"path", ArgKind::kPath}};
+// A path holding a NUL names no folder: the commands' own "not found" texts.
+constexpr ArgSpec kRootPathArg[] = {{"path", ArgKind::kPath, library::kFolderNotFound}};
+constexpr ArgSpec kListedPathArg[] = {{"path", ArgKind::kPath, kNoSuchFolder}};
 constexpr ArgSpec kIdArg[] = {{"id", ArgKind::kText}};
 constexpr ArgSpec kSetDurArgs[] = {{"path", ArgKind::kPath}, {"dur", ArgKind::kNumber}};
 constexpr ArgSpec kProgressSetArgs[] = {{"id", ArgKind::kText}, {"p", ArgKind::kAny}};
@@ -47,13 +51,13 @@ constexpr Command kCommands[] = {
     {.name = "progress_set", .args = kProgressSetArgs, .needs_state = true, .runs = Runs::kNow,
      .body = progress_set_command},
     {.name = "set_dur", .args = kSetDurArgs, .needs_state = true, .runs = Runs::kNow, .body = set_dur_command},
-    {.name = "add_root", .args = kPathArg, .needs_state = true, .runs = Runs::kNow, .body = add_root_command},
+    {.name = "add_root", .args = kRootPathArg, .needs_state = true, .runs = Runs::kNow, .body = add_root_command},
     {.name = "remove_root", .args = kPathArg, .needs_state = true, .runs = Runs::kNow, .body = remove_root_command},
     {.name = "pick_root", .needs_state = true, .runs = Runs::kNow, .body = pick_root_command},
     {.name = "suggest_roots", .runs = Runs::kNow, .body = suggest_roots_command},
     {.name = "import_again", .needs_state = true, .runs = Runs::kNow, .body = import_again_command},
     {.name = "cover", .args = kIdArg, .needs_state = true, .runs = Runs::kTask, .body = cover_command},
-    {.name = "list_dirs", .args = kPathArg, .runs = Runs::kTask, .body = list_dirs_command},
+    {.name = "list_dirs", .args = kListedPathArg, .runs = Runs::kTask, .body = list_dirs_command},
     {.name = "pc_state", .needs_pc = true, .runs = Runs::kNow, .body = pc_state_command},
     {.name = "pc_auto", .args = kOnArg, .needs_pc = true, .runs = Runs::kNow, .body = pc_auto_command},
     {.name = "pc_forget", .needs_pc = true, .runs = Runs::kNow, .body = pc_forget_command},

@@ -18,6 +18,10 @@
 namespace tavro::app {
 
 inline constexpr std::size_t kMaxCountedEntries = 5000;
+// The system's text for a folder that is not there (ENOENT), which a
+// listing of a missing folder is rejected with; a path holding a NUL gets
+// it too.
+inline constexpr char kNoSuchFolder[] = "No such file or directory";
 
 struct FolderEntry {
   std::string path;

@@ -17,6 +17,8 @@ int hex_value(char c) {
   return -1;  // lower case is never written, so never read
 }
 
+std::string decode_escapes(std::string_view form);
+
 void append_escaped(std::string& out, unsigned char b) {
   out += kMark;
   out += kHexDigits[b >> 4];
@@ -46,6 +48,18 @@ std::string path_form(std::string_view bytes) {
 
 std::string path_bytes(std::string_view form) {
   if (form.find(kMark) == std::string_view::npos) return std::string(form);
+  std::string bytes = decode_escapes(form);
+  // Only a form that path_form writes is decoded: one whose bytes give it
+  // back. "\uFFFD00" (a NUL) and "\uFFFD2F" ('/') are never written, as
+  // both are characters of their own, nor is a valid character spelt as
+  // escaped bytes; such text is taken as it is.
+  if (path_form(bytes) != form) return std::string(form);
+  return bytes;
+}
+
+namespace {
+
+std::string decode_escapes(std::string_view form) {
   std::string out;
   out.reserve(form.size());
   for (std::size_t i = 0; i < form.size();) {
@@ -63,6 +77,8 @@ std::string path_bytes(std::string_view form) {
   }
   return out;
 }
+
+}  // namespace
 
 std::filesystem::path native_path(std::string_view form) { return std::filesystem::path(path_bytes(form)); }
 

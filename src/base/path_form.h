@@ -56,8 +56,13 @@ std::string path_form(const P& path) {
 }
 
 // The bytes a record form stands for. Text that no path_form call could have
-// made (a U+FFFD without two upper-case digits, bytes that are not UTF-8) is
-// taken as it is.
+// made is taken as it is: a U+FFFD without two upper-case digits, bytes that
+// are not UTF-8, and escapes that path_form never writes. Only the escape
+// of a byte that is not UTF-8 where it stands, and of each byte of a real
+// U+FFFD, is decoded, so "\uFFFD00" never becomes a NUL, "\uFFFD2F" never
+// '/', and no name has a second form ("\uFFFDC3\uFFFDA9" is not "é").
+// In short: path_bytes is the inverse of path_form on the texts path_form
+// writes and the identity on every other text.
 std::string path_bytes(std::string_view form);
 
 // The system path a record form stands for.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,10 @@ struct DiscoveryTarget {
 inline constexpr std::uint16_t kDiscoveryPort = 47821;
 inline constexpr char kLimitedBroadcast[] = "255.255.255.255";
 
+// The most places of PC books ("pc:<id>") the places sync keeps: the PC
+// book list's cap (answer_caps.h, kMaxPcBooks).
+inline constexpr std::size_t kMaxPcPlaces = 100000;
+
 struct TimeOuts {
   std::chrono::milliseconds connect{3000};
   std::chrono::milliseconds join_read{15000};     // per receive
@@ -45,6 +50,10 @@ struct TimeOuts {
   // every request but a book file's (which may rightly take hours, on the
   // download thread alone).
   std::chrono::milliseconds request_total{60000};
+  // One places sync, from its start: it starts no place push that could
+  // end after this (a push ends within request_total), so it answers
+  // within it once its places and list requests have.
+  std::chrono::milliseconds places_sync{120000};
   std::chrono::milliseconds discovery_receive{250};
   std::chrono::milliseconds discovery_collect{1800};
 };
@@ -64,6 +73,9 @@ struct ClientConfig {
   // The places sync runs this long after start-up, and then this long
   // after the end of each run.
   std::chrono::milliseconds sync_period{30000};
+  // The most places of PC books kept on this device (places_sync.h); a
+  // test may take fewer.
+  std::size_t max_pc_places = kMaxPcPlaces;
   // Called before each thread the client starts; it throws where the system
   // would refuse another thread. Nothing in the real program.
   std::function<void()> before_thread_start;

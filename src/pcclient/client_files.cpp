@@ -1,5 +1,12 @@
 #include "pcclient/client_files.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
 #include <optional>
 #include <system_error>
 
@@ -31,7 +38,41 @@ void keep_cfg_aside(const fs::path& file) {
                   fs::perm_options::replace, ec);
 }
 
+// The process of a unique temporary file's name "<file>.<pid>-<n>.tmp";
+// 0 when the name is not of that form.
+pid_t temp_owner(std::string_view name, std::string_view file) {
+  if (!name.starts_with(file) || !name.ends_with(".tmp")) return 0;
+  std::string_view rest = name.substr(file.size());
+  rest.remove_suffix(4);
+  if (!rest.starts_with('.')) return 0;
+  rest.remove_prefix(1);
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+  const auto digits = [](std::string_view t) {
+    return t.size() <= 10 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return 0;
+  const unsigned long long pid = std::stoull(std::string(rest.substr(0, dash)));
+  return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
+}
+
+bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
 }  // namespace
+
+void remove_save_leftovers(const fs::path& data_folder) {
+  std::error_code ec;
+  fs::remove(data_folder / "pc-books.tmp", ec);
+  for (fs::directory_iterator it(data_folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    for (std::string_view file : {std::string_view(kBookListFile), std::string_view(kBookListRevFile)}) {
+      const pid_t owner = temp_owner(name, file);
+      if (owner == 0 || owner == ::getpid() || !process_gone(owner)) continue;
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+}
 
 bool cfg_fits_file(const Cfg& cfg) { return write_cfg_json(cfg).size() <= kCfgFileCap - kCfgChangeRoom; }
 

@@ -51,6 +51,13 @@ inline constexpr std::size_t kCfgChangeRoom = 64;
 // any change the link may later take (kCfgChangeRoom).
 bool cfg_fits_file(const Cfg& cfg);
 
+// Removes what cut-off saves of the book list left in the data folder:
+// pc-books.tmp (the temporary file that pc-books.json and pc-books.rev
+// shared in earlier builds), and "pc-books.json.<pid>-<n>.tmp" and
+// "pc-books.rev.<pid>-<n>.tmp" of a process that no longer runs (another
+// one may be saving through them). Failures are dropped.
+void remove_save_leftovers(const std::filesystem::path& data_folder);
+
 // The stored link; the default link (no id, not joined, auto on) when
 // pc.json is missing, unreadable, not UTF-8 or refused by read_cfg.
 Cfg load_stored_cfg(const std::filesystem::path& data_folder);

@@ -33,16 +33,13 @@ void resume_downloads(PcClient* client) {
   start_download_worker(*client);
 }
 
-std::chrono::milliseconds remove_wait(const PcClient& client) {
-  const TimeOuts& t = client.config().timeouts;
-  return t.connect + t.file_read + std::chrono::milliseconds(1000);
-}
-
 Status remove_download(PcClient& client, const std::string& id) {
   client.downloads().cancel(id);
-  // The thread obeys the stop before its next chunk; a read under way ends
-  // within its time-out. Past the wait the folder goes all the same.
-  client.downloads().wait_until_off(id, remove_wait(client));
+  // The thread obeys the stop before each step that writes in the book's
+  // folder; what it waits for now (the list, the cover, a file's next
+  // chunk) ends by that request's own deadline. Only once it has let go of
+  // the book is the folder deleted, so nothing of it comes back.
+  client.downloads().wait_until_off(id);
   const fs::path folder = client.book_folder(id);
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(folder, ec);

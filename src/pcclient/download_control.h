@@ -12,7 +12,6 @@
 // runs where blocking is allowed (the blocking pool).
 #pragma once
 
-#include <chrono>
 #include <string>
 
 #include "base/status.h"
@@ -34,14 +33,13 @@ Status request_download(PcClient* client, const std::string& id);
 // that cannot be started leaves the queue waiting for the next try.
 void resume_downloads(PcClient* client);
 
-// Cancels `id` and waits, at most `remove_wait(client)`, until the download
-// thread has left that book, then deletes the book's folder and counts a
-// change. Fails with the system's text, counting nothing, when the folder
-// cannot be deleted; a folder that is not there is no failure.
+// Cancels `id` and waits until the download thread has let go of that book
+// (the thread stops at its next step; the request it waits on ends by its
+// own deadline), then deletes the book's folder and counts a change. Once
+// it has answered ok, nothing of the book is written again and nothing of
+// it is queued at the next start. Fails with the system's text, counting
+// nothing, when the folder cannot be deleted; a folder that is not there
+// is no failure.
 Status remove_download(PcClient& client, const std::string& id);
-
-// The longest a removal waits: one connect and one receive of a book file,
-// and a second for the thread to notice.
-std::chrono::milliseconds remove_wait(const PcClient& client);
 
 }  // namespace tavro::pcclient

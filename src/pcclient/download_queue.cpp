@@ -104,9 +104,9 @@ bool DownloadQueue::worker_running() const {
   return worker_running_;
 }
 
-bool DownloadQueue::wait_until_off(const std::string& id, std::chrono::milliseconds limit) {
+void DownloadQueue::wait_until_off(const std::string& id) {
   std::unique_lock lock(worker_mutex_);
-  return worker_changed_.wait_for(lock, limit, [&] { return worker_book_ != id; });
+  worker_changed_.wait(lock, [&] { return worker_book_ != id; });
 }
 
 std::optional<std::string> DownloadQueue::take_next_book() {

@@ -69,9 +69,9 @@ class DownloadQueue {
   // flag clear; the queue waits for the next try.
   void start_worker(const std::function<bool()>& start);
   bool worker_running() const;
-  // Waits at most `limit` until the download thread is not on `id`; true
-  // when it is not.
-  bool wait_until_off(const std::string& id, std::chrono::milliseconds limit);
+  // Waits until the download thread is not on `id` (it leaves a book when
+  // the book ends, and when the client stops).
+  void wait_until_off(const std::string& id);
 
  private:
   // The download thread's side, for its body alone (download_worker.h,

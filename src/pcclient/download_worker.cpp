@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/atomic_save.h"
+#include "base/part_file.h"
 #include "base/file_kinds.h"
 #include "json/writer.h"
 #include "base/unique_fd.h"
@@ -85,6 +87,9 @@ class BookDownload {
     // A folder whose book.json cannot be read back is no download at all:
     // its files would never show as a book.
     if (record.text().size() > kBookFileCap) return failed(Ending::kOther, book_record_too_large_text());
+    // Nothing of a book is created once a stop was asked for it: a removal
+    // that waited for this thread must find nothing come back.
+    if (std::optional<Outcome> stop = stop_asked()) return *stop;
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec) return failed(Ending::kOther, storage_error(error_text(ec)));
@@ -100,6 +105,9 @@ class BookDownload {
     for (std::size_t i = 0; i < book_.files.size(); ++i) {
       if (Outcome file = fetch_file(i, (*targets)[i]); file.ending != Ending::kDone) return file;
     }
+    // Every file is in place; their folders' entries go to the disk before
+    // the mark that says the book is whole.
+    sync_book_folders(*targets);
     // Every file is here: a stop that comes now has nothing left to stop.
     if (Status marked = save_in_book_folder(folder_ / kDoneMarker, ""); !marked.ok()) {
       return failed(Ending::kOther, marked.message());
@@ -118,6 +126,23 @@ class BookDownload {
     if (client_.stopping()) return failed(Ending::kClientStopping, kDownloadStopped);
     if (!client_.downloads().cancel_slot().empty()) return failed(Ending::kStopped, kDownloadStopped);
     return std::nullopt;
+  }
+
+  // The folders that hold the book's files, deepest first, then the book
+  // folder itself: each new file's name and each new sub-folder's entry
+  // made durable.
+  void sync_book_folders(const std::vector<fs::path>& targets) const {
+    std::vector<fs::path> folders;
+    for (const fs::path& target : targets) {
+      for (fs::path folder = target.parent_path(); folder != folder_ && folder.has_relative_path();
+           folder = folder.parent_path()) {
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+      }
+    }
+    std::sort(folders.begin(), folders.end(),
+              [](const fs::path& a, const fs::path& b) { return a.native().size() > b.native().size(); });
+    for (const fs::path& folder : folders) sync_folder(folder);
+    sync_folder(folder_);
   }
 
   // Any failure here is let go: the book downloads without its cover.
@@ -143,6 +168,8 @@ class BookDownload {
       client_.set_download_done(finished_);
       return {};
     }
+    // Stopped, the book's folders are not made again.
+    if (std::optional<Outcome> stop = stop_asked()) return *stop;
     fs::create_directories(target.parent_path(), ec);
     if (ec) return failed(Ending::kOther, error_text(ec));
     const fs::path part = part_path_for(target);
@@ -150,7 +177,6 @@ class BookDownload {
     // size 0, start over.
     std::uint64_t offset = 0;
     if (const std::uintmax_t had = fs::file_size(part, ec); !ec && had < f.size) offset = had;
-    if (std::optional<Outcome> stop = stop_asked()) return *stop;
 
     const TimeOuts& t = client_.config().timeouts;
     const std::string target_query = query("/child/bookfile") + "&i=" + std::to_string(index);
@@ -166,9 +192,10 @@ class BookDownload {
     // Only a resume appends; a 206 to a request from the start is the
     // whole file all the same.
     const bool append = status == 206 && offset > 0;
-    UniqueFd out(::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC),
-                        0644));
-    if (!out.valid()) return failed(Ending::kOther, storage_error(io_error_text(errno)));
+    PartFile out;
+    if (const int err = PartFile::open(part, target, {.append = append, .no_follow = true}, out)) {
+      return failed(Ending::kOther, storage_error(io_error_text(err)));
+    }
     std::uint64_t received = append ? offset : 0;
     for (;;) {
       if (std::optional<Outcome> stop = stop_asked()) return *stop;
@@ -184,19 +211,20 @@ class BookDownload {
         client_.set_online(false);
         return failed(Ending::kWrongLength, short_file_text(f.rel));
       }
-      if (const int err = write_all(out.get(), *chunk)) {
+      if (const int err = out.append(*chunk)) {
         return failed(Ending::kOther, "phone full? (" + io_error_text(err) + ")");
       }
       received += chunk->size();
       client_.set_download_done(finished_ + received);
     }
-    if (::close(out.release()) != 0) return failed(Ending::kOther, "phone full? (" + io_error_text(errno) + ")");
+    // Synced whole before it counts: what came stays for a resume either
+    // way, and only a whole file is put in place.
+    if (const int err = out.finish()) return failed(Ending::kOther, "phone full? (" + io_error_text(err) + ")");
     if (f.size != 0 && received != f.size) {
       client_.set_online(false);
       return failed(Ending::kWrongLength, short_file_text(f.rel));
     }
-    fs::rename(part, target, ec);
-    if (ec) return failed(Ending::kOther, error_text(ec));
+    if (const int err = out.put_in_place()) return failed(Ending::kOther, io_error_text(err));
     finished_ += f.size;
     return {};
   }
@@ -227,7 +255,12 @@ Outcome download_book(PcClient& client, const std::string& id) {
     // The stored list may be old, or missing: only the PC's own list can
     // tell that a book has left it. A PC that could not be asked keeps the
     // book queued, as any other book waits for it.
-    if (!fetch_book_list(client)) return failed(Ending::kNoReply, kNotOnList);
+    const bool fetched = fetch_book_list(client);
+    // A stop asked while the list came (a removal waits for it) ends the
+    // book here, whatever the PC said.
+    if (client.stopping()) return failed(Ending::kClientStopping, kDownloadStopped);
+    if (!client.downloads().cancel_slot().empty()) return failed(Ending::kStopped, kDownloadStopped);
+    if (!fetched) return failed(Ending::kNoReply, kNotOnList);
     book = book_to_fetch(client, id);
   }
   if (!book) return failed(Ending::kOther, kNotOnList);

@@ -96,12 +96,16 @@ bool PcClient::book_list_empty() const {
 
 void PcClient::replace_book_list(std::vector<pcbooks::PcBook> books, const std::string& rev) {
   // A failed save is on standard error already; the list in memory stands.
-  list_saver_.save(data_folder() / kBookListFile, [&] { return pcbooks::write_pc_books(books); }).ignore();
+  // Each file through a temporary file of its own, removed when its save
+  // fails; start-up removes those of a process cut off while saving.
+  list_saver_.save(data_folder() / kBookListFile, [&] { return pcbooks::write_pc_books(books); }, 0644,
+                   TempName::kUnique)
+      .ignore();
   {
     std::lock_guard lock(list_mutex_);
     books_ = std::move(books);
   }
-  list_saver_.save(data_folder() / kBookListRevFile, [&] { return rev; }).ignore();
+  list_saver_.save(data_folder() / kBookListRevFile, [&] { return rev; }, 0644, TempName::kUnique).ignore();
 }
 
 bool PcClient::claim_rediscovery() { return rediscovery_gate_.claim(config_.clocks.monotonic()); }
@@ -164,7 +168,7 @@ void PcClient::forget_pc() {
   }
   save_cfg();
   downloads_.clear();
-  list_saver_.save(data_folder() / kBookListRevFile, [] { return std::string(); }).ignore();
+  list_saver_.save(data_folder() / kBookListRevFile, [] { return std::string(); }, 0644, TempName::kUnique).ignore();
   downloads_.cancel_any();
   bump_pc_rev();
 }
@@ -181,6 +185,7 @@ std::string PcClient::device_name() const {
 
 std::shared_ptr<PcClient> open_client(ClientConfig config) {
   const std::filesystem::path folder = config.data_folder;
+  remove_save_leftovers(folder);
   Cfg link = load_stored_cfg(folder);
   const bool made_id = link.my_id.empty();
   if (made_id) link.my_id = make_my_id();

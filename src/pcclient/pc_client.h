@@ -27,8 +27,8 @@
 // locks: no two are ever held at once. A caller holding the LibraryState
 // lock may call joined(), pc_book_list() and claim_push(). The savers'
 // locks (one for pc.json, the queue's for pc-queue.json, one for
-// pc-books.json with pc-books.rev, whose temporary files share a
-// name, and one for the cover cache) are outermost: never taken under a data
+// pc-books.json with pc-books.rev, so the two always come from one list,
+// and one for the cover cache) are outermost: never taken under a data
 // lock. The fetch lock (lock_list_fetch) is outermost too and is taken
 // before the list saver's: it is held across a whole book list fetch,
 // request included, and never under LibraryState or a data lock.
@@ -189,7 +189,9 @@ class PcClient {
   ClientThreads threads_;
 };
 
-// Start-up over config.data_folder: the link from pc.json (a refused file
+// Start-up over config.data_folder: the temporary files of list saves cut
+// off in a process that is gone removed (remove_save_leftovers), the link
+// from pc.json (a refused file
 // kept aside as pc.json.bad), a new my_id when it has none (pc.json then
 // written at once), the book list from pc-books.json, then the saved queue
 // from pc-queue.json and every unfinished download queued again, in that

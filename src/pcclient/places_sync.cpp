@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/failure_log.h"
 #include "guard/panic.h"
 #include "json/reader.h"
 #include "library/library_state.h"
@@ -47,6 +48,88 @@ const T* first_with_id(const std::vector<T>& items, std::string_view id) {
   return it == items.end() ? nullptr : &*it;
 }
 
+static_assert(kMaxPcPlaces == kMaxPcBooks, "a PC place for every book the list may hold, and no more");
+
+// One place of a PC book in the contest for the places kept:
+// a local one, or one of the PC's that is newer than the local one.
+struct PcPlaceEntry {
+  std::int64_t time;
+  const std::string* key;     // the local key, "pc:<id>"; owned by `keys` or the map
+  const json::Value* taken;   // the PC's place to take over; null for a local one kept as it is
+};
+
+// Step 6 of the Part with the bound: every PC place newer than the local one
+// under "pc:<id>" is taken over, and when that would leave more than
+// `max_places` places of PC books the newest are kept (the greater place
+// time; on a tie the smaller id), the rest dropped with a line on standard
+// error. Local places of library books (ids without "pc:") are never
+// looked at. True when the map changed.
+bool take_pc_places(records::ProgressMap& local, const json::Value::Object& pc_places, std::size_t max_places) {
+  std::vector<std::string> keys;  // the keys of the places taken over
+  std::vector<const json::Value*> newer;
+  for (const auto& [pc_id, place] : pc_places) {
+    std::string key = std::string(kPcIdPrefix) + pc_id;
+    if (place_time(&place) > place_time(find_place(local, key))) {
+      keys.push_back(std::move(key));
+      newer.push_back(&place);
+    }
+  }
+  std::size_t count = 0;  // places of PC books once the newer ones are in
+  for (auto it = local.lower_bound(kPcIdPrefix); it != local.end() && it->first.starts_with(kPcIdPrefix); ++it) {
+    ++count;
+  }
+  for (const std::string& key : keys) {
+    if (!local.contains(key)) ++count;
+  }
+  if (count <= max_places) {
+    for (std::size_t i = 0; i < keys.size(); ++i) local.insert_or_assign(std::move(keys[i]), *newer[i]);
+    return !keys.empty();
+  }
+  std::vector<PcPlaceEntry> entries;
+  entries.reserve(count);
+  for (std::size_t i = 0; i < keys.size(); ++i) entries.push_back({place_time(newer[i]), &keys[i], newer[i]});
+  for (auto it = local.lower_bound(kPcIdPrefix); it != local.end() && it->first.starts_with(kPcIdPrefix); ++it) {
+    if (!std::binary_search(keys.begin(), keys.end(), it->first)) entries.push_back({place_time(&it->second), &it->first, nullptr});
+  }
+  const auto newest_first = [](const PcPlaceEntry& a, const PcPlaceEntry& b) {
+    return a.time != b.time ? a.time > b.time : *a.key < *b.key;
+  };
+  std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(max_places), entries.end(),
+                   newest_first);
+  // Dropped first (a local place under the key of a dropped newer one goes
+  // with it); the key is copied, as it may be the erased entry's own.
+  for (auto it = entries.begin() + static_cast<std::ptrdiff_t>(max_places); it != entries.end(); ++it) {
+    local.erase(std::string(*it->key));
+  }
+  const std::size_t dropped = entries.size() - max_places;
+  entries.resize(max_places);
+  for (const PcPlaceEntry& e : entries) {
+    if (e.taken) local.insert_or_assign(*e.key, *e.taken);
+  }
+  log_failure("places of PC books dropped",
+              Status::Fail(std::to_string(dropped) + " of the oldest, to keep " + std::to_string(max_places)))
+      .ignore();
+  return true;
+}
+
+// Of more than kMaxPushesPerSync places queued, the newest go in this run,
+// in the order they were queued; the others are sent by later runs, since
+// they stay newer than the PC's.
+void keep_newest_pushes(OutgoingPlaces& out) {
+  if (out.size() <= kMaxPushesPerSync) return;
+  std::vector<std::size_t> order(out.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return place_time(&out[a].second) > place_time(&out[b].second);
+  });
+  order.resize(kMaxPushesPerSync);
+  std::sort(order.begin(), order.end());
+  OutgoingPlaces kept;
+  kept.reserve(order.size());
+  for (std::size_t i : order) kept.push_back(std::move(out[i]));
+  out = std::move(kept);
+}
+
 struct Merge {
   OutgoingPlaces outgoing;
   bool changed = false;
@@ -55,17 +138,12 @@ struct Merge {
 // Steps under the LibraryState lock: no request, no lock but the twins
 // cache's, taken inside twins_cached.
 Merge merge_places(library::LibraryData& data, const json::Value::Object& pc_places,
-                   const std::vector<pcbooks::PcBook>& pc_books) {
+                   const std::vector<pcbooks::PcBook>& pc_books, std::size_t max_pc_places) {
   Merge m;
   records::ProgressMap& local = data.progress;
-  // The PC's places of downloaded books, taken over whole when newer.
-  for (const auto& [pc_id, place] : pc_places) {
-    const std::string key = std::string(kPcIdPrefix) + pc_id;
-    if (place_time(&place) > place_time(find_place(local, key))) {
-      local.insert_or_assign(key, place);
-      m.changed = true;
-    }
-  }
+  // The PC's places of downloaded books, taken over whole when newer, and
+  // at most kMaxPcPlaces of them kept.
+  if (take_pc_places(local, pc_places, max_pc_places)) m.changed = true;
   // Local places of downloaded books that are newer than the PC's.
   for (const auto& [key, place] : local) {
     if (!key.starts_with(kPcIdPrefix)) continue;
@@ -110,6 +188,7 @@ Merge merge_places(library::LibraryData& data, const json::Value::Object& pc_pla
       queue_outgoing(m.outgoing, pc_id, std::move(*sent), local_time);
     }
   }
+  keep_newest_pushes(m.outgoing);
   return m;
 }
 
@@ -147,6 +226,8 @@ Result<json::Value::Object> fetch_places(PcClient& client) {
 
 Status sync_places(PcClient* client, library::LibraryState& state) {
   if (!client || !client->joined()) return Status::Ok();
+  const ClientConfig& config = client->config();
+  const auto started = config.clocks.monotonic();
   Result<json::Value::Object> pc_places = fetch_places(*client);
   if (!pc_places) return Status::Fail(pc_places.error().message);
   // A failed refresh shows in `msg`; the run goes on with the stored list.
@@ -155,10 +236,12 @@ Status sync_places(PcClient* client, library::LibraryState& state) {
   Merge merge;
   {
     auto locked = state.lock();
-    merge = merge_places(*locked, *pc_places, pc_books);
+    merge = merge_places(*locked, *pc_places, pc_books, config.max_pc_places);
     if (merge.changed) library::store_progress(locked).ignore();  // a failure is on standard error
   }
   for (const auto& [pc_id, place] : merge.outgoing) {
+    // No push that could end after the run's time; the rest go next run.
+    if (config.clocks.monotonic() - started + config.timeouts.request_total > config.timeouts.places_sync) break;
     if (Status pushed = push_place(*client, pc_id, place); !pushed.ok()) return pushed;
   }
   if (merge.changed) client->bump_pc_rev();

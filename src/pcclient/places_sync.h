@@ -15,6 +15,14 @@
 // first push that fails ends the run with its text; `rev` moves only after a
 // whole run that took a place over.
 //
+// Bounds, so that a PC cannot grow progress.json and the memory without
+// end, nor hold a run for long: at most ClientConfig::max_pc_places
+// (kMaxPcPlaces) places of PC books are kept, the newest (the rest are
+// dropped, with a line on standard error; places of library books are never
+// touched); at most kMaxPushesPerSync places go per run, the newest, in
+// queue order; and no push starts that could end past timeouts.places_sync
+// (120 s) from the run's start. What is not sent goes in a later run.
+//
 // "Newer" compares place times: the integer "at" of an object place (0 for
 // any other place or "at"), -1 where a side has no place at all.
 //
@@ -25,6 +33,7 @@
 // thread or the blocking pool; no lock is held across a request.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +52,12 @@ class LibraryState;
 namespace tavro::pcclient {
 
 class PcClient;
+
+// kMaxPcPlaces (client_config.h): the most places of PC books ("pc:<id>")
+// kept on this device. A run that would keep more keeps the newest and names
+// the number dropped on standard error.
+// The most places one run sends to the PC; the others wait for later runs.
+inline constexpr std::size_t kMaxPushesPerSync = 100;
 
 // The PC's places, or the text of a failed request or of a reply that is
 // not one JSON object ("<why> at line L column C").

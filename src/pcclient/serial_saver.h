@@ -32,10 +32,11 @@ class SerialSaver {
   // `snapshot()` gives the file's whole text. Ok when the file holds it; a
   // failure also goes to standard error.
   template <class Snapshot>
-  Status save(const std::filesystem::path& file, Snapshot&& snapshot, unsigned mode = 0644) {
+  Status save(const std::filesystem::path& file, Snapshot&& snapshot, unsigned mode = 0644,
+              TempName temp = TempName::kFixed) {
     std::lock_guard lock(mutex_);
     const std::string bytes = snapshot();
-    const Status saved = atomic_save(file, bytes, {.mode = mode});
+    const Status saved = atomic_save(file, bytes, {.mode = mode, .temp = temp});
     if (!saved.ok()) {
       std::string what = file.string();
       what += " not saved";

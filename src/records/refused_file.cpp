@@ -48,6 +48,18 @@ void keep_refused_file(const std::filesystem::path& file, std::string_view bytes
   }
 }
 
+void move_refused_file(const std::filesystem::path& file) {
+  for (unsigned n = 0; n < kMaxRefusedCopies; ++n) {
+    const std::filesystem::path copy = refused_copy_path(file, n);
+    // link() takes only a free name, so no kept copy is overwritten.
+    if (::link(file.c_str(), copy.c_str()) == 0) {
+      ::unlink(file.c_str());
+      return;
+    }
+    if (errno != EEXIST) return;
+  }
+}
+
 void keep_refused_file(const std::filesystem::path& file) {
   if (std::optional<std::string> bytes = read_file_bytes(file)) keep_refused_file(file, *bytes);
 }

@@ -24,5 +24,9 @@ void keep_refused_file(const std::filesystem::path& file, std::string_view bytes
 // The same with the file's whole content, read first; nothing is kept when
 // it cannot be read.
 void keep_refused_file(const std::filesystem::path& file);
+// The file itself moved to the first free copy name, never read: for a file
+// too large to read. It is then no longer at its own name; nothing moves
+// when no copy name is free or the move fails.
+void move_refused_file(const std::filesystem::path& file);
 
 }  // namespace tavro::records

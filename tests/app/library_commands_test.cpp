@@ -369,8 +369,28 @@ TEST(LibraryCommands, NoPathArgumentMayHoldANul) {
     SCOPED_TRACE(row.command);
     auto r = f.call(row.command, row.args);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.text, std::string("invalid argument `path` of command `") + row.command +
-                          "`: a path may not hold a NUL character");
+    // A command whose Part has a "not found" text refuses with it.
+    const std::string command = row.command;
+    if (command == "add_root") {
+      EXPECT_EQ(r.text, "That folder wasn't found");
+    } else if (command == "list_dirs") {
+      EXPECT_EQ(r.text, "No such file or directory");
+    } else {
+      EXPECT_EQ(r.text, "invalid argument `path` of command `" + command + "`: a path may not hold a NUL character");
+    }
+  }
+  // Nor may an escape stand for a NUL or a '/': the record form never
+  // writes either, so such a text names no folder.
+  const std::string mark = "\xEF\xBF\xBD";
+  fs::create_directories(lib / "B1");
+  for (const std::string& path : {lib.string() + mark + "00junk", lib.string() + mark + "2FB1"}) {
+    SCOPED_TRACE(path);
+    auto added = f.call("add_root", "{\"path\":" + json_text(path) + "}");
+    EXPECT_FALSE(added.ok);
+    EXPECT_EQ(added.text, "That folder wasn't found");
+    auto listed = f.call("list_dirs", "{\"path\":" + json_text(path) + "}");
+    EXPECT_FALSE(listed.ok);
+    EXPECT_EQ(listed.text, "No such file or directory");
   }
   EXPECT_EQ(f.call("roots").text, "[]");
   EXPECT_FALSE(fs::exists(f.data() / "settings.json"));

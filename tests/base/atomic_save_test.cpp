@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/atomic_save.h"
+#include "base/part_file.h"
 #include "fixtures/temp_folder.h"
 
 namespace tavro {
@@ -205,6 +206,45 @@ TEST(AtomicSave, ShortWriteIsNeverRenamed) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(read_text(target), "old known");
   EXPECT_FALSE(fs::exists(dir / "known.tmp"));
+}
+
+std::vector<std::pair<DurableStep, std::filesystem::path>> g_part_steps;
+void note_part_step(DurableStep step, const std::filesystem::path& path) { g_part_steps.emplace_back(step, path); }
+
+// A part file filled in pieces, resumed, then committed: synced before its
+// rename, its folder after; the atomic save takes the same steps.
+TEST(PartFile, AppendsResumesAndCommitsDurably) {
+  fixtures::TempFolder dir;
+  const std::filesystem::path target = dir / "book.mp3";
+  const std::filesystem::path part = part_path_for(target);
+  g_part_steps.clear();
+  set_durable_observer(note_part_step);
+  {
+    PartFile file;
+    ASSERT_EQ(PartFile::open(part, target, {}, file), 0);
+    EXPECT_EQ(file.append("hel"), 0);
+    EXPECT_EQ(file.close(), 0);  // cut off: the part file stays, the target is not made
+  }
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_TRUE(g_part_steps.empty());
+  {
+    PartFile file;
+    ASSERT_EQ(PartFile::open(part, target, {.append = true}, file), 0);
+    EXPECT_EQ(file.append("lo"), 0);
+    EXPECT_EQ(file.commit(), 0);
+  }
+  EXPECT_EQ(fixtures::read_text(target), "hello");
+  EXPECT_FALSE(std::filesystem::exists(part));
+  using Step = std::pair<DurableStep, std::filesystem::path>;
+  EXPECT_EQ(g_part_steps, (std::vector<Step>{{DurableStep::kFileSynced, part},
+                                             {DurableStep::kRenamed, target},
+                                             {DurableStep::kFolderSynced, dir.path()}}));
+  g_part_steps.clear();
+  ASSERT_TRUE(atomic_save(dir / "a.json", "{}").ok());
+  EXPECT_EQ(g_part_steps, (std::vector<Step>{{DurableStep::kFileSynced, dir / "a.tmp"},
+                                             {DurableStep::kRenamed, dir / "a.json"},
+                                             {DurableStep::kFolderSynced, dir.path()}}));
+  set_durable_observer(nullptr);
 }
 
 }  // namespace

@@ -62,6 +62,29 @@ TEST(PathForm, TextThatNoFormHoldsIsTakenAsItIs) {
   }
 }
 
+// Escapes that path_form never writes are not decoded: an ASCII byte
+// (NUL, '/', any other) is a character of its own, and a valid character is
+// never spelt as escaped bytes. Decoding them would let a NUL cut a path
+// short in the system calls, or give an existing name a second form.
+TEST(PathForm, EscapesThatNoFormWritesAreTakenAsTheyAre) {
+  const std::string mark = "\xEF\xBF\xBD";
+  const std::vector<std::string> texts = {
+      "/lib" + mark + "00junk",                 // a NUL
+      "/lib" + mark + "2FB1",                    // '/'
+      "/lib/" + mark + "41",                     // 'A'
+      "Caf" + mark + "C3" + mark + "A9",         // "é" spelt as two escapes
+      "Caf" + mark + "E9" + mark + "00",         // a valid escape beside one that is not
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(path_bytes(text), text);
+    EXPECT_EQ(path_bytes(text).find('\0'), std::string::npos);
+  }
+  // The escapes that path_form writes still decode.
+  EXPECT_EQ(path_bytes("Caf" + mark + "E9"), "Caf\xE9");
+  EXPECT_EQ(path_bytes(mark + "EF" + mark + "BF" + mark + "BD"), mark);
+}
+
 // Every string of up to three bytes drawn from an alphabet that holds the
 // pieces of the form itself: the round trip holds and no two strings share a
 // form.

@@ -15,6 +15,8 @@
 
 #include "client_fixture.h"
 #include "fixtures/wait.h"
+#include "base/atomic_save.h"
+#include "base/part_file.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/book_list.h"
 #include "pcclient/client_files.h"
@@ -524,6 +526,116 @@ TEST(Download, AStopAfterTheLastFileIsLetGo) {
   EXPECT_EQ(f.client->pc_state().msg, "");
   EXPECT_TRUE(fs::exists(f.folder() / kDoneMarker));
   EXPECT_EQ(library_ids(*f.client), std::vector<std::string>{"pc:b1"});
+}
+
+// A removal answered ok is final: whatever the download thread was waiting
+// for when it came (a slow list, a trickling cover), nothing of the book is
+// written afterwards, nothing more of it is asked for, and a restart neither
+// queues it nor shows it. The removal waits for the thread to let go of the
+// book, which the trickle here makes take longer than one connect and one
+// file receive (the fixed wait of earlier builds).
+TEST(Download, ARemovedBookStaysRemovedWhileTheThreadWaitsOnTheNetwork) {
+  enum class Slow { kList, kCover };
+  for (Slow slow : {Slow::kList, Slow::kCover}) {
+    SCOPED_TRACE(slow == Slow::kList ? "slow list" : "trickling cover");
+    FakePc pc;
+    pc.set_books(R"([{"id":"ghost","cover":true,"files":[{"rel":"sub/01.mp3","size":5}]}])", "r1");
+    pc.set_file("ghost", 0, "hello");
+    pc.set_cover("ghost", kPng);
+    const std::string path = slow == Slow::kList ? "/child/books" : "/child/bookcover";
+    // One byte every 5 ms, some 2 s for either answer: well past the
+    // 0.2 s + 0.1 s + 1 s that a removal waited before.
+    const std::string padding(300, ' ');
+    FakeAnswer drip = FakeAnswer::shaped(
+        Shape::kDrip, slow == Slow::kList
+                          ? FakeAnswer::status(200, R"({"books":[{"id":"ghost","cover":true,)"
+                                                    R"("files":[{"rel":"sub/01.mp3","size":5}]}]})" + padding)
+                          : FakeAnswer::status(200, std::string(kPng) + padding));
+    drip.drip_gap = std::chrono::milliseconds(5);
+    {
+      JoinedFixture joined(pc);
+      auto client = joined.open([](ClientConfig& c) {
+        testing::use_short_waits(c);
+        c.timeouts.connect = std::chrono::milliseconds(200);
+        c.timeouts.file_read = std::chrono::milliseconds(100);
+        c.timeouts.request_read = c.timeouts.cover_read = std::chrono::seconds(20);
+      });
+      client->set_parent(testing::parent_of(pc));
+      // The slow list: none is stored, so the thread asks the PC for it.
+      if (slow == Slow::kCover) refresh_pc_books(*client, true);
+      pc.push_answer(path, drip);
+      ASSERT_TRUE(request_download(client.get(), "ghost").ok());
+      ASSERT_TRUE(pc.wait_for_requests(path, 1));
+      EXPECT_TRUE(remove_download(*client, "ghost").ok());
+      const std::size_t asked = pc.requests().size();
+      // Whatever the thread still does, it does without this book.
+      wait_until([&] { return !client->downloads().worker_running(); });
+      EXPECT_FALSE(fs::exists(client->book_folder("ghost")));
+      EXPECT_EQ(pc.requests().size(), asked);
+      EXPECT_TRUE(pc.requests_for("/child/bookfile").empty());
+      EXPECT_TRUE(library_ids(*client).empty());
+      client->stop();
+      // The next start finds nothing to queue and nothing to show.
+      auto again = joined.open(testing::use_short_waits);
+      EXPECT_TRUE(again->downloads().ids().empty());
+      EXPECT_TRUE(library_ids(*again).empty());
+      EXPECT_FALSE(fs::exists(again->book_folder("ghost")));
+      again->stop();
+    }
+  }
+}
+
+std::mutex g_steps_mutex;
+std::vector<std::pair<DurableStep, fs::path>> g_steps;
+
+void record_step(DurableStep step, const fs::path& path) {
+  std::lock_guard lock(g_steps_mutex);
+  g_steps.emplace_back(step, path);
+}
+
+// A finished download is on the disk before its done mark: every file is
+// synced through its part file before the rename that puts it in place, and
+// the book folder (with its sub-folders) is synced after the last file went
+// in and before the done mark is.
+TEST(Download, EveryFileIsSyncedBeforeItsRenameAndTheFolderBeforeTheDoneMark) {
+  FakePc pc;
+  offer_book(pc);
+  DownloadFixture f(pc);
+  {
+    std::lock_guard lock(g_steps_mutex);
+    g_steps.clear();
+  }
+  set_durable_observer(record_step);
+  f.download();
+  set_durable_observer(nullptr);
+  ASSERT_TRUE(fs::exists(f.folder() / kDoneMarker));
+  std::vector<std::pair<DurableStep, fs::path>> steps;
+  {
+    std::lock_guard lock(g_steps_mutex);
+    steps = g_steps;
+  }
+  auto index_of = [&](DurableStep step, const fs::path& path, std::size_t from = 0) {
+    for (std::size_t i = from; i < steps.size(); ++i) {
+      if (steps[i].first == step && steps[i].second == path) return i;
+    }
+    return steps.size();
+  };
+  const std::size_t done = index_of(DurableStep::kRenamed, f.folder() / kDoneMarker);
+  ASSERT_LT(done, steps.size());
+  for (const fs::path& rel : {fs::path("01.mp3"), fs::path("cd2") / "02.mp3"}) {
+    SCOPED_TRACE(rel.string());
+    const fs::path target = f.folder() / rel;
+    const std::size_t synced = index_of(DurableStep::kFileSynced, part_path_for(target));
+    const std::size_t renamed = index_of(DurableStep::kRenamed, target);
+    ASSERT_LT(renamed, steps.size());
+    EXPECT_LT(synced, renamed);
+    // Its folder is synced after the rename and before the done mark.
+    const std::size_t folder_synced = index_of(DurableStep::kFolderSynced, target.parent_path(), renamed);
+    EXPECT_LT(folder_synced, done);
+  }
+  // The book folder itself, after the sub-folder's last file went in.
+  const std::size_t last_rename = index_of(DurableStep::kRenamed, f.folder() / "cd2" / "02.mp3");
+  EXPECT_LT(index_of(DurableStep::kFolderSynced, f.folder(), last_rename), done);
 }
 
 }  // namespace

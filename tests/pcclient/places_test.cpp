@@ -5,6 +5,8 @@
 // failed run, and the TV commands.
 
 #include <atomic>
+#include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "pcclient/places_sync.h"
 #include "pcclient/tv_remote.h"
 #include "records/progress.h"
+#include "pcclient/pc_library.h"
 
 namespace tavro::pcclient {
 namespace {
@@ -59,8 +62,12 @@ constexpr char kPcBooks[] =
 void patient(ClientConfig& c) { c.timeouts.request_read = std::chrono::seconds(20); }
 
 struct SyncFixture : JoinedFixture {
-  SyncFixture(FakePc& pc, std::vector<records::Book> books, std::string local_places)
-      : JoinedFixture(pc, {}, /*frozen=*/true, patient) {
+  SyncFixture(FakePc& pc, std::vector<records::Book> books, std::string local_places,
+              const std::function<void(ClientConfig&)>& adjust = {})
+      : JoinedFixture(pc, {}, /*frozen=*/true, [&adjust](ClientConfig& c) {
+          patient(c);
+          if (adjust) adjust(c);
+        }) {
     library::LibraryData data;
     data.books = std::move(books);
     Result<records::ProgressMap> progress = records::parse_progress(local_places);
@@ -270,6 +277,124 @@ TEST(PlacesSync, ListRefreshClock) {
   ASSERT_TRUE(f.sync().ok());
   ASSERT_TRUE(f.sync().ok());
   EXPECT_EQ(list_requests(), 4u);
+}
+
+// The places of `count` PC books, ids "<prefix>0" ... , each newer than the
+// one before, from the place time `first_at` on.
+std::string many_places(const std::string& prefix, std::size_t count, std::int64_t first_at) {
+  std::string text = "{";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text += "\"" + prefix + std::to_string(i) + "\":{\"at\":" + std::to_string(first_at + static_cast<std::int64_t>(i)) +
+            ",\"rel\":\"01.mp3\",\"t\":1}";
+  }
+  return text + "}";
+}
+
+struct PcPlaceCount {
+  std::size_t count = 0;
+  std::int64_t oldest = std::numeric_limits<std::int64_t>::max();
+};
+
+PcPlaceCount pc_places_of(const records::ProgressMap& progress) {
+  PcPlaceCount c;
+  for (const auto& [id, place] : progress) {
+    if (!id.starts_with(kPcIdPrefix)) continue;
+    ++c.count;
+    c.oldest = std::min(c.oldest, place_time(&place));
+  }
+  return c;
+}
+
+// A PC that answers more new ids than the bound at every sync leaves at
+// most the bound of places of PC books, the newest; the places of library
+// books are never touched, however old; the dropped places are named on
+// standard error; progress.json stops growing; a place dropped is not
+// pushed back. Five syncs of 1,650 new ids over a bound of 1,000, then one
+// of the issue's size: 165,000 new ids against the real bound of 100,000.
+TEST(PlacesSync, PcPlacesStayWithinTheirBound) {
+  struct Round {
+    std::size_t bound;
+    std::size_t per_answer;
+    int runs;
+  };
+  for (const Round round : {Round{1000, 1650, 5}, Round{kMaxPcPlaces, 165000, 1}}) {
+    SCOPED_TRACE(round.bound);
+    FakePc pc;
+    pc.set_books(kPcBooks, "r1");
+    SyncFixture f(pc, {}, R"({"/books/Old Book":{"at":1,"rel":"a.mp3","t":2},"plain":7})",
+                  [&round](ClientConfig& c) { c.max_pc_places = round.bound; });
+    std::uintmax_t first_file = 0;
+    for (int run = 1; run <= round.runs; ++run) {
+      SCOPED_TRACE(run);
+      const std::int64_t first_at = run * std::int64_t{1000000};
+      pc.set_places(many_places("r" + std::to_string(run) + "-", round.per_answer, first_at));
+      ::testing::internal::CaptureStderr();
+      ASSERT_TRUE(f.sync().ok());
+      const std::string logged = ::testing::internal::GetCapturedStderr();
+      // The run's surplus, and from the second run on the places the last
+      // one kept, all older than this answer's.
+      const std::size_t dropped = round.per_answer - round.bound + (run == 1 ? 0 : round.bound);
+      EXPECT_NE(logged.find("places of PC books dropped: " + std::to_string(dropped) +
+                            " of the oldest, to keep " + std::to_string(round.bound)),
+                std::string::npos)
+          << logged;
+      const auto locked = f.state->lock();
+      const PcPlaceCount c = pc_places_of(locked->progress);
+      EXPECT_EQ(c.count, round.bound);
+      // The newest: the last ids of this answer.
+      EXPECT_EQ(c.oldest, first_at + static_cast<std::int64_t>(round.per_answer - round.bound));
+      ASSERT_NE(locked->progress.find("/books/Old Book"), locked->progress.end());
+      EXPECT_EQ(json::write_json(locked->progress.find("/books/Old Book")->second), R"({"at":1,"rel":"a.mp3","t":2})");
+      ASSERT_NE(locked->progress.find("plain"), locked->progress.end());
+      EXPECT_EQ(locked->progress.size(), round.bound + 2);
+      const std::uintmax_t size = fs::file_size(f.data() / "progress.json");
+      if (run == 1) first_file = size;
+      EXPECT_LE(size, first_file + 64) << "progress.json grows";
+    }
+    EXPECT_TRUE(pushed_queries(pc).empty());
+  }
+}
+
+// A run sends at most kMaxPushesPerSync places, the newest in list order,
+// and starts no push once the run has used up its time less one request's
+// deadline (120 s - 60 s with the real time-outs): the sync answers within
+// 120 s however many places wait. The client's clock moves 10 s with every
+// push the PC sees, so the bound is met on time that the test controls.
+TEST(PlacesSync, EachRunSendsABoundedNumberOfPlacesWithinItsTime) {
+  FakePc pc;
+  pc.set_books(kPcBooks, "r1");
+  // 250 places of PC books newer than the PC's (it has none of them).
+  std::string local = "{";
+  for (int i = 0; i < 250; ++i) local += std::string(i ? "," : "") + "\"pc:p" + std::to_string(1000 + i) + "\":{\"at\":" + std::to_string(10 + i) + "}";
+  local += "}";
+  {
+    SCOPED_TRACE("count bound");
+    SyncFixture f(pc, {}, local);
+    ASSERT_TRUE(f.sync().ok());
+    const std::vector<std::string> queries = pushed_queries(pc);
+    ASSERT_EQ(queries.size(), kMaxPushesPerSync);
+    // The newest ones, in list (id) order.
+    EXPECT_NE(queries.front().find("&id=p" + std::to_string(1000 + 250 - kMaxPushesPerSync) + "&"), std::string::npos);
+    EXPECT_NE(queries.back().find("&id=p1249&"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("time bound");
+    FakePc slow;
+    slow.set_books(kPcBooks, "r1");
+    const auto start = std::chrono::steady_clock::now();
+    SyncFixture f(slow, {}, local, [&slow, start](ClientConfig& c) {
+      c.timeouts = TimeOuts{};  // the real program's deadlines
+      c.timeouts.request_read = std::chrono::seconds(20);
+      c.clocks.monotonic = [&slow, start] {
+        return start + std::chrono::seconds(10) * slow.requests_for("/child/place").size();
+      };
+    });
+    ASSERT_TRUE(f.sync().ok());
+    // Pushes start at 0, 10, ... 60 s, each to end by 120 s; at 70 s one
+    // could end past it.
+    EXPECT_EQ(pushed_queries(slow).size(), 7u);
+  }
 }
 
 TEST(PlaceSyncThread, ARunThatThrowsEndsOnlyThatRun) {

@@ -5,6 +5,8 @@
 // was taken survives a restart (a second client opened over the same data
 // folder, as start-up opens it).
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -255,6 +257,41 @@ TEST(StoredFiles, ARevisionTooLongToReadBackIsNotKept) {
   pc.set_books(R"([{"id":"a"}])", longest);
   ASSERT_TRUE(fetch_book_list(*f.client));
   EXPECT_EQ(load_stored_rev(f.data()), longest);
+}
+
+// The book list and its revision are saved each through a temporary file
+// of its own (no fixed pc-books.tmp that a cut-off save leaves for good), and
+// start-up removes what earlier saves left: a pc-books.tmp of an earlier
+// build, and the temporary files of a process that is gone. Other files,
+// and the temporary files of a process still running, stay.
+TEST(StoredFiles, LeftoversOfCutOffListSavesGoAtStart) {
+  FakePc pc;
+  pc.set_books(R"([{"id":"b1"}])", "r1");
+  ClientFixture f;
+  f.write("pc-books.tmp", std::string(4096, 'x'));
+  f.write("pc-books.json.999999999-3.tmp", "[");  // no such process
+  f.write("pc-books.rev.999999999-4.tmp", "r");
+  const std::string live = "pc-books.json." + std::to_string(::getppid()) + "-0.tmp";
+  f.write(live, "[");
+  f.write("notes.tmp", "mine");
+  auto client = f.open(use_short_waits);
+  EXPECT_FALSE(fs::exists(f.data() / "pc-books.tmp"));
+  EXPECT_FALSE(fs::exists(f.data() / "pc-books.json.999999999-3.tmp"));
+  EXPECT_FALSE(fs::exists(f.data() / "pc-books.rev.999999999-4.tmp"));
+  EXPECT_TRUE(fs::exists(f.data() / live));
+  EXPECT_TRUE(fs::exists(f.data() / "notes.tmp"));
+  client->set_parent(testing::parent_of(pc));
+  refresh_pc_books(*client, true);
+  ASSERT_TRUE(f.read(kBookListFile).has_value());
+  EXPECT_TRUE(f.read(kBookListFile)->starts_with(R"([{"id":"b1")"));
+  EXPECT_EQ(f.read(kBookListRevFile), "r1");
+  std::vector<std::string> temporaries;
+  for (const fs::directory_entry& e : fs::directory_iterator(f.data())) {
+    const std::string name = e.path().filename().string();
+    if (name.ends_with(".tmp") && name != live && name != "notes.tmp") temporaries.push_back(name);
+  }
+  EXPECT_EQ(temporaries, std::vector<std::string>{});
+  client->stop();
 }
 
 }  // namespace

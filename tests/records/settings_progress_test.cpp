@@ -110,6 +110,26 @@ TEST(Progress, ReadFromTheDataFolder) {
   }
 }
 
+// progress.json has a read cap: a larger file is not read (start-up cannot
+// be made to allocate without bound) but moved aside whole to
+// progress.json.bad, since it may hold the person's places; and no store
+// writes a file that the cap would refuse at the next start.
+TEST(Progress, AFileOverTheCapIsMovedAsideUnreadAndNeverWritten) {
+  TempFolder dir;
+  const std::string text = R"({"a":{"at":1},"b":{"at":2}})";
+  write_file(dir / "progress.json", text);
+  EXPECT_EQ(write_progress(load_progress(dir.path(), text.size())), text) << "at the cap it reads";
+  EXPECT_EQ(write_progress(load_progress(dir.path(), text.size() - 1)), "{}");
+  EXPECT_FALSE(std::filesystem::exists(dir / "progress.json"));
+  EXPECT_EQ(read_text(dir / "progress.json.bad"), text);
+  ProgressMap map = parse_progress(text).value();
+  EXPECT_FALSE(store_progress(dir.path(), map, text.size() - 1).ok());
+  EXPECT_FALSE(std::filesystem::exists(dir / "progress.json"));
+  EXPECT_TRUE(store_progress(dir.path(), map, text.size()).ok());
+  EXPECT_EQ(read_text(dir / "progress.json"), text);
+  EXPECT_EQ(kProgressFileCap, std::size_t{256} << 20);
+}
+
 TEST(RefusedFile, AKeptCopyIsNeverOverwritten) {
   struct Row {
     const char* name;
