@@ -64,7 +64,12 @@ constexpr Command kCommands[] = {
     {.name = "pc_find", .needs_pc = true, .runs = Runs::kNetTask, .body = pc_find_command},
     {.name = "pc_join", .args = kJoinArgs, .needs_pc = true, .runs = Runs::kNetTask, .body = pc_join_command},
     {.name = "pc_books", .args = kRefreshArg, .needs_pc = true, .runs = Runs::kNetTask, .body = pc_books_command},
-    {.name = "pc_cover", .args = kIdArg, .needs_pc = true, .runs = Runs::kNetTask, .body = pc_cover_command},
+    // Covers come several at a time, one per book the page shows.
+    {.name = "pc_cover", .args = kIdArg, .needs_pc = true, .runs = Runs::kNetTask, .body = pc_cover_command,
+     .pool_threads = 2},
+    // No needs_pc: without a client the call is no fault of the program but
+    // a download asked for with no PC joined, which request_download answers
+    // with "Join a PC first (SETTINGS > BOOKS FROM THE PC)" (Part 5.109).
     {.name = "pc_download", .args = kIdArg, .runs = Runs::kNow, .body = pc_download_command},
     {.name = "pc_cancel", .args = kIdArg, .needs_pc = true, .runs = Runs::kNow, .body = pc_cancel_command},
     {.name = "pc_remove", .args = kIdArg, .needs_pc = true, .runs = Runs::kTask, .body = pc_remove_command},
@@ -97,19 +102,16 @@ void answer(shell::Reply& reply, Outcome outcome) {
   }
 }
 
-// The threads of a network command's own pool: covers come several at a
-// time (one per book the page shows), every other such command one at a
-// time. Together they stay below the blocking pool's size.
-std::size_t net_threads(std::string_view name) { return name == "pc_cover" ? 2 : 1; }
-
-// Made on first use and never destroyed, like the process-wide pools.
-shell::TaskPool& net_pool(std::string_view name) {
+// A network command's own pool, of the width its row gives. Made on first
+// use and never destroyed, like the process-wide pools.
+shell::TaskPool& net_pool(const Command& command) {
+  const std::string_view name = command.name;
   static std::mutex mutex;
   static NoDestructor<std::map<std::string, std::unique_ptr<shell::TaskPool>, std::less<>>> pools;
   std::lock_guard lock(mutex);
   auto found = pools->find(name);
   if (found == pools->end()) {
-    auto pool = std::make_unique<shell::TaskPool>("net-" + std::string(name), net_threads(name));
+    auto pool = std::make_unique<shell::TaskPool>("net-" + std::string(name), command.pool_threads);
     found = pools->emplace(std::string(name), std::move(pool)).first;
   }
   return *found->second;
@@ -160,7 +162,7 @@ bool dispatch_command(const CommandEnv& given, std::string_view name, std::strin
     answer(reply, std::move(outcome));
   };
   if (command->runs == Runs::kNetTask) {
-    net_pool(command->name).post(std::move(task));
+    net_pool(*command).post(std::move(task));
   } else {
     env.shell->spawn(std::move(task));
   }

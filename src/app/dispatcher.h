@@ -7,6 +7,7 @@
 // Thread rules: `dispatch_command` runs on the main thread; task bodies run on
 // worker threads and hand blocking work to the blocking pool.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <span>
@@ -71,6 +72,9 @@ struct Command {
   bool needs_pc = false;
   Runs runs = Runs::kNow;
   CommandBody body = nullptr;
+  // kNetTask: the threads of the command's own pool. Together the pools
+  // stay below the blocking pool's size.
+  std::size_t pool_threads = 1;
 };
 
 // The command with exactly this name (bytes, case-sensitive), or null.

@@ -14,28 +14,18 @@
 #include "json/record_codec.h"
 #include "pcbooks/pc_book_json.h"
 #include "base/file_bytes.h"
-#include "records/refused_file.h"
+#include "records/record_file.h"
 #include "text/unicode.h"
 
 namespace tavro::pcclient {
 namespace fs = std::filesystem;
 namespace {
 
-std::optional<Cfg> accepted_cfg(const std::optional<std::string>& bytes) {
-  if (!bytes || !text::is_valid_utf8(*bytes)) return std::nullopt;
-  Result<Cfg> cfg = read_cfg(*bytes);
+std::optional<Cfg> accepted_cfg(std::string_view bytes) {
+  if (!text::is_valid_utf8(bytes)) return std::nullopt;
+  Result<Cfg> cfg = read_cfg(bytes);
   if (!cfg) return std::nullopt;
   return std::move(cfg).value();
-}
-
-// The copy keeps the original's bits for a moment; it is narrowed at once,
-// and pc.json itself is rewritten for its owner alone next.
-void keep_cfg_aside(const fs::path& file) {
-  std::error_code ec;
-  if (!fs::is_regular_file(fs::status(file, ec))) return;
-  records::keep_refused_file(file);
-  fs::permissions(records::refused_copy_path(file), fs::perms::owner_read | fs::perms::owner_write,
-                  fs::perm_options::replace, ec);
 }
 
 // The process of a unique temporary file's name "<file>.<pid>-<n>.tmp";
@@ -77,27 +67,35 @@ void remove_save_leftovers(const fs::path& data_folder) {
 bool cfg_fits_file(const Cfg& cfg) { return write_cfg_json(cfg).size() <= kCfgFileCap - kCfgChangeRoom; }
 
 Cfg load_stored_cfg(const fs::path& data_folder) {
-  const fs::path file = data_folder / kCfgFile;
-  if (std::optional<Cfg> cfg = accepted_cfg(tavro::read_file_bytes(file, kCfgFileCap))) return *cfg;
-  keep_cfg_aside(file);
-  return Cfg{};
+  // The link and its credential: a refused file is kept aside, for its
+  // owner alone.
+  return records::load_record<Cfg>(data_folder / kCfgFile,
+                                   {.cap = kCfgFileCap, .refused = records::Refused::kKeepCopy, .copy_mode = kCfgFileMode},
+                                   accepted_cfg)
+      .value_or(Cfg{});
 }
 
 std::vector<pcbooks::PcBook> load_stored_books(const fs::path& data_folder) {
-  std::optional<std::string> bytes = tavro::read_file_bytes(data_folder / kBookListFile, kBookListFileCap);
-  if (!bytes) return {};
-  Result<std::vector<pcbooks::PcBook>> books = pcbooks::parse_pc_book_list(*bytes);
-  if (!books) return {};
-  return std::move(books).value();
+  // The PC sends it again: a refused file is dropped.
+  return records::load_record<std::vector<pcbooks::PcBook>>(data_folder / kBookListFile,
+                                                            {.cap = kBookListFileCap, .refused = records::Refused::kDrop},
+                                                            pcbooks::parse_pc_book_list)
+      .value_or(std::vector<pcbooks::PcBook>{});
 }
 
 std::vector<std::string> load_stored_queue(const fs::path& data_folder) {
-  std::optional<std::string> bytes = tavro::read_file_bytes(data_folder / kQueueFile, kQueueFileCap);
-  if (!bytes) return {};
-  json::Reader r(*bytes);
-  std::vector<std::string> ids;
-  if (!json::read_list(r, ids, [&](std::string& id) { return r.read_string(id); }) || !r.finish()) return {};
-  return ids;
+  // Books to pick again from the list: a refused file is dropped.
+  const auto parse = [](std::string_view bytes) -> std::optional<std::vector<std::string>> {
+    json::Reader r(bytes);
+    std::vector<std::string> ids;
+    if (!json::read_list(r, ids, [&](std::string& id) { return r.read_string(id); }) || !r.finish()) {
+      return std::nullopt;
+    }
+    return ids;
+  };
+  return records::load_record<std::vector<std::string>>(data_folder / kQueueFile,
+                                                        {.cap = kQueueFileCap, .refused = records::Refused::kDrop}, parse)
+      .value_or(std::vector<std::string>{});
 }
 
 std::optional<std::string> load_stored_rev(const fs::path& data_folder) {

@@ -6,6 +6,7 @@
 #include "base/file_bytes.h"
 #include "json/record_codec.h"
 #include "records/data_folder.h"
+#include "records/record_file.h"
 
 namespace tavro::records {
 namespace {
@@ -73,11 +74,10 @@ Result<std::vector<Book>> parse_books(std::string_view text) {
 }
 
 std::vector<Book> load_library(const std::filesystem::path& data_folder) {
-  auto bytes = read_file_bytes(data_folder / kLibraryFile);
-  if (!bytes) return {};
-  auto parsed = parse_books(*bytes);
-  if (!parsed) return {};
-  return std::move(parsed).value();
+  // Rebuilt by a rescan: a refused file is dropped.
+  return load_record<std::vector<Book>>(data_folder / kLibraryFile, {.refused = Refused::kDrop},
+                                        parse_books)
+      .value_or(std::vector<Book>{});
 }
 
 Status store_library(const std::filesystem::path& data_folder, const std::vector<Book>& books) {

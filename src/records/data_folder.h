@@ -6,7 +6,9 @@
 // Reads the environment; call it once at start, before threads begin.
 //
 // Each record's text is parse_*/write_*, and its file in the data folder
-// load_*/store_*. Every file is optional: a missing, unreadable or refused
+// load_*/store_*; every load_* goes through load_record (record_file.h),
+// whose policy (read cap, refused copy kept or not, its mode) is written in
+// the call. Every file is optional: a missing, unreadable or refused
 // one loads as its empty value, and the next store overwrites it. A refused
 // file whose content nothing else can give back is first copied aside as
 // "<name>.bad" (refused_file.h):

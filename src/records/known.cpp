@@ -6,6 +6,7 @@
 #include "base/file_bytes.h"
 #include "json/record_codec.h"
 #include "records/data_folder.h"
+#include "records/record_file.h"
 
 namespace tavro::records {
 namespace {
@@ -52,11 +53,8 @@ Result<KnownMap> parse_known(std::string_view text) {
 }
 
 KnownMap load_known(const std::filesystem::path& data_folder) {
-  auto bytes = read_file_bytes(data_folder / kKnownFile);
-  if (!bytes) return {};
-  auto parsed = parse_known(*bytes);
-  if (!parsed) return {};
-  return std::move(parsed).value();
+  // Rebuilt by a rescan: a refused file is dropped.
+  return load_record<KnownMap>(data_folder / kKnownFile, {.refused = Refused::kDrop}, parse_known).value_or(KnownMap{});
 }
 
 Status store_known(const std::filesystem::path& data_folder, const KnownMap& map) {

@@ -1,11 +1,10 @@
 #include "records/progress.h"
 
-#include <system_error>
 
 #include "base/atomic_save.h"
 #include "base/file_bytes.h"
 #include "json/record_codec.h"
-#include "records/refused_file.h"
+#include "records/record_file.h"
 
 namespace tavro::records {
 
@@ -25,21 +24,10 @@ Result<ProgressMap> parse_progress(std::string_view text) {
 }
 
 ProgressMap load_progress(const std::filesystem::path& data_folder, std::size_t cap) {
-  const std::filesystem::path file = data_folder / kProgressFile;
-  auto bytes = read_file_bytes(file, cap);
-  if (!bytes) {
-    // Too large to read: kept aside unread, as the person's places may be
-    // in it.
-    std::error_code ec;
-    if (const std::uintmax_t size = std::filesystem::file_size(file, ec); !ec && size > cap) move_refused_file(file);
-    return {};
-  }
-  auto parsed = parse_progress(*bytes);
-  if (!parsed) {
-    keep_refused_file(file, *bytes);
-    return {};
-  }
-  return std::move(parsed).value();
+  // The person's places: a refused file, or one over the cap, is kept aside.
+  return load_record<ProgressMap>(data_folder / kProgressFile, {.cap = cap, .refused = Refused::kKeepCopy},
+                                  parse_progress)
+      .value_or(ProgressMap{});
 }
 
 Status store_progress(const std::filesystem::path& data_folder, const ProgressMap& map, std::size_t cap) {

@@ -36,28 +36,30 @@ std::filesystem::path refused_copy_path(const std::filesystem::path& file, unsig
   return copy;
 }
 
-void keep_refused_file(const std::filesystem::path& file, std::string_view bytes) {
+std::filesystem::path keep_refused_file(const std::filesystem::path& file, std::string_view bytes) {
   for (unsigned n = 0; n < kMaxRefusedCopies; ++n) {
     const std::filesystem::path copy = refused_copy_path(file, n);
     bool name_taken = false;
-    if (write_new_file(copy, bytes, name_taken)) return;
-    if (!name_taken) return;  // the folder cannot take a copy at all
+    if (write_new_file(copy, bytes, name_taken)) return copy;
+    if (!name_taken) return {};  // the folder cannot take a copy at all
     // Refused again at a later start with nothing saved in between: the
     // copy made then is enough.
-    if (std::optional<std::string> old = read_file_bytes(copy, bytes.size()); old && *old == bytes) return;
+    if (std::optional<std::string> old = read_file_bytes(copy, bytes.size()); old && *old == bytes) return copy;
   }
+  return {};
 }
 
-void move_refused_file(const std::filesystem::path& file) {
+std::filesystem::path move_refused_file(const std::filesystem::path& file) {
   for (unsigned n = 0; n < kMaxRefusedCopies; ++n) {
     const std::filesystem::path copy = refused_copy_path(file, n);
     // link() takes only a free name, so no kept copy is overwritten.
     if (::link(file.c_str(), copy.c_str()) == 0) {
       ::unlink(file.c_str());
-      return;
+      return copy;
     }
-    if (errno != EEXIST) return;
+    if (errno != EEXIST) return {};
   }
+  return {};
 }
 
 void keep_refused_file(const std::filesystem::path& file) {

@@ -19,14 +19,15 @@ std::filesystem::path refused_copy_path(const std::filesystem::path& file, unsig
 
 // Writes `bytes` (what `file` held when it was refused) to the first free
 // copy name, unless a copy already holds exactly these bytes. Copies are
-// made for their owner alone.
-void keep_refused_file(const std::filesystem::path& file, std::string_view bytes);
+// made for their owner alone. The copy that holds the bytes, or an empty
+// path when none could be kept.
+std::filesystem::path keep_refused_file(const std::filesystem::path& file, std::string_view bytes);
 // The same with the file's whole content, read first; nothing is kept when
 // it cannot be read.
 void keep_refused_file(const std::filesystem::path& file);
 // The file itself moved to the first free copy name, never read: for a file
 // too large to read. It is then no longer at its own name; nothing moves
-// when no copy name is free or the move fails.
-void move_refused_file(const std::filesystem::path& file);
+// when no copy name is free or the move fails. The copy, or an empty path.
+std::filesystem::path move_refused_file(const std::filesystem::path& file);
 
 }  // namespace tavro::records

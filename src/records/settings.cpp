@@ -3,7 +3,7 @@
 #include "base/atomic_save.h"
 #include "base/file_bytes.h"
 #include "json/record_codec.h"
-#include "records/refused_file.h"
+#include "records/record_file.h"
 
 namespace tavro::records {
 namespace {
@@ -31,15 +31,9 @@ Result<Settings> parse_settings(std::string_view text) {
 }
 
 Settings load_settings(const std::filesystem::path& data_folder) {
-  const std::filesystem::path file = data_folder / kSettingsFile;
-  auto bytes = read_file_bytes(file);
-  if (!bytes) return {};
-  auto parsed = parse_settings(*bytes);
-  if (!parsed) {
-    keep_refused_file(file, *bytes);
-    return {};
-  }
-  return std::move(parsed).value();
+  // The library folders the person chose: a refused file is kept aside.
+  return load_record<Settings>(data_folder / kSettingsFile, {.refused = Refused::kKeepCopy}, parse_settings)
+      .value_or(Settings{});
 }
 
 Status store_settings(const std::filesystem::path& data_folder, const Settings& settings) {
