@@ -47,8 +47,8 @@ struct TimeOuts {
   std::chrono::milliseconds cover_read{15000};    // per receive
   std::chrono::milliseconds file_read{30000};     // per receive
   // The whole of one request, from the connect to the end of the answer, for
-  // every request but a book file's (which may rightly take hours, on the
-  // download thread alone).
+  // every request but a book file's, whose head alone it bounds (its body
+  // may rightly take hours, on the download thread alone).
   std::chrono::milliseconds request_total{60000};
   // One places sync, from its start: it starts no place push that could
   // end after this (a push ends within request_total), so it answers

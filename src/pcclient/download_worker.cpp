@@ -180,8 +180,14 @@ class BookDownload {
 
     const TimeOuts& t = client_.config().timeouts;
     const std::string target_query = query("/child/bookfile") + "&i=" + std::to_string(index);
-    Result<PcReply> reply = http_get(parent_.ip, parent_.port, target_query, t.file_read, offset, t.connect);
+    // The head within the total of one request, so a PC that trickles it
+    // holds the book (and a removal waiting for it) no longer than any
+    // other request; the body has the read time-out, and the stop before
+    // each chunk.
+    Result<PcReply> reply =
+        http_get(parent_.ip, parent_.port, target_query, t.file_read, offset, t.connect, t.request_total);
     if (!reply) return failed(Ending::kNoReply, client_.mark_offline(reply.error().message));
+    reply->end_total_time_out();
     client_.set_online(true);
     const std::uint16_t status = reply->status();
     if (status == 401) return failed(Ending::kOther, no_longer_lets_in_text(parent_.name));

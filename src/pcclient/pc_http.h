@@ -69,6 +69,10 @@ class PcReply {
   // more than `cap` bytes have come, and too_large() is true from then on.
   Result<std::string> read_to_end(std::size_t cap);
   bool too_large() const { return too_large_; }
+  // The total time-out ends here: what is left of the body is bounded by
+  // the read time-out of each receive alone (a book file's body, which may
+  // rightly take hours; its head came within the total).
+  void end_total_time_out() { deadline_.reset(); }
 
  private:
   friend Result<PcReply> http_get(std::string_view, std::uint16_t, std::string_view, std::chrono::milliseconds,

@@ -585,6 +585,43 @@ TEST(Download, ARemovedBookStaysRemovedWhileTheThreadWaitsOnTheNetwork) {
   }
 }
 
+// A book file's head comes within the total of one request: a PC that
+// trickles it holds the book (and a removal that waits for the thread) no
+// longer than any other request. The body, once the head is in, may take
+// longer than that total.
+TEST(Download, AFileHeadComesWithinOneRequestsTotal) {
+  for (bool head_trickles : {true, false}) {
+    SCOPED_TRACE(head_trickles ? "the head trickles" : "the body trickles");
+    FakePc pc;
+    pc.set_books(R"([{"id":"b1","files":[{"rel":"01.mp3","size":40}]}])", "r1");
+    const std::string body(40, 'x');
+    pc.set_file("b1", 0, body);
+    // The head a byte every 20 ms (some 0.8 s); or the head at once and
+    // the body held back for 0.6 s.
+    FakeAnswer slow = FakeAnswer::shaped(Shape::kDrip, FakeAnswer::status(200, body));
+    slow.drip_gap = std::chrono::milliseconds(20);
+    if (!head_trickles) {
+      slow = FakeAnswer::shaped(Shape::kStall, FakeAnswer::status(200, body));
+      slow.stall_after = 10;
+    }
+    DownloadFixture f(pc, false, [](ClientConfig& c) { c.timeouts.request_total = std::chrono::milliseconds(300); });
+    pc.push_answer("/child/bookfile", slow);
+    ASSERT_TRUE(request_download(f.client.get(), "b1").ok());
+    if (!head_trickles) {
+      ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      pc.release();
+    }
+    f.wait_idle();
+    if (head_trickles) {
+      EXPECT_EQ(f.client->pc_state().msg, "Waiting for Den PC - 1 book will download when it can be reached");
+      EXPECT_FALSE(fs::exists(f.folder() / kDoneMarker));
+    } else {
+      EXPECT_EQ(fixtures::read_text(f.folder() / "01.mp3"), body);
+    }
+  }
+}
+
 std::mutex g_steps_mutex;
 std::vector<std::pair<DurableStep, fs::path>> g_steps;
 
