@@ -69,7 +69,7 @@ constexpr Command kCommands[] = {
      .pool_threads = 2},
     // No needs_pc: without a client the call is no fault of the program but
     // a download asked for with no PC joined, which request_download answers
-    // with "Join a PC first (SETTINGS > BOOKS FROM THE PC)" (Part 5.109).
+    // with "Join a PC first (SETTINGS > BOOKS FROM THE PC)".
     {.name = "pc_download", .args = kIdArg, .runs = Runs::kNow, .body = pc_download_command},
     {.name = "pc_cancel", .args = kIdArg, .needs_pc = true, .runs = Runs::kNow, .body = pc_cancel_command},
     {.name = "pc_remove", .args = kIdArg, .needs_pc = true, .runs = Runs::kTask, .body = pc_remove_command},
