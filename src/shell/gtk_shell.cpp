@@ -225,6 +225,7 @@ int GtkShell::run(int argc, char** argv) {
   }
   // After the start: GTK sets the class from the name, capitalised, there.
   gdk_set_program_class(context_.identifier.c_str());
+  report_painting_mode();
   instance_ = std::make_unique<SingleInstance>(
       context_.identifier, automation_,
       InstanceHooks{.first_start = [this] { start(); },

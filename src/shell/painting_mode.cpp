@@ -34,11 +34,21 @@ bool has_render_node(const std::filesystem::path& dri_folder) {
   return false;
 }
 
+namespace {
+// Written once before any other thread starts, read on the main thread.
+bool cpu_painting_chosen = false;
+}  // namespace
+
 void choose_painting_mode() {
   const PaintingFacts facts{.render_node = has_render_node("/dev/dri"),
                             .lookup = [](const char* name) { return std::getenv(name); }};
   if (!wants_cpu_painting(facts)) return;
   ::setenv(kCpuPaintingVariable, "1", 1);
+  cpu_painting_chosen = true;
+}
+
+void report_painting_mode() {
+  if (!cpu_painting_chosen) return;
   log_failure("page painting", Status::Fail("no GPU to paint with here, so the pages are painted with the CPU")).ignore();
 }
 

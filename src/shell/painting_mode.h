@@ -31,8 +31,12 @@ bool wants_cpu_painting(const PaintingFacts& facts);
 // Whether `dri_folder` (normally /dev/dri) holds a GPU render node.
 bool has_render_node(const std::filesystem::path& dri_folder);
 
-// Reads this machine, sets the variable when wanted, and says so in the
-// failure log, since the engine's own default is then overridden.
+// Reads this machine and sets the variable when wanted.
 void choose_painting_mode();
+
+// One line in the failure log when choose_painting_mode overrode the
+// engine's own default; called once the program really starts (it has a
+// display), so that a start that fails says only why.
+void report_painting_mode();
 
 }  // namespace tavro::shell
