@@ -150,6 +150,78 @@ test('a shelf drawn whole counts at the height the engine gave it, once it has l
   page.close();
 });
 
+test('while a scroll runs the page never sets the scroll position: the spacer above takes what a measure moves, until the scroll rests', async () => {
+  // Shelves of one row, each 20 px taller than its estimate. From deep down
+  // the person scrolls up: each shelf put in above the view is measured taller
+  // than the spacer it replaced. Setting the scroll position to keep the cards
+  // in view would end the engine's smooth scroll of a key or the wheel.
+  const books = [];
+  for (let s = 0; s < 120; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
+  const estimate = 10 + 28 + (133 + 53) + 4;
+  const real = estimate + 20;
+  const setup = (window) => {
+    const plain = window.HTMLElement.prototype.getBoundingClientRect;
+    window.HTMLElement.prototype.getBoundingClientRect = function rect() {
+      return this.classList.contains('shelf') ? { top: 0, bottom: real, height: real, left: 0, right: 0, width: 0 } : plain.call(this);
+    };
+  };
+  const page = await open_library({ books, width: 1180, height: 780, setup });
+  const area = shelves(page);
+  let top = 0;
+  const writes = [];
+  Object.defineProperty(area, 'scrollTop', {
+    get: () => top,
+    set: (v) => { writes.push(v); top = v; },
+    configurable: true,
+  });
+  const scroll_by_person = async (to) => {
+    top = to;
+    area.dispatchEvent(new page.window.Event('scroll'));
+    await page.settle();
+  };
+  // Where each drawn shelf starts in the document: the area's padding, the
+  // spacer above, and the shelves before it at the height they take.
+  const shelf_tops = () => {
+    const tops = new Map();
+    let y = 4;
+    for (const child of area.children) {
+      if (child.classList.contains('spacer')) y += parseInt(child.style.height, 10);
+      else {
+        tops.set(child.querySelector('h2').getAttribute('data-shelf'), y);
+        y += real;
+      }
+    }
+    return tops;
+  };
+  const measured_at_start = shelf_tops().size;
+  await scroll_by_person(4 + 80 * estimate);
+  await page.advance(1000);
+  writes.length = 0;
+  for (let step = 1; step <= 40; step++) {
+    const before = shelf_tops();
+    await scroll_by_person(top - 100);
+    const after = shelf_tops();
+    for (const [name, y] of before) {
+      if (after.has(name) && y >= top && y < top + 780) assert.ok(Math.abs(after.get(name) - y) <= 1, `step ${step}: ${name} moved from ${y} to ${after.get(name)}`);
+    }
+  }
+  assert.deepEqual(writes, [], 'no scroll position set while the scroll runs');
+  // At rest the scroll position takes the difference back, once, and the
+  // shelves in view stay where they were in it.
+  const in_view = [...shelf_tops()].filter(([, y]) => y >= top && y < top + 780).map(([name, y]) => [name, y - top]);
+  await page.advance(1000);
+  assert.equal(writes.length, 1, 'one scroll position set at rest');
+  const now = shelf_tops();
+  for (const [name, offset] of in_view) assert.ok(Math.abs(now.get(name) - top - offset) <= 1, `${name} stays in view where it was`);
+  const first = Number([...now.keys()][0].split(' ')[1]);
+  // The shelves drawn at the start were measured; those never drawn stand at
+  // their estimates.
+  assert.equal(parseInt(area.firstElementChild.style.height, 10),
+    Math.round(measured_at_start * real + (first - measured_at_start) * estimate), 'the spacer above is the layout\'s again');
+  assert.deepEqual(page.errors, []);
+  page.close();
+});
+
 test('a card far down opens its book; a redraw starts again from the top', async () => {
   const books = series_books(3000, '');
   const shown = [];
@@ -258,9 +330,9 @@ test('each block keeps its own elements, whether it makes one, none or two', asy
     return [`Block ${i}`];
   };
   const count = 40;
-  const blocks = Array.from({ length: count }, (_, i) => ({
-    key: `b${i}`, height: 300, markup: () => texts(i).map((t) => `<div class="empty">${t}</div>`).join(''),
-  }));
+  const { whole_block } = await import('../../../../web/library/card_window.js');
+  const blocks = Array.from({ length: count }, (_, i) => whole_block(`b${i}`, 300,
+    () => texts(i).map((t) => `<div class="empty">${t}</div>`).join('')));
   const area = page.document.createElement('div');
   area.className = 'shelves';
   page.document.body.append(area);
