@@ -216,15 +216,19 @@ const measured_differs = () => measure_drawn({
   blocks: area.blocks, sized: area.sized, geo: area.geo, width: area.width, recs: area.recs, first: area.drawn.first,
 });
 
-// Scrolls to the place, drawn around it; a new scroll position is noted as
-// the page's own, so that it does not move the place. The spacer above holds
-// the layout's height again.
-function show_place(place, height) {
+// Scrolls to `top` in the layout, drawn around it; a new scroll position is
+// noted as the page's own, so that it does not move the place. The spacer
+// above holds the layout's height again.
+function show_top(top, height) {
   area.shift = 0;
-  const top = Math.max(0, Math.min(place_top(area.sized, area.geo, area.layout, place), area.layout.end - height));
   draw_span(span_of(top, height, DRAW_MARGIN));
   if (Math.abs(area.element.scrollTop - top) >= 1) area.element.scrollTop = top;
   area.own_top = area.element.scrollTop;
+}
+
+// Scrolls to the place as it was.
+function show_place(place, height) {
+  show_top(Math.max(0, Math.min(place_top(area.sized, area.geo, area.layout, place), area.layout.end - height)), height);
 }
 
 // A new width (or the first drawing): the layout again, and the place shown
@@ -335,14 +339,12 @@ function on_key(event) {
   area.rest_timer = null;
   area.scrolling = false;
   const { height } = size_of(area.element);
-  const last = area.blocks.length - 1;
-  const place_of = () => (event.key === 'Home' || last < 0 ? { block: 0, card: null, offset: 0 }
-    : { block: last, card: null, offset: area.layout.end - area.layout.tops[last] });
-  show_place(place_of(), height);
+  const top_of = () => (event.key === 'Home' ? 0 : Math.max(0, area.layout.end - height));
+  show_top(top_of(), height);
   // Drawn at the end, the shelves there are measured, and the end moves.
   for (let k = 0; k < 3 && measured_differs(); k++) {
     lay_out(area.width);
-    show_place(place_of(), height);
+    show_top(top_of(), height);
   }
   if (event.key === 'End') {
     const end = area.element.scrollHeight - area.element.clientHeight;
