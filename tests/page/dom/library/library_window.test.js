@@ -222,6 +222,43 @@ test('while a scroll runs the page never sets the scroll position: the spacer ab
   page.close();
 });
 
+test('End and Home in the shelves area go to the end, measured where it is drawn, and to the top, at once', async () => {
+  // Shelves of one row, each 20 px taller than its estimate: at the end the
+  // shelves drawn are measured, and the end is where they end.
+  const books = [];
+  for (let s = 0; s < 120; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
+  const estimate = 10 + 28 + (133 + 53) + 4;
+  const real = estimate + 20;
+  const setup = (window) => {
+    const plain = window.HTMLElement.prototype.getBoundingClientRect;
+    window.HTMLElement.prototype.getBoundingClientRect = function rect() {
+      return this.classList.contains('shelf') ? { top: 0, bottom: real, height: real, left: 0, right: 0, width: 0 } : plain.call(this);
+    };
+  };
+  const page = await open_library({ books, width: 1180, height: 780, setup });
+  const area = shelves(page);
+  await scroll_to(page, 4 + 40 * estimate);
+  const heads = () => page.$$('.shelves > .shelf > h2').map((h) => Number(h.getAttribute('data-shelf').split(' ')[1]));
+  for (let round = 0; round < 2; round++) {
+    const end = await page.key('End', { target: area });
+    assert.equal(end.defaultPrevented, true, 'the page takes End');
+    const [above] = spacer_heights(area);
+    const drawn = heads();
+    assert.equal(drawn.at(-1), 119, 'the last shelf is drawn');
+    assert.equal(area.lastElementChild.classList.contains('spacer'), false, 'nothing stands below it');
+    assert.equal(area.scrollTop, 4 + above + drawn.length * real - 780, `round ${round}: at the end`);
+    const home = await page.key('Home', { target: area });
+    assert.equal(home.defaultPrevented, true, 'the page takes Home');
+    assert.equal(area.scrollTop, 0, `round ${round}: at the top`);
+    assert.equal(heads()[0], 0, 'the first shelf is drawn');
+  }
+  // With a modifier, or elsewhere, the keys are not the area's.
+  const other = await page.key('End', { target: area, shiftKey: true });
+  assert.equal(other.defaultPrevented, false);
+  assert.deepEqual(page.errors, []);
+  page.close();
+});
+
 test('a card far down opens its book; a redraw starts again from the top', async () => {
   const books = series_books(3000, '');
   const shown = [];
