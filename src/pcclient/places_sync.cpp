@@ -58,14 +58,13 @@ struct PcPlaceEntry {
   const json::Value* taken;   // the PC's place to take over; null for a local one kept as it is
 };
 
-// Step 6 of the Part with the bound: every PC place newer than the local one
-// under "pc:<id>" is taken over, and when that would leave more than
-// `max_places` places of PC books the newest are kept (the greater place
-// time; on a tie the smaller id), the rest dropped with a line on standard
-// error. Local places of library books (ids without "pc:") are never
-// looked at. True when the map changed.
+// Every PC place newer than the local one under "pc:<id>" is taken over,
+// and when that would leave more than `max_places` places of PC books the
+// newest are kept (the greater place time; on a tie the smaller id), the
+// rest dropped with a line on standard error. Local places of library books
+// (ids without "pc:") are never looked at. True when the map changed.
 bool take_pc_places(records::ProgressMap& local, const json::Value::Object& pc_places, std::size_t max_places) {
-  std::vector<std::string> keys;  // the keys of the places taken over
+  std::vector<std::string> keys;  // the keys of the places taken over, in order as the reply's are
   std::vector<const json::Value*> newer;
   for (const auto& [pc_id, place] : pc_places) {
     std::string key = std::string(kPcIdPrefix) + pc_id;
