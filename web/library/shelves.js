@@ -10,7 +10,6 @@ import { state } from '../core/page_state.js';
 import { is_finished, is_started, progress_at } from '../player/progress.js';
 import { book_card } from './book_cards.js';
 import { sort_books } from './book_sort.js';
-import { FOLDED, GRID, whole_block } from './card_window.js';
 
 const CONTINUE_MAX = 12;
 const LOOSE_BOOKS = 'Books';  // the shelf of books outside any series; never numbered
@@ -24,9 +23,7 @@ const total_length = (books) =>
 // drawn only when the shelf is, and its cards by place, so that only those
 // near the window are made; `card` takes the item and its place from 0.
 export function grid_block(key, head, items, card) {
-  return {
-    kind: GRID, key, head, count: items.length, cards: (first, end) => items.slice(first, end).map((item, k) => card(item, first + k)),
-  };
+  return { key, head, count: items.length, cards: (first, end) => items.slice(first, end).map((item, k) => card(item, first + k)) };
 }
 
 // One foldable shelf: its head (name, counts, SHOW or HIDE) and, unless it is
@@ -43,13 +40,14 @@ function shelf_block(name, books) {
     return html`<h2 data-shelf="${name}">${name} <span>${counts}</span><span class="tw">${folded ? 'SHOW' : 'HIDE'}</span></h2>`;
   };
   const block = grid_block(`shelf:${name}`, head, books, (b, i) => book_card(b, numbered ? i + 1 : 0));
-  return folded ? { kind: FOLDED, key: block.key, head } : block;
+  if (folded) block.count = null;
+  return block;
 }
 
 // The markup of one whole shelf.
 export function render_shelf(name, books) {
   const block = shelf_block(name, books);
-  const grid = block.kind === GRID ? html`<div class="grid">${block.cards(0, books.length)}</div>` : '';
+  const grid = block.count === null ? '' : html`<div class="grid">${block.cards(0, books.length)}</div>`;
   return html`<div class="shelf">${block.head()}${grid}</div>`;
 }
 
@@ -62,8 +60,11 @@ function continue_shelf() {
     .slice(0, CONTINUE_MAX)
     .map((entry) => entry.book);
   if (!books.length) return null;
-  return whole_block('continue', CONTINUE_HEIGHT,
-    () => html`<div class="shelf"><h2>Continue listening</h2><div class="row-scroll">${books.map((b) => book_card(b))}</div></div>`);
+  return {
+    key: 'continue',
+    height: CONTINUE_HEIGHT,
+    markup: () => html`<div class="shelf"><h2>Continue listening</h2><div class="row-scroll">${books.map((b) => book_card(b))}</div></div>`,
+  };
 }
 
 // The blocks of the default shelves.
