@@ -4,7 +4,9 @@ window's first size, 1180 x 780, with a book open in the panel, the filter
 chips, the count and the sort menu stay on one line; at the 360 px minimum
 width the search field still shows a readable part of its placeholder; with
 10,001 books the same row holds the five-digit count; a title of one long
-word breaks inside the cover placeholder and in the title below it.
+word breaks inside the cover placeholder and in the title below it; on a
+numbered, finished card the placeholder's long word stays inside its box,
+below the badges, in whole lines with the rest cut off.
 
 Usage: layout_ui.py <program> <artifacts folder> <work folder>
 """
@@ -149,8 +151,76 @@ def scenario_big_library_looks():
         s.end()
 
 
+# The placeholder's text against its box and the badges in its top corners:
+# the lines in view (inside the element that clips the text), whether one is
+# cut in two, and where the first one starts.
+PLACEHOLDER_LINES = """
+const card = document.querySelector(arguments[0]);
+if (!card) return null;
+const ph = card.querySelector('.ph');
+const box = ph.getBoundingClientRect();
+const clip = (ph.firstElementChild || ph).getBoundingClientRect();
+const range = document.createRange();
+range.selectNodeContents(ph);
+const tops = new Map();
+for (const r of range.getClientRects()) if (r.height > 0) tops.set(Math.round(r.top), r);
+const lines = [...tops.values()].sort((a, b) => a.top - b.top);
+// A line (of `line` px) shows when its middle is inside the clip, and is cut in two when
+// an edge of the clip runs through its middle half (a line's text box is
+// a little taller than the line).
+const mid = (r) => (r.top + r.bottom) / 2;
+const line = parseFloat(getComputedStyle(ph).lineHeight);
+const shown = lines.filter((r) => mid(r) > clip.top && mid(r) < clip.bottom);
+const through = (y) => lines.some((r) => Math.abs(y - mid(r)) < r.height / 4);
+const badges = [...card.querySelectorAll('.cv .num, .cv .badge')].map((b) => b.getBoundingClientRect().bottom);
+return {box: [box.left, box.top, box.right, box.bottom].map(Math.round),
+        clip: [clip.left, clip.top, clip.right, clip.bottom].map(Math.round),
+        badges: badges.map(Math.round), lines: lines.length, shown: shown.length,
+        cut_in_two: through(clip.top) || through(clip.bottom),
+        first: shown.length ? Math.round(Math.max(clip.top, mid(shown[0]) - line / 2)) : null,
+        wide: Math.max(0, ...shown.map((r) => r.right - box.right), ...shown.map((r) => box.left - r.left))};
+"""
+
+
+def scenario_long_word_placeholder():
+    """A series of two, the first titled "longword" and 200 "W"s, finished and
+    without a cover: its card has the number badge and FINISHED at the top."""
+    word = "longword" + "W" * 200
+    folder = os.path.join(FOLDER, "Words")
+    books = []
+    for i, title in enumerate((word, "Short")):
+        book_dir = "%s/Book %d" % (folder, i)
+        books.append({"id": book_dir, "title": title, "author": "Ann Lee", "series": "Words", "order": str(i + 1),
+                      "dir": book_dir, "files": [{"path": book_dir + "/01.mp3", "rel": "01.mp3", "dur": 60.0,
+                                                  "size": 1000, "start": 0}],
+                      "chapters": [], "dur": 60.0, "cover": "", "cover_file": "", "hidden_copies": 0, "sabp": []})
+    progress = {books[0]["id"]: {"rel": "01.mp3", "t": 60.0, "speed": 1, "fin": True, "at": 1000, "marks": [],
+                                 "src": ""}}
+    os.makedirs(harness.DATA, exist_ok=True)
+    for name, value in (("library.json", books), ("progress.json", progress),
+                        ("settings.json", {"roots": [], "sabp_done": []})):
+        with open(os.path.join(harness.DATA, name), "w") as f:
+            json.dump(value, f)
+    s = Session("layout-long-word")
+    try:
+        card_of = '.card[data-id="%s"]' % books[0]["id"]
+        wait_until(lambda: s.run("return !!document.querySelector(arguments[0] + ' .badge');", card_of), 60)
+        look = s.run(PLACEHOLDER_LINES, card_of)
+        save_screenshot(s, "layout-long-word")
+        check("the card shows its number and FINISHED", bool(look) and len(look["badges"]) == 2, look)
+        check("the placeholder clips its text inside its box",
+              bool(look) and look["clip"][0] >= look["box"][0] and look["clip"][2] <= look["box"][2]
+              and look["clip"][1] >= look["box"][1] and look["clip"][3] <= look["box"][3] and look["wide"] <= 1, look)
+        check("the long word starts below the badges",
+              bool(look) and look["first"] is not None and look["first"] >= max(look["badges"]), look)
+        check("whole lines show, as many as fit, and the rest is cut off",
+              bool(look) and look["shown"] >= 2 and not look["cut_in_two"] and look["lines"] > look["shown"], look)
+    finally:
+        s.end()
+
+
 def main():
-    harness.run_scenarios((scenario_fit, scenario_big_library_looks))
+    harness.run_scenarios((scenario_fit, scenario_big_library_looks, scenario_long_word_placeholder))
 
 
 if __name__ == "__main__":

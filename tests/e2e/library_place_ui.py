@@ -6,11 +6,16 @@ scroll the area however often the drawn band moved, on the default shelves,
 after a search and after a chip; a new window width keeps the first card in
 view; the book panel opening beside the library, and closing, keep the
 clicked card in view. On a library of shelves of one row, taller than their
-estimate, a scroll moves the cards in view by its steps and never more.
+estimate, a scroll moves the cards in view by its steps and never more. On a
+library of some 6,000 books on about 2,000 short shelves, from 40 % of the
+way down, End reaches the end and Home the top, twice over, and PageUp and
+PageDown each move by about a page, with the book panel closed and open.
 
 Usage: library_place_ui.py <program> <artifacts folder> <work folder>
 Shares the WebDriver session and helpers of harness.py.
 """
+
+import time
 
 import harness
 from harness import Session, after_frames, check, click, type_into, wait_until
@@ -255,9 +260,116 @@ def scenario_short_shelves_scroll_steadily():
         s.end()
 
 
+def rested_top(s, quiet=1.0, limit=30.0):
+    """The shelves area's scroll position once it has not changed for `quiet`
+    seconds: a key's smooth scroll, and whatever the page does when it ends,
+    are over."""
+    last = s.run(SCROLL_TOP)
+    since = time.monotonic()
+    end = since + limit
+    while time.monotonic() < end:
+        time.sleep(0.1)
+        now = s.run(SCROLL_TOP)
+        if now != last:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            break
+    return last
+
+
+def short_shelves_library():
+    """About 6,000 books: authors of one to four books outside a series (the
+    long Books shelf) and about 2,000 series of two to eight under them, whose
+    titles take one line on a card or two."""
+    sizes = (2, 3, 2, 2, 4, 2, 3, 2, 5, 2, 2, 8)
+    books = []
+    for author in range(300):
+        for k in range(1 + author % 4):
+            books.append(book_record(len(books), "Loose %04d-%d" % (author, k)))
+    for series in range(1950):
+        name = "Saga %04d" % series
+        long_titles = series % 3 == 0
+        for k in range(sizes[series % len(sizes)]):
+            title = "The Long Road Home, Part %d" % (k + 1) if long_titles else "Book %d" % (k + 1)
+            books.append(book_record(len(books), title, name, str(k + 1)))
+    return books
+
+
+AREA = """
+const a = document.querySelector('.shelves');
+return {top: Math.round(a.scrollTop), end: Math.round(a.scrollHeight - a.clientHeight), page: a.clientHeight,
+        shelves: a.querySelectorAll('h2[data-shelf]').length};
+"""
+
+
+def scroll_area_to(s, fraction):
+    """The shelves area scrolled to `fraction` of its height, at rest. A
+    drawing of the view soon after the start puts the area back at the top,
+    so the scroll is made again until it stays."""
+    top = want = 0
+    for _ in range(5):
+        want = int(s.run(AREA)["end"] * fraction)
+        s.run("document.querySelector('.shelves').scrollTop = arguments[0];", want)
+        top = rested_top(s)
+        if abs(top - want) < 2000:
+            break
+    check("the shelves area rests at %d %% of its height (%d, aimed at %d)" % (fraction * 100, top, want),
+          abs(top - want) < 2000)
+
+
+def keys_reach_the_ends(s, what):
+    """From 40 % of the way down, a click in a gap between cards, then End,
+    Home, End, Home, each waited for until the scroll rests; then, from the
+    middle, PageDown and PageUp."""
+    scroll_area_to(s, 0.4)
+    gap = s.run(GAP)
+    check(what + ": a gap between cards in view", bool(gap), gap)
+    if not gap:
+        return
+    click_at(s, gap[0], gap[1])
+    for name, key in (("End", "\ue010"), ("Home", "\ue011"), ("End", "\ue010"), ("Home", "\ue011")):
+        before = rested_top(s)
+        press_key(s, key)
+        top = rested_top(s)
+        area = s.run(AREA)
+        if name == "End":
+            check("%s: End from %d reaches the end (%d of %d)" % (what, before, top, area["end"]),
+                  abs(top - area["end"]) <= 4, area)
+        else:
+            check("%s: Home from %d reaches the top (%d)" % (what, before, top), top == 0, area)
+    scroll_area_to(s, 0.5)
+    for name, key, sign in (("PageDown", "\ue00f", 1), ("PageUp", "\ue00e", -1), ("PageUp", "\ue00e", -1),
+                            ("PageDown", "\ue00f", 1)):
+        before = rested_top(s)
+        press_key(s, key)
+        top = rested_top(s)
+        page = s.run(AREA)["page"]
+        moved = sign * (top - before)
+        check("%s: %s moves by about a page (%d px, the page %d)" % (what, name, moved, page),
+              0.75 * page <= moved <= 1.05 * page, (before, top))
+
+
+def scenario_keys_on_short_shelves():
+    books = short_shelves_library()
+    write_library(books, {})
+    s = Session("library-short-shelves-keys")
+    try:
+        check("the library is drawn", bool(wait_until(lambda: card_ids(s) or None, 60)))
+        check("the window is 1180 x 780", s.run("return [innerWidth, innerHeight];") == [1180, 780],
+              s.run("return [innerWidth, innerHeight];"))
+        keys_reach_the_ends(s, "%d books, panel closed" % len(books))
+        click(s, '.shelves .card[data-id] .t')
+        wait_until(lambda: s.run("return document.body.classList.contains('side-open') || "
+                                 "!document.getElementById('side').classList.contains('hidden');"), 10)
+        rested_top(s)
+        keys_reach_the_ends(s, "%d books, panel open" % len(books))
+    finally:
+        s.end()
+
+
 def main():
     harness.run_scenarios((scenario_keys_at_any_depth, scenario_place_across_widths,
-                           scenario_short_shelves_scroll_steadily))
+                           scenario_short_shelves_scroll_steadily, scenario_keys_on_short_shelves))
 
 
 if __name__ == "__main__":

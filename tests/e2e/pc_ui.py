@@ -164,7 +164,7 @@ def scenario_finder():
     try:
         check("player page loads", open_player_page(s))
         joins = len(pc.requests("/child/join"))
-        player(s, "p.pc.open_finder()")
+        player(s, "p.pc_finder()")
         listed = wait_until(lambda: s.run(
             "return [...document.querySelectorAll('.pop .folder span')].map((e) => e.textContent);"), 10)
         check("the finder lists the PC that answered", listed == ["Den PC \u00b7 127.0.0.1"], listed)

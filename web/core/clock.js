@@ -19,3 +19,6 @@ export function cancel(handle) {
   clearTimeout(handle);
   clearInterval(handle);
 }
+
+// One call of `fn` at the next animation frame.
+export const on_frame = (fn) => requestAnimationFrame(fn);

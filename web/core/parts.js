@@ -14,15 +14,13 @@
 // `call_command` for what a person started and `call_background` for polls,
 // cover requests and timed saves.
 
-import { state } from './page_state.js';
-
 export function absent_parts() {
   return {
     library: {
       install() {},                    // at script load: the click listener on #app
       reload_library: async () => {},  // at start, first; the start waits for it
       poll_scan() {},                  // at start, after the reopen; not waited for
-      render_library() {},             // after every change of the search
+      render_library() {},             // after every change of the search, and in redraw_views
       show_card_play_state() {},       // on play and pause: the current card's PLAYING / PAUSED badge
       load_cover: async (book) => '',  // the cover URL of a book, "" when it has none
     },
@@ -32,9 +30,6 @@ export function absent_parts() {
       reopen_at_start() {},            // at start, once the library is in: the last book, paused
       has_book: () => false,           // whether a book is current (the keys need one)
       record_place_now() {},           // on close, unload and hide: send the place at once
-      adopt_reload(progress) {         // by reload_library once its replies are in: the
-        state.progress_map = progress; //   places, keeping the current book's own place
-      },
       openBook(book, play) {},
       seekBook(seconds) {},
       bookTime: () => 0,
@@ -42,11 +37,11 @@ export function absent_parts() {
       setSpeed(speed) {},
       chapterJump(step) {},
       toggle_play() {},
-      pause_playing() {},              // before an update installs
     },
     panel: {
       install() {},                    // at script load: the document's input, change and click listeners
-      render_panel() {},               // on every window resize, in redraw_views, and when a file's length is corrected
+      render_panel() {},               // on resize and on entering or leaving the narrow layout, in redraw_views,
+                                       //   after the reopen at start, and when a file's length is corrected
       render_tools() {},               // the tools row (speed and sleep labels) after they change
       update_time_display() {},        // the live time texts, on every time update
       show_play_state() {},            // on play, pause and error: the play buttons and the mini bar
@@ -57,17 +52,16 @@ export function absent_parts() {
     },
     pc: {
       poll_pc: async () => {},         // at start after the scan poll (waited for), then every 3 s
-      joined: () => false,             // asked once, after that first poll
+      joined: () => false,             // after that first poll, and by the book panel for its TV button
       start_joined() {},               // when joined then: the PC's book list and a places sync
-      auto_connect: async () => {},    // when the timers start, then every 60 s; CONNECT NOW waits for it
-      open_finder() {},                // CONNECT NOW when the join did not happen
+      auto_connect: async () => {},    // when the timers start, then every 60 s
       play_on_tv(book) {},             // the panel's PLAY ON TV button (shown only while joined)
     },
     updates: {
-      poll_updates(manual) {},         // 15 s after the timers start, and every 6 h; CHECK FOR UPDATES (manual true)
+      poll_updates() {},               // 15 s after the timers start, and every 6 h
     },
     settings: {
-      open_settings_box() {},          // the gear button
+      open_settings_box() {},          // the gear button, and after a folder is removed (the new list)
     },
   };
 }

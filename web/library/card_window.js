@@ -8,12 +8,14 @@
 import { items_in_span, range_holds, row_start_at, row_top, run_height } from '../core/row_window.js';
 
 // The style sheet's figures, in CSS pixels.
+const HEAD_MARGIN = 8;  // .shelf h2 margin below
 export const SHELF = {
   area_top: 4,      // .shelves padding-top
   pad_x: 16,        // .shelf padding left and right
   pad_top: 10,
   pad_bottom: 4,
-  head: 28,         // an h2 with its 8 px margin below
+  head_margin: HEAD_MARGIN,
+  head: 20 + HEAD_MARGIN,  // an h2 of one line with its margin
   min_card: 132,    // .grid minmax(132px, 1fr)
   col_gap: 12,
   row_gap: 14,
@@ -47,15 +49,24 @@ export function geometry(area_width, measured = {}) {
 // The rows of a grid in the geometry: the row gap is part of the pitch.
 const rows_of = (geo) => ({ cols: geo.cols, pitch: geo.pitch, gap: SHELF.row_gap });
 
-// A block is one child of the shelves area: { height } for one drawn whole
-// (an empty text, the Continue listening row), or { head, count } for a shelf
-// whose grid of `count` cards is windowed by rows (`head` false: no h2;
-// `count` null: folded, no grid). A shelf the engine measured whole has its
-// `height` too, which then stands for the estimate.
+// A block is one child of the shelves area, of one of three kinds:
+// - WHOLE { key, height, markup }: drawn whole (an empty text, the Continue
+//   listening row), estimated at `height` until measured;
+// - GRID { key, head, count, cards }: a shelf whose grid of `count` cards is
+//   windowed by rows (`head` null: no h2);
+// - FOLDED { key, head }: a shelf's head without its grid.
+// A block the engine measured drawn whole has its `height`, which then
+// stands for the estimate.
+export const WHOLE = 'whole';
+export const GRID = 'grid';
+export const FOLDED = 'folded';
+
+export const whole_block = (key, height, markup) => ({ kind: WHOLE, key, height, markup });
+
 export function block_height(block, geo) {
   if (block.height !== undefined) return block.height;
   const head = block.head ? geo.head : 0;
-  const grid = block.count === null ? 0 : run_height(block.count, rows_of(geo));
+  const grid = block.kind === GRID ? run_height(block.count, rows_of(geo)) : 0;
   return SHELF.pad_top + head + grid + SHELF.pad_bottom;
 }
 
@@ -98,7 +109,7 @@ export function visible_window(blocks, geo, layout, span) {
   const cards = [];
   for (let i = first; i <= last; i++) {
     const block = blocks[i];
-    if (block.count === undefined || block.count === null) {
+    if (block.kind !== GRID) {
       cards.push(null);
       continue;
     }
@@ -146,7 +157,7 @@ export function place_at(blocks, geo, layout, y) {
   const index = block_at(layout.tops, y);
   const block = blocks[index];
   const grid_top = grid_top_of(block, layout.tops[index], geo);
-  if (!block.count || y < grid_top) return card_place(blocks, geo, layout, index, null, y);
+  if (block.kind !== GRID || !block.count || y < grid_top) return card_place(blocks, geo, layout, index, null, y);
   return card_place(blocks, geo, layout, index, row_start_at(block.count, rows_of(geo), y - grid_top), y);
 }
 
@@ -157,7 +168,7 @@ export function place_top(blocks, geo, layout, place) {
   const index = Math.min(place.block, blocks.length - 1);
   const block = blocks[index];
   const top = layout.tops[index];
-  if (place.card === null || !block.count) return top + Math.min(place.offset, block_height(block, geo) - 1);
+  if (place.card === null || block.kind !== GRID || !block.count) return top + Math.min(place.offset, block_height(block, geo) - 1);
   const card = Math.min(place.card, block.count - 1);
   return grid_top_of(block, top, geo) + row_top(card, rows_of(geo)) + Math.min(place.offset, geo.pitch - 1);
 }

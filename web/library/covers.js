@@ -93,7 +93,7 @@ export function cover_placeholder(book) {
   const title = String(book.title == null ? '' : book.title);
   const hue = title_hue(title);
   const style = `background:linear-gradient(150deg,hsl(${hue} 45% 32%),hsl(${(hue + 40) % 360} 50% 16%))`;
-  return html`<div class="ph" style="${style}">${placeholder_text(title)}</div>`;
+  return html`<div class="ph" style="${style}"><span>${placeholder_text(title)}</span></div>`;
 }
 
 export function cover_markup(book) {

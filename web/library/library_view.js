@@ -11,6 +11,7 @@ import { book_card, group_card } from './book_cards.js';
 import { build_groups } from './book_groups.js';
 import { book_matches_query, book_passes_filter } from './book_search.js';
 import { sort_books } from './book_sort.js';
+import { whole_block } from './card_window.js';
 import { render_scan_bar } from './scan_bar.js';
 import { default_shelves, grid_block, group_page } from './shelves.js';
 import { draw_shelves } from './shelves_area.js';
@@ -59,7 +60,7 @@ function count_of(group_mode, kind, groups, visible) {
 }
 
 // A block drawn whole, as the shelves area takes it.
-const whole = (key, height, markup) => ({ key, height, markup: () => markup });
+const whole = (key, height, markup) => whole_block(key, height, () => markup);
 
 function shelves_of(group_mode, kind, groups, visible) {
   if (group_mode && state.open_group !== null) return [group_page(kind, groups)];

@@ -10,6 +10,7 @@ import { state } from '../core/page_state.js';
 import { is_finished, is_started, progress_at } from '../player/progress.js';
 import { book_card } from './book_cards.js';
 import { sort_books } from './book_sort.js';
+import { FOLDED, GRID, whole_block } from './card_window.js';
 
 const CONTINUE_MAX = 12;
 const LOOSE_BOOKS = 'Books';  // the shelf of books outside any series; never numbered
@@ -23,7 +24,9 @@ const total_length = (books) =>
 // drawn only when the shelf is, and its cards by place, so that only those
 // near the window are made; `card` takes the item and its place from 0.
 export function grid_block(key, head, items, card) {
-  return { key, head, count: items.length, cards: (first, end) => items.slice(first, end).map((item, k) => card(item, first + k)) };
+  return {
+    kind: GRID, key, head, count: items.length, cards: (first, end) => items.slice(first, end).map((item, k) => card(item, first + k)),
+  };
 }
 
 // One foldable shelf: its head (name, counts, SHOW or HIDE) and, unless it is
@@ -40,14 +43,13 @@ function shelf_block(name, books) {
     return html`<h2 data-shelf="${name}">${name} <span>${counts}</span><span class="tw">${folded ? 'SHOW' : 'HIDE'}</span></h2>`;
   };
   const block = grid_block(`shelf:${name}`, head, books, (b, i) => book_card(b, numbered ? i + 1 : 0));
-  if (folded) block.count = null;
-  return block;
+  return folded ? { kind: FOLDED, key: block.key, head } : block;
 }
 
 // The markup of one whole shelf.
 export function render_shelf(name, books) {
   const block = shelf_block(name, books);
-  const grid = block.count === null ? '' : html`<div class="grid">${block.cards(0, books.length)}</div>`;
+  const grid = block.kind === GRID ? html`<div class="grid">${block.cards(0, books.length)}</div>` : '';
   return html`<div class="shelf">${block.head()}${grid}</div>`;
 }
 
@@ -60,11 +62,8 @@ function continue_shelf() {
     .slice(0, CONTINUE_MAX)
     .map((entry) => entry.book);
   if (!books.length) return null;
-  return {
-    key: 'continue',
-    height: CONTINUE_HEIGHT,
-    markup: () => html`<div class="shelf"><h2>Continue listening</h2><div class="row-scroll">${books.map((b) => book_card(b))}</div></div>`,
-  };
+  return whole_block('continue', CONTINUE_HEIGHT,
+    () => html`<div class="shelf"><h2>Continue listening</h2><div class="row-scroll">${books.map((b) => book_card(b))}</div></div>`);
 }
 
 // The blocks of the default shelves.

@@ -11,27 +11,36 @@
 // the view nears its edge: in the engine a frame that changes the document
 // costs far more than one that only scrolls, whatever it changed (100 to
 // 250 ms against 16 on a busy machine), so a row a frame ahead of the
-// scroll, tried first, made more slow frames, not fewer. A new width (the window, the book panel beside the
-// area) keeps the person's place: the card at the top of the view, or the
-// card just clicked, stays where it was.
+// scroll, tried first, made more slow frames, not fewer. A new width (the
+// window, the book panel beside the area) keeps the person's place: the card
+// at the top of the view, or the card just clicked, stays where it was.
+//
+// Blocks drawn whole are measured (shelf_measures.js) and their heights
+// stand for the estimates. Setting the scroll position ends the engine's
+// smooth scroll, so while one runs the page never sets it: what a measure
+// would move in view, the spacer above takes up, and the scroll position
+// takes it back once the scroll rests.
 
+import { after, cancel, on_frame } from '../core/clock.js';
 import { span_of } from '../core/row_window.js';
 import {
-  SHELF, block_height, block_tops, card_place, geometry, grid_columns, outer_spacers, place_at, place_top, visible_window, window_covers,
+  GRID, WHOLE, block_tops, card_place, outer_spacers, place_at, place_top, visible_window, window_covers,
 } from './card_window.js';
 import { attach_covers } from './covers.js';
+import { geometry_for, measure_drawn, sized_blocks } from './shelf_measures.js';
 
 // The band is drawn with this many window heights above and below the view,
 // and drawn again once the view with a quarter of a window around it leaves
 // the band.
 const DRAW_MARGIN = 1;
 const NEED_MARGIN = 0.25;
+// A scroll has come to rest when no scroll event came for this long and then
+// for two frames more (a slow frame may hold a running scroll's next step).
+const REST_MS = 250;
+const REST_FRAMES = 2;
 
 // The view's blocks and the state of their drawing in the current area.
 let area = null;
-// What the engine measured, reused by later drawings at the same width.
-let measured = { width: -1, cols: 0, pitch: 0, head: 0 };
-const static_heights = new Map();  // block key -> measured height
 
 // An area not laid out yet (no width or height) is taken as the window.
 function size_of(element) {
@@ -40,26 +49,16 @@ function size_of(element) {
   return { width, height };
 }
 
-const geometry_for = (width) => geometry(width, measured.width === width ? measured : {});
+// The scroll position in the layout, no further down than the end of the
+// content allows: the document's, less what the spacer above holds beyond
+// the layout's height while a scroll runs (`shift`).
+const layout_top = (height) => Math.max(0, Math.min(area.element.scrollTop - area.shift, area.layout.end - height));
 
-// The scroll position, no further down than the end of the content allows.
-const scroll_top = (element, height) => Math.max(0, Math.min(element.scrollTop, area.layout.end - height));
-
-// Blocks with the heights the engine measured for those drawn whole.
-function sized_blocks(blocks) {
-  return blocks.map((b, i) => {
-    const height = b.count === undefined ? static_heights.get(b.key) : area.whole.get(i);
-    return height === undefined ? b : { ...b, height };
-  });
-}
-
-// The layout of every block for the current geometry, worked out once. The
-// shelves measured whole were measured at one width.
+// The layout of every block for the current geometry, worked out once.
 function lay_out(width) {
-  if (width !== area.width) area.whole.clear();
   area.width = width;
   area.geo = geometry_for(width);
-  area.sized = sized_blocks(area.blocks);
+  area.sized = sized_blocks(area.blocks, width);
   area.layout = block_tops(area.sized, area.geo);
 }
 
@@ -87,9 +86,9 @@ function set_spacer(parent, spacer, height, first) {
 // The markup text of one block's element: a whole block's own, or a shelf
 // with its head and an empty grid the cards go into.
 function block_markup(block) {
-  if (block.count === undefined) return String(block.markup());
+  if (block.kind === WHOLE) return String(block.markup());
   const head = block.head ? String(block.head()) : '';
-  return `<div class="shelf">${head}${block.count === null ? '' : '<div class="grid"></div>'}</div>`;
+  return `<div class="shelf">${head}${block.kind === GRID ? '<div class="grid"></div>' : ''}</div>`;
 }
 
 // The elements just put in before `ref` (null: at the end of the area) that
@@ -121,11 +120,7 @@ function put_block(index, next) {
   }
   element.insertBefore(made.content, ref);
   const nodes = marked_before(ref, mark);
-  const grid = block.count && nodes.length ? nodes[0].querySelector(':scope > .grid') : null;
-  // A block drawn whole is measured once; a grid, until one is at this width.
-  if (block.count === undefined ? !static_heights.has(block.key) : measured.width !== area.width) {
-    area.unmeasured = true;
-  }
+  const grid = block.kind === GRID && block.count && nodes.length ? nodes[0].querySelector(':scope > .grid') : null;
   return grid
     ? { nodes, grid, before: make_spacer(true), after: make_spacer(true), first: 0, end: 0 }
     : { nodes, grid: null };
@@ -176,11 +171,6 @@ function fit_grid(rec, block, want) {
   set_spacer(rec.grid, rec.after, want.after, false);
 }
 
-// Whether a shelf's record holds the whole shelf: its head, folded, or with
-// every card of its grid.
-const drawn_whole = (rec, block) =>
-  block.count !== undefined && rec.nodes.length > 0 && (!rec.grid || (rec.first === 0 && rec.end === block.count));
-
 // Brings the document to the window `win`: blocks that stay are kept, those
 // leaving are taken out, those coming are put in at the two ends.
 function apply(win) {
@@ -202,12 +192,13 @@ function apply(win) {
     for (let i = win.first; i <= win.last; i++) next[i - win.first] = put_block(i, null);
   }
   next.forEach((rec, k) => {
-    const block = area.sized[win.first + k];
-    if (rec.grid) fit_grid(rec, block, win.cards[k]);
-    if (!area.whole.has(win.first + k) && drawn_whole(rec, block)) area.new_whole = true;
+    if (rec.grid) fit_grid(rec, area.sized[win.first + k], win.cards[k]);
   });
+  // The spacer above holds the shift too, as far as it can.
   const { above, below } = outer_spacers(area.sized, area.layout, win);
-  set_spacer(area.element, area.above, above, true);
+  const held = Math.max(0, above + area.shift);
+  area.shift = held - above;
+  set_spacer(area.element, area.above, held, true);
   set_spacer(area.element, area.below, below, false);
   area.drawn = win;
   area.recs = next;
@@ -219,95 +210,25 @@ function draw_span(span) {
   attach_covers(area.element);
 }
 
-// The height the engine gave a block's elements, from the first one's top
-// to the last one's bottom.
-const nodes_height = (nodes) => nodes.at(-1).getBoundingClientRect().bottom - nodes[0].getBoundingClientRect().top;
+// Measures what the engine drew and is not measured yet (shelf_measures.js):
+// whether the layout differs from it.
+const measured_differs = () => measure_drawn({
+  blocks: area.blocks, sized: area.sized, geo: area.geo, width: area.width, recs: area.recs, first: area.drawn.first,
+});
 
-// What the engine laid out: the columns, the row pitch and the head of the
-// grid with the most drawn rows (a grid of one row gives its row's height),
-// and the height of each block drawn whole. Forces a layout, so it runs only
-// for a width not measured yet or a block not measured. Cards whose titles
-// take one line or two make rows of two heights, so the pitch is the mean
-// over the rows drawn.
-function measure(width) {
-  let best = null;
-  let one_row = null;
-  let head_height = 0;
-  let changed = false;
-  area.recs.forEach((rec, k) => {
-    const block = area.sized[area.drawn.first + k];
-    if (!rec.grid) {
-      if (block.count !== undefined || !rec.nodes.length) return;
-      const height = nodes_height(rec.nodes);
-      if (height <= 0) return;
-      if (Math.abs((static_heights.get(block.key) || block.height) - height) > 1) changed = true;
-      static_heights.set(block.key, height);
-      return;
-    }
-    const head = rec.nodes[0].querySelector(':scope > h2[data-shelf]');
-    if (head && !head_height) head_height = head.getBoundingClientRect().height + 8;
-    const cards = [...rec.grid.children].filter((c) => c.classList.contains('card'));
-    if (!cards.length) return;
-    const top = cards[0].getBoundingClientRect().top;
-    let cols = 0;
-    while (cols < cards.length && Math.abs(cards[cols].getBoundingClientRect().top - top) < 1) cols += 1;
-    const rows = Math.floor(cards.length / cols);
-    if (cols < cards.length && rows >= 2) {
-      const pitch = (cards[(rows - 1) * cols].getBoundingClientRect().top - top) / (rows - 1);
-      if (pitch > 0 && (!best || rows > best.rows)) best = { cols, rows, pitch };
-    } else if (!one_row) {
-      const height = cards[0].getBoundingClientRect().height;
-      if (height > 0) one_row = { cols: cols < cards.length ? cols : grid_columns(width), pitch: height + SHELF.row_gap };
-    }
-  });
-  const found = best || one_row;
-  // Kept to the engine's fractions of a pixel: a rounded pitch would be off
-  // by thousands of rows' worth of fractions at the end of a long grid.
-  if (found) measured = { width, cols: found.cols, pitch: found.pitch, head: head_height > 8 ? head_height : 0 };
-  area.unmeasured = false;
-  const next = geometry_for(width);
-  return changed || next.cols !== area.geo.cols || Math.abs(next.pitch - area.geo.pitch) > 0.01 ||
-    Math.abs(next.head - area.geo.head) > 0.01;
-}
-
-// Measures the shelves drawn whole and not measured yet at this width: the
-// height each took stands for its estimate from then on, so that when it
-// leaves the band above, the spacer standing for it is that height and the
-// cards in view do not move (shelves of one row whose titles take two lines
-// are taller than the rows of the grid the pitch was measured on). Whether
-// any differed from its estimate.
-function measure_whole() {
-  if (!area.new_whole) return false;
-  area.new_whole = false;
-  let changed = false;
-  area.recs.forEach((rec, k) => {
-    const index = area.drawn.first + k;
-    const block = area.sized[index];
-    if (area.whole.has(index) || !drawn_whole(rec, block)) return;
-    const height = nodes_height(rec.nodes);
-    if (height <= 0) return;
-    area.whole.set(index, height);
-    if (Math.abs(height - block_height(block, area.geo)) > 0.01) changed = true;
-  });
-  return changed;
-}
-
-// Measures what the engine drew and is not measured yet: the geometry when
-// `geometry_due`, and the shelves drawn whole. Whether the layout worked out
-// differs from it.
-function measure_drawn(geometry_due) {
-  const geometry_changed = geometry_due && measure(area.width);
-  const heights_changed = measure_whole();
-  return geometry_changed || heights_changed;
-}
-
-// Scrolls to the place, drawn around it; a new scroll position is noted as
-// the page's own, so that it does not move the place.
-function show_place(place, height) {
-  const top = Math.max(0, Math.min(place_top(area.sized, area.geo, area.layout, place), area.layout.end - height));
+// Scrolls to `top` in the layout, drawn around it; a new scroll position is
+// noted as the page's own, so that it does not move the place. The spacer
+// above holds the layout's height again.
+function show_top(top, height) {
+  area.shift = 0;
   draw_span(span_of(top, height, DRAW_MARGIN));
   if (Math.abs(area.element.scrollTop - top) >= 1) area.element.scrollTop = top;
   area.own_top = area.element.scrollTop;
+}
+
+// Scrolls to the place as it was.
+function show_place(place, height) {
+  show_top(Math.max(0, Math.min(place_top(area.sized, area.geo, area.layout, place), area.layout.end - height)), height);
 }
 
 // A new width (or the first drawing): the layout again, and the place shown
@@ -316,7 +237,7 @@ function reflow(width, height) {
   const place = area.place;
   lay_out(width);
   show_place(place, height);
-  if (measure_drawn(measured.width !== width || area.unmeasured)) {
+  if (measured_differs()) {
     lay_out(width);
     show_place(place, height);
   }
@@ -324,13 +245,63 @@ function reflow(width, height) {
 
 // A block drawn whole for the first time (the Continue listening row, an
 // empty text, a shelf) is measured; when it differs from its estimate, the
-// layout is worked out again and the place in view kept.
+// layout is worked out again and the place in view kept, and what that drew
+// anew is measured in turn. While a scroll runs the scroll position is not
+// touched (setting it would end the engine's smooth scroll of a key or the
+// wheel short): the spacer above takes the difference instead, until the
+// scroll rests.
 function measure_new(height) {
-  if (!area.unmeasured && !area.new_whole) return;
-  const place = place_at(area.sized, area.geo, area.layout, scroll_top(area.element, height));
-  if (!measure_drawn(area.unmeasured)) return;
-  lay_out(area.width);
-  show_place(place, height);
+  for (let k = 0; k < 3; k++) {
+    const top = layout_top(height);
+    const place = place_at(area.sized, area.geo, area.layout, top);
+    if (!measured_differs()) return;
+    lay_out(area.width);
+    if (area.scrolling) {
+      const moved = place_top(area.sized, area.geo, area.layout, place);
+      area.shift += top - moved;
+      draw_span(span_of(moved, height, DRAW_MARGIN));
+    } else {
+      show_place(place, height);
+    }
+  }
+}
+
+// The scroll has come to rest: the shift the spacer above held goes back
+// into the scroll position, the view unchanged (the band drawn stays as it
+// is; a new one would be measured anew).
+function rest() {
+  area.rest_timer = null;
+  area.scrolling = false;
+  if (Math.abs(area.shift) < 0.5) return;
+  const top = layout_top(size_of(area.element).height);
+  area.shift = 0;
+  apply(area.drawn);
+  area.element.scrollTop = top;
+  area.own_top = area.element.scrollTop;
+}
+
+// Rest is `REST_MS` without a scroll event, then `REST_FRAMES` frames
+// without one.
+function wait_for_rest() {
+  const seen = area.scroll_events;
+  let frames = 0;
+  const frame = () => {
+    if (area.scroll_events !== seen) return;
+    frames += 1;
+    if (frames < REST_FRAMES) on_frame(frame);
+    else rest();
+  };
+  on_frame(frame);
+}
+
+function note_scroll() {
+  area.scrolling = true;
+  area.scroll_events += 1;
+  cancel(area.rest_timer);
+  area.rest_timer = after(REST_MS, () => {
+    area.rest_timer = null;
+    wait_for_rest();
+  });
 }
 
 // On a scroll or a new size: a new width lays out again in place; otherwise
@@ -343,16 +314,44 @@ function follow() {
     reflow(width, height);
     return;
   }
-  const top = scroll_top(element, height);
-  if (Math.abs(element.scrollTop - area.own_top) >= 1) {
-    area.place = place_at(area.sized, area.geo, area.layout, top);
+  const by_person = Math.abs(element.scrollTop - area.own_top) >= 1;
+  if (by_person) {
     area.own_top = -1;
+    note_scroll();
   }
+  const top = layout_top(height);
+  if (by_person) area.place = place_at(area.sized, area.geo, area.layout, top);
   const need = visible_window(area.sized, area.geo, area.layout, span_of(top, height, NEED_MARGIN));
   if (!window_covers(area.drawn, need)) {
     draw_span(span_of(top, height, DRAW_MARGIN));
     measure_new(height);
   }
+}
+
+// End and Home go to the end and the top at once, with the end measured
+// where it is drawn: the engine's smooth scroll would aim at the end as it
+// was estimated when the key was pressed.
+function on_key(event) {
+  if (!area || area.element !== event.currentTarget || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  if (event.key !== 'End' && event.key !== 'Home') return;
+  event.preventDefault();
+  cancel(area.rest_timer);
+  area.rest_timer = null;
+  area.scrolling = false;
+  const { height } = size_of(area.element);
+  const top_of = () => (event.key === 'Home' ? 0 : Math.max(0, area.layout.end - height));
+  show_top(top_of(), height);
+  // Drawn at the end, the shelves there are measured, and the end moves.
+  for (let k = 0; k < 3 && measured_differs(); k++) {
+    lay_out(area.width);
+    show_top(top_of(), height);
+  }
+  if (event.key === 'End') {
+    const end = area.element.scrollHeight - area.element.clientHeight;
+    if (end > area.element.scrollTop) area.element.scrollTop = end;
+    area.own_top = area.element.scrollTop;
+  }
+  area.place = place_at(area.sized, area.geo, area.layout, layout_top(height));
 }
 
 // A click on a card makes it the place to keep: the book panel opening
@@ -367,18 +366,19 @@ function note_click(event) {
   for (let node = card.previousElementSibling; node && node !== rec.before; node = node.previousElementSibling) position += 1;
   const { height } = size_of(area.element);
   area.place = card_place(area.sized, area.geo, area.layout, area.drawn.first + k, rec.first + position,
-    scroll_top(area.element, height));
+    layout_top(height));
 }
 
 // Fills a fresh `.shelves` element with `blocks` from its top.
 export function draw_shelves(element, blocks) {
   if (area && area.observer) area.observer.disconnect();
+  if (area) cancel(area.rest_timer);
   area = {
     element, blocks, width: -1, geo: null, sized: [], layout: null, observer: null,
-    drawn: { first: 0, last: -1, cards: [] }, recs: [], place: null, own_top: 0, unmeasured: false,
-    // Shelves measured whole at this width (block index -> height), and
-    // whether one drawn whole waits to be measured.
-    whole: new Map(), new_whole: false,
+    drawn: { first: 0, last: -1, cards: [] }, recs: [], place: null, own_top: 0,
+    // While a scroll runs: how much more the spacer above holds than the
+    // layout's height above the band, so that nothing in view moved.
+    scrolling: false, shift: 0, scroll_events: 0, rest_timer: null,
     above: make_spacer(false), below: make_spacer(false),
   };
   // Focusable (not by Tab), so that a click anywhere in the area gives it the
@@ -389,6 +389,7 @@ export function draw_shelves(element, blocks) {
   reflow(width, height);
   element.addEventListener('scroll', follow);
   element.addEventListener('click', note_click, true);
+  element.addEventListener('keydown', on_key);
   // The area's width changes with the window and with the book panel beside
   // it: the columns may change with it.
   if (typeof ResizeObserver === 'function') {

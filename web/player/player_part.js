@@ -3,10 +3,9 @@
 import { install_media_session } from './media_keys.js';
 import { bookTime, has_book } from './place.js';
 import { start_playback_tick } from './playback_tick.js';
-import { chapterJump, openBook, pause_playing, seekBook, setSpeed, skip, toggle_play } from './player.js';
+import { chapterJump, openBook, seekBook, setSpeed, skip, toggle_play } from './player.js';
 import { install_player_events } from './player_events.js';
 import { record_place } from './progress.js';
-import { adopt_reload } from './reload_merge.js';
 import { reopen_at_start } from './reopen_book.js';
 
 export const player_part = {
@@ -18,7 +17,6 @@ export const player_part = {
   reopen_at_start,
   has_book,
   record_place_now: () => record_place(true),
-  adopt_reload,
   openBook,
   seekBook,
   bookTime,
@@ -26,5 +24,4 @@ export const player_part = {
   setSpeed,
   chapterJump,
   toggle_play,
-  pause_playing,
 };

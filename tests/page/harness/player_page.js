@@ -54,7 +54,7 @@ export async function open_player({
           ]);
           m.state.library_books = list;
           m.state.books_by_id = new Map(list.map((b) => [b.id, b]));
-          m.player_part.adopt_reload(places);
+          m.adopt_reload(places);
         },
       },
     }),

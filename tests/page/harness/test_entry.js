@@ -20,6 +20,7 @@ import { draw_shelves } from '../../../web/library/shelves_area.js';
 import { collator, page_locale } from '../../../web/core/locale.js';
 import { state } from '../../../web/core/page_state.js';
 import { page_parts, with_parts } from '../../../web/core/parts.js';
+import { pc_finder } from '../../../web/pc/pc_finder.js';
 import { pc_part } from '../../../web/pc/pc_part.js';
 import * as book_time from '../../../web/player/book_time.js';
 import * as finish from '../../../web/player/finish_book.js';
@@ -27,6 +28,7 @@ import * as media from '../../../web/player/media_session.js';
 import * as place_sharing from '../../../web/pc/place_sharing.js';
 import * as player from '../../../web/player/player.js';
 import { player_part } from '../../../web/player/player_part.js';
+import { adopt_reload } from '../../../web/player/reload_merge.js';
 import * as tick from '../../../web/player/playback_tick.js';
 import * as progress from '../../../web/player/progress.js';
 import * as reopen from '../../../web/player/reopen_book.js';
@@ -49,6 +51,7 @@ import { read_setting, settings, write_setting } from '../../../web/core/ui_sett
 
 const modules = {
   add_folder,
+  adopt_reload,
   app_version,
   attach_covers,
   book_card,
@@ -67,6 +70,7 @@ const modules = {
   look_for_new_books,
   open_pop,
   page_locale,
+  pc_finder,
   pick_folder,
   pick_up_places_again,
   read_setting,

@@ -4,7 +4,9 @@
 // module outside the declared folders. The floors are the README's. The
 // page's parts are the other way round: a module reaches a group of
 // `page_parts` only when it may not import it, so every use must name a group
-// whose folder lies above the module's floor or beside it on the same floor.
+// whose folder lies above the module's floor or beside it on the same floor,
+// and every member of a group must be reached through the parts by some
+// module (a member only imported is no part).
 
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -168,6 +170,35 @@ export function part_faults(uses, floors) {
   return faults;
 }
 
+// The members a module's text reaches through the parts, as "group.member":
+// `page_parts.<group>.<member>` or `parts.<group>.<member>` (core's modules
+// are handed the parts), and `<name>.<member>` after `const <name> =
+// parts.<group>`.
+const MEMBER_USE = /\b(?:page_)?parts\s*\.\s*([A-Za-z_$][\w$]*)\s*\.\s*([A-Za-z_$][\w$]*)/g;
+const GROUP_TAKEN = /\bconst\s+([A-Za-z_$][\w$]*)\s*=\s*(?:page_)?parts\s*\.\s*([A-Za-z_$][\w$]*)\s*;/g;
+
+export function member_uses_of(text) {
+  const code = without_comments(text).replace(IMPORT_STATEMENT, '');
+  const uses = new Set();
+  for (const m of code.matchAll(MEMBER_USE)) uses.add(`${m[1]}.${m[2]}`);
+  for (const [, name, group] of code.matchAll(GROUP_TAKEN)) {
+    const member = new RegExp(`\\b${name.replace(/\$/g, '\\$')}\\s*\\.\\s*([A-Za-z_$][\\w$]*)`, 'g');
+    for (const m of code.matchAll(member)) uses.add(`${group}.${m[1]}`);
+  }
+  return uses;
+}
+
+// The members of `parts` (group -> members) that no module reaches.
+export function unreached_members(parts, uses) {
+  const reached = new Set();
+  for (const module_uses of uses.values()) for (const use of module_uses) reached.add(use);
+  const unreached = [];
+  for (const [group, members] of Object.entries(parts)) {
+    for (const member of Object.keys(members)) if (!reached.has(`${group}.${member}`)) unreached.push(`${group}.${member}`);
+  }
+  return unreached;
+}
+
 test('the checks catch a cycle and an import that runs up', () => {
   const planted = new Map([
     ['core/a.js', ['core/b.js']],
@@ -241,4 +272,23 @@ test('every use of the page\'s parts in web/ runs up the floors or across', () =
   const uses = read_part_uses(WEB, graph);
   assert.ok([...uses.values()].some((groups) => groups.length > 0), 'the parts are used');
   assert.deepEqual(part_faults(uses, FLOORS), []);
+});
+
+test('the members reader: direct uses, a group taken by name; not comments or imports', () => {
+  const rows = [
+    ['page_parts.panel.render_panel();\nparts . library . poll_scan();', ['panel.render_panel', 'library.poll_scan']],
+    ['const player = parts.player;\nplayer.skip(5);\nif (player.has_book()) x();', ['player.skip', 'player.has_book']],
+    ['// page_parts.pc.joined()\n/* parts.pc.poll_pc() */', []],
+    ['const p = page_parts.pc;\nother.joined();', []],
+  ];
+  for (const [text, want] of rows) assert.deepEqual([...member_uses_of(text)].sort(), want.sort(), text);
+  const planted = new Map([['a.js', new Set(['player.skip'])], ['b.js', new Set(['pc.joined'])]]);
+  assert.deepEqual(unreached_members({ player: { skip() {}, pause() {} }, pc: { joined() {} } }, planted), ['player.pause']);
+});
+
+test('every member of the page\'s parts is reached through the parts by some module', async () => {
+  const { absent_parts } = await import('../../../web/core/parts.js');
+  const graph = read_imports(WEB);
+  const uses = new Map([...graph.keys()].map((module) => [module, member_uses_of(readFileSync(path.join(WEB, module), 'utf8'))]));
+  assert.deepEqual(unreached_members(absent_parts(), uses), []);
 });

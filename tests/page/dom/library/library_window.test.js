@@ -31,6 +31,24 @@ async function scroll_to(page, top) {
   await page.settle();
 }
 
+// A library of `count` series of three, one row each at 1180 px, whose
+// shelves the engine makes 20 px taller than their estimate from the pitch
+// (titles of two lines), and the numbers of the shelves drawn.
+const estimate = 10 + 28 + (133 + 53) + 4;
+const real = estimate + 20;
+function open_taller_shelves(count) {
+  const books = [];
+  for (let s = 0; s < count; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
+  const setup = (window) => {
+    const plain = window.HTMLElement.prototype.getBoundingClientRect;
+    window.HTMLElement.prototype.getBoundingClientRect = function rect() {
+      return this.classList.contains('shelf') ? { top: 0, bottom: real, height: real, left: 0, right: 0, width: 0 } : plain.call(this);
+    };
+  };
+  return open_library({ books, width: 1180, height: 780, setup });
+}
+const heads = (page) => page.$$('.shelves > .shelf > h2').map((h) => Number(h.getAttribute('data-shelf').split(' ')[1]));
+
 test('a long shelf puts in the rows near the window, numbered by their place, with spacers for the rest', async () => {
   // width: the area's columns and pitch (card_window.test.js); height: the
   // window, and one window's height more is drawn below it.
@@ -105,17 +123,17 @@ test('many shelves: only the shelves near the window, the others as spacers of t
   for (let s = 0; s < 400; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
   const page = await open_library({ books, width: 1180, height: 780 });
   const shelf_height = 10 + 28 + (133 + 53) + 4;
-  const heads = () => page.$$('.shelves > .shelf > h2').map((h) => h.getAttribute('data-shelf'));
+  const names = () => page.$$('.shelves > .shelf > h2').map((h) => h.getAttribute('data-shelf'));
   const drawn = Math.ceil(780 * 2 / shelf_height) + 0;
-  assert.equal(heads()[0], 'Series 0');
-  assert.ok(heads().length <= drawn + 1 && heads().length >= drawn - 1, `${heads().length} shelves`);
-  assert.deepEqual(spacer_heights(shelves(page)), [(400 - heads().length) * shelf_height]);
+  assert.equal(names()[0], 'Series 0');
+  assert.ok(names().length <= drawn + 1 && names().length >= drawn - 1, `${names().length} shelves`);
+  assert.deepEqual(spacer_heights(shelves(page)), [(400 - names().length) * shelf_height]);
   await scroll_to(page, 4 + 200 * shelf_height);
   const [above, below] = spacer_heights(shelves(page));
-  const first = Number(heads()[0].split(' ')[1]);
+  const first = Number(names()[0].split(' ')[1]);
   assert.equal(above, first * shelf_height);
-  assert.equal(above + heads().length * shelf_height + below, 400 * shelf_height, 'the scroll height stays');
-  assert.ok(heads().includes('Series 200'));
+  assert.equal(above + names().length * shelf_height + below, 400 * shelf_height, 'the scroll height stays');
+  assert.ok(names().includes('Series 200'));
   // The counts of a shelf put in late are its own.
   assert.equal(page.$('h2[data-shelf="Series 200"] span').textContent, '3 books \u00b7 30m');
   page.close();
@@ -124,18 +142,7 @@ test('many shelves: only the shelves near the window, the others as spacers of t
 test('a shelf drawn whole counts at the height the engine gave it, once it has left the band above', async () => {
   // Shelves of one row whose titles take two lines: the engine makes each 20
   // px taller than its estimate from the pitch.
-  const books = [];
-  for (let s = 0; s < 60; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
-  const estimate = 10 + 28 + (133 + 53) + 4;
-  const real = estimate + 20;
-  const setup = (window) => {
-    const plain = window.HTMLElement.prototype.getBoundingClientRect;
-    window.HTMLElement.prototype.getBoundingClientRect = function rect() {
-      return this.classList.contains('shelf') ? { top: 0, bottom: real, height: real, left: 0, right: 0, width: 0 } : plain.call(this);
-    };
-  };
-  const page = await open_library({ books, width: 1180, height: 780, setup });
-  const heads = () => page.$$('.shelves > .shelf > h2').map((h) => Number(h.getAttribute('data-shelf').split(' ')[1]));
+  const page = await open_taller_shelves(60);
   // Down a little at a time, so that every shelf comes into the band below
   // the view before it leaves above, as a person's scroll does.
   let above = 0;
@@ -143,9 +150,97 @@ test('a shelf drawn whole counts at the height the engine gave it, once it has l
     await scroll_to(page, top);
     above = spacer_heights(shelves(page))[0];
   }
-  const first = heads()[0];
+  const first = heads(page)[0];
   assert.ok(first > 20, `shelves left above: ${first}`);
   assert.equal(above, first * real, 'the spacer above is the height the shelves took');
+  assert.deepEqual(page.errors, []);
+  page.close();
+});
+
+test('while a scroll runs the page never sets the scroll position: the spacer above takes what a measure moves, until the scroll rests', async () => {
+  // Shelves of one row, each 20 px taller than its estimate. From deep down
+  // the person scrolls up: each shelf put in above the view is measured taller
+  // than the spacer it replaced. Setting the scroll position to keep the cards
+  // in view would end the engine's smooth scroll of a key or the wheel.
+  const page = await open_taller_shelves(120);
+  const area = shelves(page);
+  let top = 0;
+  const writes = [];
+  Object.defineProperty(area, 'scrollTop', {
+    get: () => top,
+    set: (v) => { writes.push(v); top = v; },
+    configurable: true,
+  });
+  const scroll_by_person = async (to) => {
+    top = to;
+    area.dispatchEvent(new page.window.Event('scroll'));
+    await page.settle();
+  };
+  // Where each drawn shelf starts in the document: the area's padding, the
+  // spacer above, and the shelves before it at the height they take.
+  const shelf_tops = () => {
+    const tops = new Map();
+    let y = 4;
+    for (const child of area.children) {
+      if (child.classList.contains('spacer')) y += parseInt(child.style.height, 10);
+      else {
+        tops.set(child.querySelector('h2').getAttribute('data-shelf'), y);
+        y += real;
+      }
+    }
+    return tops;
+  };
+  const measured_at_start = shelf_tops().size;
+  await scroll_by_person(4 + 80 * estimate);
+  await page.advance(1000);
+  writes.length = 0;
+  for (let step = 1; step <= 40; step++) {
+    const before = shelf_tops();
+    await scroll_by_person(top - 100);
+    const after = shelf_tops();
+    for (const [name, y] of before) {
+      if (after.has(name) && y >= top && y < top + 780) assert.ok(Math.abs(after.get(name) - y) <= 1, `step ${step}: ${name} moved from ${y} to ${after.get(name)}`);
+    }
+  }
+  assert.deepEqual(writes, [], 'no scroll position set while the scroll runs');
+  // At rest the scroll position takes the difference back, once, and the
+  // shelves in view stay where they were in it.
+  const in_view = [...shelf_tops()].filter(([, y]) => y >= top && y < top + 780).map(([name, y]) => [name, y - top]);
+  await page.advance(1000);
+  assert.equal(writes.length, 1, 'one scroll position set at rest');
+  const now = shelf_tops();
+  for (const [name, offset] of in_view) assert.ok(Math.abs(now.get(name) - top - offset) <= 1, `${name} stays in view where it was`);
+  const first = Number([...now.keys()][0].split(' ')[1]);
+  // The shelves drawn at the start were measured; those never drawn stand at
+  // their estimates.
+  assert.equal(parseInt(area.firstElementChild.style.height, 10),
+    Math.round(measured_at_start * real + (first - measured_at_start) * estimate), 'the spacer above is the layout\'s again');
+  assert.deepEqual(page.errors, []);
+  page.close();
+});
+
+test('End and Home in the shelves area go to the end, measured where it is drawn, and to the top, at once', async () => {
+  // Shelves of one row, each 20 px taller than its estimate: at the end the
+  // shelves drawn are measured, and the end is where they end.
+  const page = await open_taller_shelves(120);
+  const area = shelves(page);
+  await scroll_to(page, 4 + 40 * estimate);
+  for (let round = 0; round < 2; round++) {
+    const end = await page.key('End', { target: area });
+    assert.equal(end.defaultPrevented, true, 'the page takes End');
+    const [above] = spacer_heights(area);
+    const drawn = heads(page);
+    assert.equal(drawn.at(-1), 119, 'the last shelf is drawn');
+    assert.equal(area.lastElementChild.classList.contains('spacer'), false, 'nothing stands below it');
+    assert.equal(area.scrollTop, 4 + above + drawn.length * real - 780, `round ${round}: at the end`);
+    const home = await page.key('Home', { target: area });
+    assert.equal(home.defaultPrevented, true, 'the page takes Home');
+    assert.equal(area.scrollTop, 0, `round ${round}: at the top`);
+    assert.equal(heads(page)[0], 0, 'the first shelf is drawn');
+  }
+  // With a modifier, or elsewhere, the keys are not the area's.
+  const other = await page.key('End', { target: area, shiftKey: true });
+  assert.equal(other.defaultPrevented, false);
   assert.deepEqual(page.errors, []);
   page.close();
 });
@@ -258,9 +353,9 @@ test('each block keeps its own elements, whether it makes one, none or two', asy
     return [`Block ${i}`];
   };
   const count = 40;
-  const blocks = Array.from({ length: count }, (_, i) => ({
-    key: `b${i}`, height: 300, markup: () => texts(i).map((t) => `<div class="empty">${t}</div>`).join(''),
-  }));
+  const { whole_block } = await import('../../../../web/library/card_window.js');
+  const blocks = Array.from({ length: count }, (_, i) => whole_block(`b${i}`, 300,
+    () => texts(i).map((t) => `<div class="empty">${t}</div>`).join('')));
   const area = page.document.createElement('div');
   area.className = 'shelves';
   page.document.body.append(area);

@@ -28,7 +28,7 @@ async function open_finder({ answers = {}, storage = {}, join = ['pending'] } = 
   });
   page.join_answer = join;
   page.bridge.reset();
-  page.modules.pc_part.open_finder();
+  page.modules.pc_finder();
   await page.settle();
   page.joins = () => page.bridge.calls.filter((c) => c.cmd === 'pc_join' && c.args.name !== LOCAL).map((c) => c.args);
   page.status = () => {

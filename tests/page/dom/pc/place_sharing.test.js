@@ -157,7 +157,7 @@ test('CONNECT NOW while TAVRO KEL here answers "pending": not joined, and the fi
   const { pc_part } = page.modules;
   await pc_part.auto_connect();
   assert.equal(pc_part.joined(), false);
-  pc_part.open_finder();
+  page.modules.pc_finder();
   await page.settle();
   assert.equal(page.$('.pop h3').textContent, 'BOOKS FROM THE PC');
 });

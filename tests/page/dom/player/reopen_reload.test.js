@@ -52,7 +52,7 @@ async function reloaded({ mine, theirs, playing, library }) {
   const [list, places] = await Promise.all([lib.call_command('library'), lib.call_command('progress_all')]);
   lib.state.library_books = list;
   lib.state.books_by_id = new Map(list.map((b) => [b.id, b]));
-  lib.player_part.adopt_reload(places);
+  lib.adopt_reload(places);
   await page.settle();
   return page;
 }

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 const {
-  SHELF, block_height, block_tops, card_place, estimated_pitch, geometry, grid_columns, outer_spacers, place_at,
-  place_top, visible_window, window_covers,
+  FOLDED, GRID, SHELF, block_height, block_tops, card_place, estimated_pitch, geometry, grid_columns, outer_spacers, place_at,
+  place_top, visible_window, whole_block, window_covers,
 } = await import('../../../../web/library/card_window.js');
 const { span_of } = await import('../../../../web/core/row_window.js');
 
@@ -37,19 +37,21 @@ test('a measured layout wins over the estimate', () => {
 });
 
 const geo = { cols: 4, pitch: 200, head: 28 };
-const shelf = (count, head = true) => ({ key: `s${count}`, head, count });
+const shelf = (count, head = true) => ({ kind: GRID, key: `s${count}`, head, count });
+const whole = (key, height) => whole_block(key, height, () => '');
+const folded = (fields) => ({ kind: FOLDED, key: 'f', head: true, ...fields });
 
 test('block heights: a whole block, a shelf by its rows, a folded shelf, a shelf measured whole', () => {
   const rows = [
-    [{ key: 'empty', height: 140 }, 140],
+    [whole('empty', 140), 140],
     [shelf(1), 10 + 28 + 186 + 4],
     [shelf(4), 10 + 28 + 186 + 4],
     [shelf(5), 10 + 28 + 386 + 4],
     [shelf(0), 10 + 28 + 4],
     [shelf(9, false), 10 + 586 + 4],
-    [{ key: 'f', head: true, count: null }, 10 + 28 + 4],
+    [folded(), 10 + 28 + 4],
     [{ ...shelf(3), height: 251.5 }, 251.5],
-    [{ key: 'f', head: true, count: null, height: 45 }, 45],
+    [folded({ height: 45 }), 45],
   ];
   for (const [block, height] of rows) assert.equal(block_height(block, geo), height, JSON.stringify(block));
   const { tops, end } = block_tops([shelf(4), shelf(5)], geo);
@@ -77,7 +79,7 @@ test('one long shelf: the span meets the rows of its grid, below its head, with 
 });
 
 test('many shelves: only those in the span, with the height of the others above and below', () => {
-  const blocks = [{ key: 'continue', height: 270 }, ...Array.from({ length: 300 }, () => shelf(4))];
+  const blocks = [whole('continue', 270), ...Array.from({ length: 300 }, () => shelf(4))];
   const layout = block_tops(blocks, geo);  // shelves of 228 px from 4 + 270
   const rows = [
     [span_of(0, 600, 0), 0, 2],
@@ -113,7 +115,7 @@ test('a drawn window covers a smaller need inside it, not one beyond it', () => 
 });
 
 test('a place found in one geometry is shown in another: the same card at the top, the same offset', () => {
-  const blocks = [{ key: 'continue', height: 270 }, shelf(4000), shelf(5)];
+  const blocks = [whole('continue', 270), shelf(4000), shelf(5)];
   const narrow = { cols: 3, pitch: 230, head: 28 };
   const at = (g) => block_tops(blocks, g);
   const rows = [
