@@ -99,7 +99,11 @@ function block_at(tops, y) {
 // What to put in for a span: the first and last block (inclusive) and, per
 // windowed block in between, the cards [first, end) of its grid, whole rows,
 // with the heights of the rows left out above and below
-// (row_window.js: items_in_span).
+// (row_window.js: items_in_span). A grid whose height was measured drawn
+// whole is put in whole again: its rows left out would stand as spacers of
+// the pitch's height, not of the height the engine gave them, and the cards
+// below would move by the difference (a shelf of one row whose titles take
+// two lines, at the band's top edge, shrinks by a line).
 export function visible_window(blocks, geo, layout, span) {
   if (!blocks.length) return { first: 0, last: -1, cards: [] };
   const { tops } = layout;
@@ -111,6 +115,10 @@ export function visible_window(blocks, geo, layout, span) {
     const block = blocks[i];
     if (block.kind !== GRID) {
       cards.push(null);
+      continue;
+    }
+    if (block.height !== undefined) {
+      cards.push({ first: 0, end: block.count, before: 0, after: 0 });
       continue;
     }
     const grid_top = grid_top_of(block, tops[i], geo);

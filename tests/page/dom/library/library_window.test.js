@@ -157,6 +157,26 @@ test('a shelf drawn whole counts at the height the engine gave it, once it has l
   page.close();
 });
 
+test('a shelf measured drawn whole is put in whole while it is in the band, at its edges too', async () => {
+  // Shelves of one row, each 20 px taller than its estimate. A grid with its
+  // row left out would stand as a spacer of the pitch's height: the shelf at
+  // the band's top edge would shrink by the difference, and the cards in view
+  // below it move up.
+  const page = await open_taller_shelves(60);
+  for (let top = 0; top <= 30 * real; top += 50) {
+    await scroll_to(page, top);
+    for (const shelf of page.$$('.shelves > .shelf')) {
+      const grid = shelf.querySelector(':scope > .grid');
+      const name = shelf.querySelector('h2').getAttribute('data-shelf');
+      assert.equal(grid.querySelectorAll(':scope > .card').length, 3, `at ${top}: ${name} has all its cards`);
+      assert.equal(grid.querySelectorAll(':scope > .spacer').length, 0, `at ${top}: ${name} has no spacer`);
+    }
+  }
+  assert.ok(heads(page)[0] > 20, `shelves left above: ${heads(page)[0]}`);
+  assert.deepEqual(page.errors, []);
+  page.close();
+});
+
 test('while a scroll runs the page never sets the scroll position: the spacer above takes what a measure moves, until the scroll rests', async () => {
   // Shelves of one row, each 20 px taller than its estimate. From deep down
   // the person scrolls up: each shelf put in above the view is measured taller
