@@ -253,6 +253,9 @@ def scenario_short_shelves_scroll_steadily():
         s.run("document.querySelector('.shelves').scrollTop = 1500;")
         after_frames(s)
         after_frames(s)
+        # The shelves above may have been measured since; the place stays.
+        start = s.run(SCROLL_TOP)
+        check("the scroll starts where it was put", abs(start - 1500) < 200, start)
         seen = s.run_async(STEADY, 80, 50)
         check("the scroll went past many shelves", seen.get("shelves", 0) >= 15, seen)
         check("the cards in view move by the scroll's steps, never more", seen.get("jumps") == [], seen)

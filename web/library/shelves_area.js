@@ -216,6 +216,12 @@ const measured_differs = () => measure_drawn({
   blocks: area.blocks, sized: area.sized, geo: area.geo, width: area.width, recs: area.recs, first: area.drawn.first,
 });
 
+// The scroll position just set is the page's own, and the last one seen.
+function note_own_top() {
+  area.own_top = area.element.scrollTop;
+  area.seen_top = area.own_top;
+}
+
 // Scrolls to `top` in the layout, drawn around it; a new scroll position is
 // noted as the page's own, so that it does not move the place. The spacer
 // above holds the layout's height again.
@@ -223,7 +229,7 @@ function show_top(top, height) {
   area.shift = 0;
   draw_span(span_of(top, height, DRAW_MARGIN));
   if (Math.abs(area.element.scrollTop - top) >= 1) area.element.scrollTop = top;
-  area.own_top = area.element.scrollTop;
+  note_own_top();
 }
 
 // Scrolls to the place as it was.
@@ -277,7 +283,7 @@ function rest() {
   area.shift = 0;
   apply(area.drawn);
   area.element.scrollTop = top;
-  area.own_top = area.element.scrollTop;
+  note_own_top();
 }
 
 // Rest is `REST_MS` without a scroll event, then `REST_FRAMES` frames
@@ -306,15 +312,21 @@ function note_scroll() {
 
 // On a scroll or a new size: a new width lays out again in place; otherwise
 // what is in view is drawn at once when it is not yet, and the band follows.
+// A scroll and a new width can come in one frame: the person's scroll is
+// their place then too, taken in the layout it was made in, before the new
+// width lays out again.
 function follow() {
   if (!area || !area.element.isConnected) return;
   const element = area.element;
   const { width, height } = size_of(element);
+  const by_person = Math.abs(element.scrollTop - area.own_top) >= 1;
+  const moved = Math.abs(element.scrollTop - area.seen_top) >= 1;
+  area.seen_top = element.scrollTop;
   if (width !== area.width) {
+    if (by_person && moved) area.place = place_at(area.sized, area.geo, area.layout, layout_top(height));
     reflow(width, height);
     return;
   }
-  const by_person = Math.abs(element.scrollTop - area.own_top) >= 1;
   if (by_person) {
     area.own_top = -1;
     note_scroll();
@@ -349,7 +361,7 @@ function on_key(event) {
   if (event.key === 'End') {
     const end = area.element.scrollHeight - area.element.clientHeight;
     if (end > area.element.scrollTop) area.element.scrollTop = end;
-    area.own_top = area.element.scrollTop;
+    note_own_top();
   }
   area.place = place_at(area.sized, area.geo, area.layout, layout_top(height));
 }
@@ -375,7 +387,7 @@ export function draw_shelves(element, blocks) {
   if (area) cancel(area.rest_timer);
   area = {
     element, blocks, width: -1, geo: null, sized: [], layout: null, observer: null,
-    drawn: { first: 0, last: -1, cards: [] }, recs: [], place: null, own_top: 0,
+    drawn: { first: 0, last: -1, cards: [] }, recs: [], place: null, own_top: 0, seen_top: 0,
     // While a scroll runs: how much more the spacer above holds than the
     // layout's height above the band, so that nothing in view moved.
     scrolling: false, shift: 0, scroll_events: 0, rest_timer: null,

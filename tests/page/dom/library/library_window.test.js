@@ -361,6 +361,17 @@ test('a new width keeps the card at the top of the view, and a clicked card wher
   await scroll_to(page, row_top(800, 1180) + 10);
   await page.resize(1000);
   assert.equal(shelves(page).scrollTop, row_top(800, 1000) + 10);
+  // A scroll that reaches the page when the new width is already there (the
+  // engine gives both in one frame) is the person's place all the same, taken
+  // in the layout it was made in.
+  page.window.innerWidth = 1180;
+  await scroll_to(page, row_top(1200, 1000) + 10);
+  assert.equal(shelves(page).scrollTop, row_top(1200, 1180) + 10, 'the scroll is kept');
+  // And a card clicked then keeps its place when nothing scrolled since.
+  await page.press(`.card[data-id="${books[1200 + 8 + 3].id}"] .t`);
+  const clicked_from_top = row_top(1200 + 8 + 3, 1180) - shelves(page).scrollTop;
+  await page.resize(1000);
+  assert.equal(row_top(1200 + 8 + 3, 1000) - shelves(page).scrollTop, clicked_from_top);
   page.close();
 });
 
