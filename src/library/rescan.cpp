@@ -163,16 +163,27 @@ bool start_rescan(const std::shared_ptr<LibraryState>& state, ScanFunction scan)
 void rescan_thread(RescanJob job) {
   LibraryState& state = *job.state;
   try {
-    std::vector<std::string> present;
-    for (const std::string& root : job.roots) {
-      if (is_folder(root)) present.push_back(root);
-    }
     const scan::OnProgress progress = [&state](std::uint64_t done, std::uint64_t total, std::string_view file) {
       report_scan_progress(state, done, total, file);
     };
-    scan::ScanResult result = job.scan(present, job.known, progress);
-    auto locked = state.lock();
-    install(locked, std::move(result));
+    for (;;) {
+      std::vector<std::string> present;
+      for (const std::string& root : job.roots) {
+        if (is_folder(root)) present.push_back(root);
+      }
+      scan::ScanResult result = job.scan(present, job.known, progress);
+      auto locked = state.lock();
+      // A folder added or removed while this scan ran (its start request was
+      // dropped, since this one runs) would otherwise be missing from the
+      // library until some later rescan: scan again with today's folders.
+      if (locked->settings.roots != job.roots) {
+        job.roots = locked->settings.roots;
+        job.known = locked->known;
+        continue;
+      }
+      install(locked, std::move(result));
+      break;
+    }
   } catch (const std::exception& e) {
     guard::report_current_exception(std::source_location::current());
     record_failure(state, e.what());

@@ -9,7 +9,8 @@
 // for their bookkeeping. The rescan thread scans without the lock, takes it
 // for a moment at each progress report, and holds it for the whole install
 // (saves and import included). At most one rescan runs; a start request
-// while one runs is dropped. The thread is detached and never joined; it
+// while one runs is dropped, but a rescan whose library folders changed while
+// it scanned scans again with the new ones before it installs. The thread is detached and never joined; it
 // keeps the state alive through its shared_ptr. Nothing it throws leaves
 // the thread: a failure clears `running` and is reported in `error`, and
 // the next start_rescan runs normally.

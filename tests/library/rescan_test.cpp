@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <set>
@@ -346,6 +347,62 @@ TEST(Rescan, SecondRequestWhileRunningIsDropped) {
   EXPECT_EQ(scans.load(), 1);
   EXPECT_EQ(scan.rev, 5u);
   EXPECT_EQ(scan.books, 0u);
+}
+
+TEST(Rescan, FoldersChangedWhileItRunsAreScannedBeforeItEnds) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> before;
+    std::function<Status(Library&)> change;
+    std::vector<const char*> installed;
+  } rows[] = {
+      {"a folder added", {"A"}, [](Library& lib) { return add_library_root(lib.state, lib.root("B")); }, {"A", "B"}},
+      {"a folder removed", {"A", "B"}, [](Library& lib) {
+         std::erase(lib.state->lock()->settings.roots, lib.root("A"));
+         return Status::Ok();
+       }, {"B"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Library lib;
+    for (const char* name : {"A", "B"}) fs::create_directories(lib.dir.path() / name);
+    for (const char* name : row.before) lib.add_root(name);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> entered;
+    std::mutex seen_lock;
+    std::vector<std::vector<std::string>> seen;
+    ScanFunction scan = [&](const std::vector<std::string>& roots, const auto&, const auto&) {
+      bool first = false;
+      {
+        std::lock_guard hold(seen_lock);
+        seen.push_back(roots);
+        first = seen.size() == 1;
+      }
+      if (first) {
+        entered.set_value();
+        released.wait();
+      }
+      scan::ScanResult result;
+      for (const std::string& root : roots) {
+        records::Book b;
+        b.id = b.dir = root + "/Book";
+        result.books.push_back(b);
+      }
+      return result;
+    };
+    ASSERT_TRUE(start_rescan(lib.state, scan));
+    entered.get_future().wait();
+    ASSERT_TRUE(row.change(lib).ok());
+    release.set_value();
+    const ScanState state = wait_idle(*lib.state);
+    std::vector<std::string> want;
+    for (const char* name : row.installed) want.push_back(lib.root(name) + "/Book");
+    EXPECT_EQ(book_ids(*lib.state), want);
+    EXPECT_EQ(state.rev, 1u);  // one rescan, installed once
+    std::lock_guard hold(seen_lock);
+    EXPECT_EQ(seen.size(), 2u);
+  }
 }
 
 TEST(Rescan, NoFoldersGiveAnEmptyLibrary) {
