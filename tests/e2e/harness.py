@@ -365,6 +365,25 @@ def ffmpeg(*args):
     subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", *args], check=True)
 
 
+def list_library_folders(*folders):
+    """Lists library folders in settings.json before the program starts, after
+    the ones listed already. The program's start then rescans them and the
+    page follows that rescan from its start: a folder added through the bridge
+    behind a running page shows only if something reloads the library after
+    its rescan ends, and nothing promises that."""
+    path = os.path.join(DATA, "settings.json")
+    try:
+        with open(path) as f:
+            settings = json.load(f)
+    except (OSError, ValueError):
+        settings = {}
+    roots = settings.get("roots") or []
+    roots += [folder for folder in folders if folder not in roots]
+    os.makedirs(DATA, exist_ok=True)
+    with open(path, "w") as f:
+        json.dump({"roots": roots, "sabp_done": settings.get("sabp_done") or []}, f)
+
+
 # ---- servers and sessions for the scenarios ----
 
 class LoopbackServer:

@@ -155,18 +155,6 @@ OLD_ARCHIVE = os.path.join(harness.WORK, "old archive").encode()
 CREME = os.path.join(OLD_ARCHIVE, b"Caf\xe9 Cr\xe8me")
 
 
-def add_library_folder(s, path):
-    """Adds a library folder through the bridge, then loads the page again:
-    the page follows a rescan only from its own folder buttons and at its
-    start, so a start after the add follows the rescan the add began, however
-    long it runs. Gives the add's answer: None, or the error's text."""
-    added = s.run_async("const done = arguments[arguments.length - 1];"
-                        "window.__TAVRO__.invoke('add_root', {path: arguments[0]}).then(done, (e) => done(String(e)));",
-                        path)
-    s.go(s.run("return location.href;"))
-    return added
-
-
 def scenario_names_not_utf8():
     """A book whose folder and file names are not UTF-8: its card reads
     "Café Crème" and shows its folder picture, and PLAY plays it."""
@@ -174,10 +162,11 @@ def scenario_names_not_utf8():
     tone(os.path.join(CREME, b"01 - Ch\xe2pitre.mp3"))
     tone(os.path.join(CREME, b"02 - Fin.mp3"))
     picture(os.path.join(CREME, b"cover.jpg"), "olive")
+    harness.list_library_folders(OLD_ARCHIVE.decode())
     s = Session("names")
     try:
-        added = add_library_folder(s, OLD_ARCHIVE.decode())
-        check("the folder holding it is added", added is None, added)
+        roots = s.run("return window.__TAVRO__.invoke('roots');")
+        check("the folder holding it is listed", OLD_ARCHIVE.decode() in roots, roots)
         # The suite before left the series view on; the book stands among all books.
         wait_until(lambda: s.run("return !!document.querySelector('[data-f=\"all\"]');"), 30)
         click(s, '[data-f="all"]')
@@ -221,10 +210,11 @@ def scenario_odd_names():
     shutil.copy(os.path.join(made, "navy.jpg"), os.path.join(PERCENT, "cover.jpg"))
     shutil.copy(os.path.join(made, "tone.mp3"), os.path.join(DUP_BACKSLASH, "01.mp3"))
     shutil.copy(os.path.join(made, "tone.mp3"), os.path.join(DUP_SLASH, "01.mp3"))
+    harness.list_library_folders(ODD_NAMES)
     s = Session("odd-names")
     try:
-        added = add_library_folder(s, ODD_NAMES)
-        check("the folder holding them is added", added is None, added)
+        roots = s.run("return window.__TAVRO__.invoke('roots');")
+        check("the folder holding them is listed", ODD_NAMES in roots, roots)
         wait_until(lambda: s.run("return !!document.querySelector('[data-f=\"all\"]');"), 30)
         click(s, '[data-f="all"]')
 

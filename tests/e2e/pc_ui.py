@@ -95,15 +95,18 @@ def scenario_join_and_search():
     tone(os.path.join(FOLDER, LOCAL_ROAD, "01.mp3"), 3)
     books = write_json("pc-books.json", [{"id": "p1", "title": PC_TITLE, "author": "Ida Vale", "dur": 3}])
     pc = FakePc("--books", books)
+    harness.list_library_folders(FOLDER)
     try:
         s = Session("pc-join")
         try:
-            added = invoke(s, "add_root", {"path": FOLDER})
-            check("library folder added", added[0] == "ok", added)
+            roots = invoke(s, "roots")
+            check("the library folder is listed", roots == ["ok", [FOLDER]], roots)
             shown = wait_until(lambda: titles(s) == [LOCAL_ROAD], 60)
             check("the library book shows", shown, titles(s))
             joined = wait_until(lambda: pc_state(s).get("joined") is True, 30)
             check("the page joins TAVRO KEL here by itself", joined, pc_state(s))
+            # The fake PC reports requests a moment after it answers them.
+            wait_until(lambda: pc.requests("/child/join"), 5)
             check("it asked 127.0.0.1:47822 once", len(pc.requests("/child/join")) == 1, pc.seen)
             check("as joined, the PC's name is known", pc_state(s).get("pc") == "Den PC", pc_state(s))
             told = wait_until(lambda: s.run("return document.getElementById('toast').textContent;")
@@ -177,7 +180,8 @@ def scenario_finder():
         joined = wait_until(lambda: toast_text(s) == "Connected to Den PC - places are shared with your phone", 20)
         check("JOIN pairs with the listed PC", joined, toast_text(s))
         check("the box closed", s.run("return !document.querySelector('.pop-wrap');"))
-        check("the PC was asked", len(pc.requests("/child/join")) == joins + 1, pc.requests("/child/join"))
+        check("the PC was asked", wait_until(lambda: len(pc.requests("/child/join")) == joins + 1, 5),
+              pc.requests("/child/join"))
     finally:
         s.end()
         pc.stop()

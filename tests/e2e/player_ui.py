@@ -88,11 +88,12 @@ def mpris_name():
 
 def scenario_play_and_restart():
     make_books()
+    harness.list_library_folders(BOOKS)
     s = Session("player")
     try:
         check("player page loads", open_player_page(s))
-        added = invoke(s, "add_root", {"path": BOOKS})
-        check("library folder added", added[0] == "ok", added)
+        roots = invoke(s, "roots")
+        check("the library folder is listed", roots == ["ok", [BOOKS]], roots)
         scanned = wait_until(lambda: (lambda st: st[1] if st[0] == "ok" and not st[1]["running"]
                                       and st[1]["rev"] >= 1 else None)(invoke(s, "scan_state")), 60, 0.3)
         check("rescan finishes", bool(scanned), scanned)
@@ -209,10 +210,10 @@ def scenario_signal_saves_the_place():
     8 s the last of them lies 3 s back."""
     if not os.path.isdir(BOOKS):
         make_books()
+    harness.list_library_folders(BOOKS)
     s = Session("player-signal")
     try:
         check("player page loads", open_player_page(s))
-        invoke(s, "add_root", {"path": BOOKS})
         scanned = wait_until(lambda: (lambda st: st[0] == "ok" and not st[1]["running"] and st[1]["books"] >= 2)
                              (invoke(s, "scan_state")), 60, 0.3)
         check("rescan finishes", bool(scanned))
