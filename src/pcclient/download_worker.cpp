@@ -11,7 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include "base/atomic_save.h"
 #include "base/part_file.h"
 #include "base/file_kinds.h"
 #include "json/writer.h"

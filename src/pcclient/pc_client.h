@@ -105,7 +105,8 @@ class PcClient {
   // so the list and pc-books.rev always come from the same reply.
   std::unique_lock<base::RankedMutex> lock_list_fetch() { return std::unique_lock(fetch_mutex_); }
   // An accepted list: pc-books.json, then the list in memory, then
-  // pc-books.rev. A failed write is dropped; memory keeps the new list.
+  // pc-books.rev: `rev` when pc-books.json was written, else empty. A failed
+  // write is dropped; memory keeps the new list.
   void replace_book_list(std::vector<pcbooks::PcBook> books, const std::string& rev);
 
   // The PC moved: a try to find it again is allowed when none was made in

@@ -15,7 +15,6 @@
 
 #include "client_fixture.h"
 #include "fixtures/wait.h"
-#include "base/atomic_save.h"
 #include "base/part_file.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/book_list.h"
