@@ -72,7 +72,7 @@ inline constexpr std::chrono::milliseconds kListRefreshGap{600000};
 class PcClient {
  public:
   // The state from a link and a book list, everything else at its start
-  // value (empty queue and cancel slot, status cleared, rev 0). Reads and
+  // value (empty queue, no stop asked, status cleared, rev 0). Reads and
   // writes no file; open_client does the start-up.
   PcClient(ClientConfig config, Cfg link, std::vector<pcbooks::PcBook> books);
   PcClient(const PcClient&) = delete;
@@ -123,7 +123,7 @@ class PcClient {
   // failure is also on standard error.
   Status save_cover(const std::filesystem::path& file, std::string bytes);
 
-  // The download queue, its thread's flag and the cancel slot.
+  // The download queue, its thread's flag and the stop asked of it.
   DownloadQueue& downloads() { return downloads_; }
   const DownloadQueue& downloads() const { return downloads_; }
   // The id of the book being downloaded, as pc_state shows it (set once its
@@ -150,7 +150,7 @@ class PcClient {
   bool stopping() const { return threads_.stopping(); }
 
   // Unpairs: no parent, an empty queue, an empty pc-books.rev (the next list
-  // fetch asks for the whole list), "*" in the cancel slot, rev + 1.
+  // fetch asks for the whole list), the download under way stopped, rev + 1.
   // my_id, auto, the book list, msg, online and the downloads stay.
   void forget_pc();
 

@@ -296,7 +296,7 @@ TEST(Download, StopsDuringAStalledTransfer) {
     if (stop == Stop::kForget) f.client->forget_pc();
     if (stop == Stop::kRemove) {
       remover = std::thread([&] { EXPECT_TRUE(remove_download(*f.client, "b1").ok()); });
-      wait_until([&] { return !f.client->downloads().cancel_slot().empty(); });
+      wait_until([&] { return f.client->downloads().stop_asked(); });
     }
     pc.release();
     if (remover.joinable()) remover.join();
@@ -351,7 +351,7 @@ TEST(Download, StopsBeforeTheBookHasAFolder) {
     if (stop == Stop::kForget) client->forget_pc();
     if (stop == Stop::kRemove) {
       remover = std::thread([&] { EXPECT_TRUE(remove_download(*client, "b1").ok()); });
-      wait_until([&] { return !client->downloads().cancel_slot().empty(); });
+      wait_until([&] { return client->downloads().stop_asked(); });
     }
     {
       std::lock_guard lock(m);
