@@ -164,7 +164,8 @@ TEST(LibraryCommands, OneFolderGivesEachBookOnce) {
     EXPECT_EQ(records::load_settings(f.data()).roots, want);
     const json::Value library = f.call("library").value();
     const std::vector<std::string> ids = book_ids(library);
-    ASSERT_EQ(ids.size(), 1u) << f.call("library").text;
+    EXPECT_EQ(ids.size(), 1u) << f.call("library").text;
+    if (ids.empty()) continue;
     const std::string& file = *(*(*library.as_array())[0].find("files")->as_array())[0].find("path")->as_string();
     EXPECT_TRUE(file.starts_with(want.front() + "/")) << file;
     // The file server is handed the record form and judges the bytes it stands for.
