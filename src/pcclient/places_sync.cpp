@@ -68,19 +68,30 @@ struct PcPlaceEntry {
   std::size_t size;           // its bytes in progress.json
 };
 
+// What one run did not keep of the PC's places.
+struct NotKept {
+  std::size_t refused = 0;  // each over kMaxPcPlaceText
+  std::size_t dropped = 0;  // the oldest, past a bound
+  bool by_count = false;    // the count bound, not the bytes, stopped the places kept
+};
+
+// A place of the PC's whose text is too large to be a place.
+bool too_large(const json::Value& place) { return json::write_json(place).size() > kMaxPcPlaceText; }
+
 // The one line on standard error for what the PC sent that was not kept.
-void log_not_kept(std::size_t refused, std::size_t dropped, bool by_count, const PcPlaceBounds& bounds) {
+void log_not_kept(const NotKept& not_kept, const PcPlaceBounds& bounds) {
   std::string text;
-  if (dropped > 0) {
-    text = std::to_string(dropped) + " of the oldest, to keep " +
-           (by_count ? std::to_string(bounds.max_places) : "within " + cap_text(bounds.max_bytes));
+  if (not_kept.dropped > 0) {
+    text = std::to_string(not_kept.dropped) + " of the oldest, to keep " +
+           (not_kept.by_count ? std::to_string(bounds.max_places) : "within " + cap_text(bounds.max_bytes));
   }
-  if (refused > 0) {
+  if (not_kept.refused > 0) {
     if (!text.empty()) text += "; ";
-    text += std::to_string(refused) + " refused, each over " + cap_text(kMaxPcPlaceText);
+    text += std::to_string(not_kept.refused) + " refused, each over " + cap_text(kMaxPcPlaceText);
   }
   if (text.empty()) return;
-  log_failure(dropped > 0 ? "places of PC books dropped" : "places of PC books refused", Status::Fail(text)).ignore();
+  log_failure(not_kept.dropped > 0 ? "places of PC books dropped" : "places of PC books refused", Status::Fail(text))
+      .ignore();
 }
 
 // Every PC place newer than the local one under "pc:<id>" is taken over,
@@ -88,21 +99,20 @@ void log_not_kept(std::size_t refused, std::size_t dropped, bool by_count, const
 // numbers). When that would leave more places of PC books than
 // `bounds.max_places`, or more bytes of them than `bounds.max_bytes`, the
 // newest are kept (the greater place time; on a tie the smaller id), the
-// rest dropped. What is refused or dropped is named in one line on standard
-// error. Local places of library books (ids without "pc:") are never looked
-// at, so nothing the PC sends can stop them from being saved. True when the
-// map changed.
-bool take_pc_places(records::ProgressMap& local, const json::Value::Object& pc_places, const PcPlaceBounds& bounds) {
+// rest dropped. Local places of library books (ids without "pc:") are never
+// looked at, so nothing the PC sends can stop them from being saved. True
+// when the map changed; what was not kept is added to `not_kept`.
+bool take_pc_places(records::ProgressMap& local, const json::Value::Object& pc_places, const PcPlaceBounds& bounds,
+                    NotKept& not_kept) {
   std::vector<std::string> keys;  // the keys of the places taken over, in order as the reply's are
   std::vector<PcPlaceEntry> entries;
-  std::size_t refused = 0;
   for (const auto& [pc_id, place] : pc_places) {
     std::string key = std::string(kPcIdPrefix) + pc_id;
     const std::int64_t time = place_time(&place);
     if (time <= place_time(find_place(local, key))) continue;
-    const std::size_t value_size = json::write_json(place).size();
+    const std::size_t value_size = json::write_json(place).size();  // too_large, with the size kept
     if (value_size > kMaxPcPlaceText) {
-      ++refused;
+      ++not_kept.refused;
       continue;
     }
     entries.push_back({time, nullptr, &place, stored_size(key, value_size)});
@@ -118,7 +128,6 @@ bool take_pc_places(records::ProgressMap& local, const json::Value::Object& pc_p
   std::size_t bytes = 0;
   for (const PcPlaceEntry& e : entries) bytes += e.size;
   std::size_t kept = entries.size();
-  bool by_count = false;
   if (entries.size() > bounds.max_places || bytes > bounds.max_bytes) {
     std::sort(entries.begin(), entries.end(), [](const PcPlaceEntry& a, const PcPlaceEntry& b) {
       return a.time != b.time ? a.time > b.time : *a.key < *b.key;
@@ -130,7 +139,7 @@ bool take_pc_places(records::ProgressMap& local, const json::Value::Object& pc_p
       kept_bytes += entries[kept].size;
       ++kept;
     }
-    by_count = kept == bounds.max_places;
+    not_kept.by_count = kept == bounds.max_places;
     // Dropped first (a local place under the key of a dropped newer one
     // goes with it); the key is copied, as it may be the erased entry's own.
     for (std::size_t i = kept; i < entries.size(); ++i) local.erase(std::string(*entries[i].key));
@@ -141,7 +150,7 @@ bool take_pc_places(records::ProgressMap& local, const json::Value::Object& pc_p
     local.insert_or_assign(*entries[i].key, *entries[i].taken);
     changed = true;
   }
-  log_not_kept(refused, entries.size() - kept, by_count, bounds);
+  not_kept.dropped = entries.size() - kept;
   return changed;
 }
 
@@ -169,14 +178,16 @@ struct Merge {
 };
 
 // Steps under the LibraryState lock: no request, no lock but the twins
-// cache's, taken inside twins_cached.
+// cache's, taken inside twins_cached. What the PC sent that was not kept
+// is named in one line on standard error.
 Merge merge_places(library::LibraryData& data, const json::Value::Object& pc_places,
                    const std::vector<pcbooks::PcBook>& pc_books, const PcPlaceBounds& bounds) {
   Merge m;
   records::ProgressMap& local = data.progress;
   // The PC's places of downloaded books, taken over whole when newer, and
   // kept within their bounds.
-  if (take_pc_places(local, pc_places, bounds)) m.changed = true;
+  NotKept not_kept;
+  if (take_pc_places(local, pc_places, bounds, not_kept)) m.changed = true;
   // Local places of downloaded books that are newer than the PC's.
   for (const auto& [key, place] : local) {
     if (!key.starts_with(kPcIdPrefix)) continue;
@@ -202,6 +213,12 @@ Merge merge_places(library::LibraryData& data, const json::Value::Object& pc_pla
     const std::int64_t local_time = place_time(local_place);
     const std::int64_t pc_time = place_time(pc_place);
     if (pc_time > local_time) {
+      // Nor a library book's place: no single place of the PC's grows
+      // progress.json by more than a place's size.
+      if (too_large(*pc_place)) {
+        ++not_kept.refused;
+        continue;
+      }
       std::optional<json::Value> taken =
           same ? std::optional<json::Value>(*pc_place)
                : library::map_progress(*pc_place, library::pc_book_timeline(*pc_book), library::book_timeline(*book));
@@ -221,6 +238,7 @@ Merge merge_places(library::LibraryData& data, const json::Value::Object& pc_pla
       queue_outgoing(m.outgoing, pc_id, std::move(*sent), local_time);
     }
   }
+  log_not_kept(not_kept, bounds);
   keep_newest_pushes(m.outgoing);
   return m;
 }
