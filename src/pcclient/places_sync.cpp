@@ -95,8 +95,8 @@ void log_not_kept(const NotKept& not_kept, const PcPlaceBounds& bounds) {
 }
 
 // Every PC place newer than the local one under "pc:<id>" is taken over,
-// unless its text is over kMaxPcPlaceText (a place is a time and a few
-// numbers). When that would leave more places of PC books than
+// unless its text is over kMaxPcPlaceText (a place is a time, a few
+// numbers and its bookmarks). When that would leave more places of PC books than
 // `bounds.max_places`, or more bytes of them than `bounds.max_bytes`, the
 // newest are kept (the greater place time; on a tie the smaller id), the
 // rest dropped. Local places of library books (ids without "pc:") are never

@@ -61,8 +61,11 @@ class PcClient;
 // progress.json. A run that would keep more keeps the newest and names the
 // number dropped on standard error.
 // The longest text of one place of the PC's that is taken: a place is a
-// time and a few numbers, and its bookmarks.
-inline constexpr std::size_t kMaxPcPlaceText = 4096;
+// time and a few numbers, and its bookmarks, which have no count limit and
+// notes of up to 200 characters, so a place with a few hundred bookmarks
+// still passes; a place of a hostile PC stays small against the bytes all
+// PC places may take together.
+inline constexpr std::size_t kMaxPcPlaceText = std::size_t{64} << 10;
 struct PcPlaceBounds {
   std::size_t max_places;
   std::size_t max_bytes;

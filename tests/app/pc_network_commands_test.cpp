@@ -266,7 +266,7 @@ TEST(PcNetworkCommands, AHostilePcNeverStopsThePersonsPlacesFromBeingSaved) {
     const char* logged;
   };
   const Row rows[] = {
-      {"each place too large", 100, 20 << 10, "places of PC books refused: 100 refused, each over 4096 bytes"},
+      {"each place too large", 100, 80 << 10, "places of PC books refused: 100 refused, each over 65536 bytes"},
       {"too many bytes of small places", 600, 3000, "places of PC books dropped: "},
   };
   for (const Row& row : rows) {
