@@ -48,7 +48,8 @@ void count_contents(const fs::path& folder, FolderEntry& entry) {
 
 Result<std::vector<FolderEntry>> list_dirs(std::string_view path) {
   std::vector<FolderEntry> out;
-  const fs::path folder = native_path(path);
+  // The sub-folders' paths in the form a library folder is kept in.
+  const fs::path folder = native_path(folder_form(path));
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return Error{ec.message()};

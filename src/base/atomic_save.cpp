@@ -42,10 +42,6 @@ std::filesystem::path temp_path_for(const std::filesystem::path& target) {
   return tmp;
 }
 
-std::filesystem::path part_path_for(const std::filesystem::path& target) {
-  return target.parent_path() / ("." + target.filename().string() + ".part");
-}
-
 int atomic_save_errno(const std::filesystem::path& target, std::string_view bytes, const SaveOptions& options) {
   const std::filesystem::path tmp = temp_path(target, options.temp);
   PartFile file;

@@ -43,8 +43,6 @@ struct SaveOptions {
 
 // The kFixed temporary file used for `target`.
 std::filesystem::path temp_path_for(const std::filesystem::path& target);
-// The kHiddenPart temporary file used for `target`: ".<name>.part" beside it.
-std::filesystem::path part_path_for(const std::filesystem::path& target);
 
 // Ok when the target now holds `bytes`; else the system's text of the error
 // that stopped it (the caller knows which file it was).

@@ -10,20 +10,20 @@
 //                     taken inside one takes the client's data locks one at a
 //                     time
 //   LibraryState      the library data (library/library_state.h)
-//   download worker   whether the download thread runs and the book it is on
+//   download worker   whether the download thread runs, the book it is on,
+//                     the stop asked of it and the removals under way
 //                     (pcclient/download_queue.h; the thread is started under
-//                     it by pcclient/download_control.cpp); the queue and
-//                     cancel-slot locks are taken under it, so a book taken
-//                     off the queue and a stop aimed at it can never miss
-//                     each other
+//                     it by pcclient/download_control.cpp); the queue lock is
+//                     taken under it, so a book taken off the queue and a
+//                     stop aimed at it can never miss each other
 //   refresh clock     the last book-list refresh of the places sync; the PC
 //                     list lock is taken under it
 //   PC link           the joined PC, my_id, auto      } the PC client's data
 //   PC list           the PC's book list              } locks and the twins
 //   PC status         msg, online, the download, rev  } cache: one rank, so
 //   download queue    the ids waiting for download    } no two of them are
-//   cancel slot       what the download must stop     } ever held at once
-//   re-discovery      the last try to find the PC     } (a debug build aborts
+//   re-discovery      the last try to find the PC     } ever held at once
+//                                                     } (a debug build aborts
 //   pending places    last push per PC book (the      } on it); each may be
 //                     last-push lock)                 } taken under the
 //   twins cache       library/twins_cache.h           } LibraryState lock
@@ -55,7 +55,6 @@ enum LockRank : int {
   kPcListRank = kPcDataRank,
   kPcStatusRank = kPcDataRank,
   kDownloadQueueRank = kPcDataRank,
-  kCancelSlotRank = kPcDataRank,
   kRediscoveryRank = kPcDataRank,
   kPendingPlacesRank = kPcDataRank,
   kTwinsCacheRank = kPcDataRank,

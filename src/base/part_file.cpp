@@ -69,4 +69,8 @@ int PartFile::close() {
   return ::close(fd_.release()) == 0 ? 0 : errno;
 }
 
+std::filesystem::path part_path_for(const std::filesystem::path& target) {
+  return target.parent_path() / ("." + target.filename().string() + ".part");
+}
+
 }  // namespace tavro

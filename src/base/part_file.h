@@ -1,11 +1,14 @@
 // PartFile: the one durable way the program writes a file. The bytes go to
-// a part file beside the target (opened anew or, to resume, appended to);
-// commit() then syncs the part file, closes it, renames it over the target
-// and syncs the target's folder, so that after a power cut the target holds
-// either its old content or every byte that was committed, never a short or
-// empty file under its final name. atomic_save (atomic_save.h) is a PartFile
-// written in one go; a download's book files are PartFiles filled chunk by
-// chunk.
+// a part file beside the target (opened anew or, to resume, appended to).
+// Then finish() syncs and closes the part file, and the caller checks what
+// it wrote (a download compares the length with the one the PC gave); only
+// when that holds does put_in_place() rename the part file over the target
+// and sync the target's folder. So after a power cut the target holds
+// either its old content or every byte written, never a short or empty
+// file under its final name, and a part file that failed the check stays
+// for a resume. atomic_save (atomic_save.h) is a PartFile written in one
+// go; a download's book files are PartFiles filled chunk by chunk. commit()
+// is the two steps in one, for a writer with nothing to check between.
 //
 // sync_folder makes the entries of a folder durable (the names created or
 // renamed in it); a caller that marks a set of files as complete syncs their
@@ -55,14 +58,15 @@ class PartFile {
   bool is_open() const { return fd_.valid(); }
   // 0 when every byte went out, else the errno.
   int append(std::string_view bytes);
-  // Sync, close, rename over the target, sync the target's folder: 0 when
-  // the target now holds every byte appended, else the errno. The part file
-  // stays when the sync, the close or the rename fails.
-  int commit();
-  // The two halves of commit(): sync and close; then rename and sync the
-  // folder (only after finish() gave 0).
+  // Sync and close: 0 when every byte appended is on the disk, else the
+  // errno. The part file stays.
   int finish();
+  // Only after finish() gave 0: rename over the target and sync the
+  // target's folder; 0 when the target now holds every byte appended, else
+  // the errno (the part file then stays).
   int put_in_place();
+  // finish(), then put_in_place() when it gave 0.
+  int commit();
   // Closes without putting anything in place; the part file stays.
   int close();
 
@@ -74,5 +78,9 @@ class PartFile {
 
 // Syncs the folder's entries; only tried.
 void sync_folder(const std::filesystem::path& folder);
+
+// The part file for `target` that a resumable writer keeps: ".<name>.part"
+// beside it.
+std::filesystem::path part_path_for(const std::filesystem::path& target);
 
 }  // namespace tavro

@@ -82,4 +82,14 @@ std::string decode_escapes(std::string_view form) {
 
 std::filesystem::path native_path(std::string_view form) { return std::filesystem::path(path_bytes(form)); }
 
+std::string folder_form(std::string_view text) {
+  std::string bytes;
+  for (char c : path_bytes(text)) {
+    if (c == '/' && !bytes.empty() && bytes.back() == '/') continue;
+    bytes += c;
+  }
+  if (bytes.size() > 1 && bytes.back() == '/') bytes.pop_back();
+  return path_form(bytes);
+}
+
 }  // namespace tavro

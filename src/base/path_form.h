@@ -68,4 +68,10 @@ std::string path_bytes(std::string_view form);
 // The system path a record form stands for.
 std::filesystem::path native_path(std::string_view form);
 
+// The one form a folder's path is kept in: the record form of the bytes
+// `text` stands for, with no doubled '/' and no '/' at the end. Two
+// spellings of one path ("/a//b/", or a name with a real U+FFFD given as
+// itself and as its escapes) give the same text.
+std::string folder_form(std::string_view text);
+
 }  // namespace tavro

@@ -49,7 +49,7 @@ Status store_settings(const LibraryState::Locked& state) {
 
 Status store_progress(const LibraryState::Locked& state) {
   return logged(state.data_folder() / records::kProgressFile,
-                records::store_progress(state.data_folder(), state->progress));
+                records::store_progress(state.data_folder(), state->progress, state.progress_cap()));
 }
 
 Status store_library(const LibraryState::Locked& state) {

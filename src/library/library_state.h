@@ -11,6 +11,7 @@
 // base/lock_order.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -57,8 +58,10 @@ struct LibraryData {
 
 class LibraryState {
  public:
-  explicit LibraryState(std::filesystem::path data_folder, LibraryData data = {})
-      : data_folder_(std::move(data_folder)), data_(std::move(data)) {}
+  // `progress_cap`: the most progress.json may hold (a test may take less).
+  explicit LibraryState(std::filesystem::path data_folder, LibraryData data = {},
+                        std::size_t progress_cap = records::kProgressFileCap)
+      : data_folder_(std::move(data_folder)), progress_cap_(progress_cap), data_(std::move(data)) {}
   LibraryState(const LibraryState&) = delete;
   LibraryState& operator=(const LibraryState&) = delete;
 
@@ -68,6 +71,7 @@ class LibraryState {
     LibraryData* operator->() const { return &state_->data_; }
     LibraryData& operator*() const { return state_->data_; }
     const std::filesystem::path& data_folder() const { return state_->data_folder_; }
+    std::size_t progress_cap() const { return state_->progress_cap_; }
 
    private:
     friend class LibraryState;
@@ -85,6 +89,7 @@ class LibraryState {
  private:
   base::RankedMutex mutex_{base::kLibraryStateRank, "LibraryState"};
   const std::filesystem::path data_folder_;
+  const std::size_t progress_cap_;
   LibraryData data_;  // guarded by mutex_
 };
 

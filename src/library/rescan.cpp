@@ -1,5 +1,8 @@
 #include "library/rescan.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <source_location>
@@ -15,7 +18,6 @@
 #include "library/earlier_ids.h"
 #include "library/import_positions.h"
 #include "scan/known_cache.h"
-#include "text/ascii_case.h"
 #include "text/natural_order.h"
 #include "text/windows_path.h"
 #include "text/words.h"
@@ -43,6 +45,16 @@ bool is_folder(const std::string& path) {
   const fs::path real = fs::canonical(folder, ec);
   if (ec || real == real.root_path() || in_system_folder(real)) return false;
   return fs::is_directory(real, ec);
+}
+
+// The same folder: the same text, or the same device and inode (another
+// spelling of the path, or a link to the folder).
+bool is_same_folder(const std::string& listed, const std::string& root) {
+  if (listed == root) return true;
+  struct stat a {};
+  struct stat b {};
+  return ::stat(native_path(listed).c_str(), &a) == 0 && ::stat(native_path(root).c_str(), &b) == 0 &&
+         S_ISDIR(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool under_any_root(std::string_view path, const std::vector<std::string>& roots) {
@@ -215,18 +227,21 @@ std::vector<records::Book> books_under_roots(const std::vector<records::Book>& b
 }
 
 Status add_library_root(const std::shared_ptr<LibraryState>& state, std::string_view path, ScanFunction scan) {
-  const std::string trimmed(text::trim(path));
-  if (!is_folder(trimmed)) return Status::Fail(kFolderNotFound);
-  {
+  const std::string root = folder_form(text::trim(path));
+  if (!is_folder(root)) return Status::Fail(kFolderNotFound);
+  // The folder is compared with the listed ones without the lock: it looks
+  // at the disk.
+  const std::vector<std::string> listed = state->lock()->settings.roots;
+  const bool same_folder_listed = std::any_of(listed.begin(), listed.end(), [&root](const std::string& r) {
+    return is_same_folder(r, root);
+  });
+  if (!same_folder_listed) {
     auto locked = state->lock();
-    bool listed = false;
-    for (const std::string& root : locked->settings.roots) {
-      // Byte for byte: on Linux, names that differ in letter case are two
-      // folders.
-      if (root == trimmed) listed = true;
-    }
-    if (!listed) {
-      locked->settings.roots.push_back(trimmed);
+    // Byte for byte: on Linux, names that differ in letter case are two
+    // folders (one folder under two names is found by its inode above).
+    if (std::find(locked->settings.roots.begin(), locked->settings.roots.end(), root) ==
+        locked->settings.roots.end()) {
+      locked->settings.roots.push_back(root);
       store_settings(locked).ignore();  // the folder is listed all the same
     }
   }

@@ -75,8 +75,11 @@ bool lies_under_root(std::string_view path, std::string_view root);
 std::vector<records::Book> books_under_roots(const std::vector<records::Book>& books,
                                              const std::vector<std::string>& roots);
 
-// Adds a library folder (white space trimmed; an entry equal to it in ASCII
-// letter case counts as already there and is kept as it was), saves
+// Adds a library folder (white space trimmed, kept in its folder_form:
+// base/path_form.h; a listed entry that is the same folder, by its text or
+// by device and inode, whatever the spelling or link that leads to it,
+// counts as already there and is kept as it was; a folder inside a listed
+// one, or holding one, is added, and the scan gives its books once), saves
 // settings.json when it was added, and starts a rescan either way. Fails
 // with kFolderNotFound, and changes nothing, when the trimmed text is not a
 // library folder: an absolute path without NUL or "." and ".." parts that

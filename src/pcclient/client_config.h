@@ -39,6 +39,9 @@ inline constexpr char kLimitedBroadcast[] = "255.255.255.255";
 // The most places of PC books ("pc:<id>") the places sync keeps: the PC
 // book list's cap (answer_caps.h, kMaxPcBooks).
 inline constexpr std::size_t kMaxPcPlaces = 100000;
+// The most bytes those places take in progress.json, far inside its cap
+// (records/progress.h), so that the library's own places always fit.
+inline constexpr std::size_t kMaxPcPlaceBytes = std::size_t{32} << 20;
 
 struct TimeOuts {
   std::chrono::milliseconds connect{3000};
@@ -76,6 +79,8 @@ struct ClientConfig {
   // The most places of PC books kept on this device (places_sync.h); a
   // test may take fewer.
   std::size_t max_pc_places = kMaxPcPlaces;
+  // The most bytes they take in progress.json; a test may take fewer.
+  std::size_t max_pc_place_bytes = kMaxPcPlaceBytes;
   // Called before each thread the client starts; it throws where the system
   // would refuse another thread. Nothing in the real program.
   std::function<void()> before_thread_start;

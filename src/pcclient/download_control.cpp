@@ -34,21 +34,21 @@ void resume_downloads(PcClient* client) {
 }
 
 Status remove_download(PcClient& client, const std::string& id) {
-  client.downloads().cancel(id);
   // The thread obeys the stop before each step that writes in the book's
   // folder; what it waits for now (the list, the cover, a file's next
   // chunk) ends by that request's own deadline. Only once it has let go of
   // the book is the folder deleted, so nothing of it comes back.
-  client.downloads().wait_until_off(id);
-  const fs::path folder = client.book_folder(id);
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(folder, ec);
-  if (!ec && fs::is_directory(status)) {
-    fs::remove_all(folder, ec);
-    if (ec) return Status::Fail(io_error_text(ec.value()));
-  }
-  client.bump_pc_rev();
-  return Status::Ok();
+  return client.downloads().remove(id, [&client, &id] {
+    const fs::path folder = client.book_folder(id);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(folder, ec);
+    if (!ec && fs::is_directory(status)) {
+      fs::remove_all(folder, ec);
+      if (ec) return Status::Fail(io_error_text(ec.value()));
+    }
+    client.bump_pc_rev();
+    return Status::Ok();
+  });
 }
 
 }  // namespace tavro::pcclient

@@ -9,7 +9,8 @@
 // worker lock, with the queue lock under it, and the client's data locks one
 // at a time; they may run on any thread and never block on the network.
 // remove_download waits for the download thread and deletes a folder, so it
-// runs where blocking is allowed (the blocking pool).
+// runs where blocking is allowed (the `pc_remove` command's own pool, never
+// the pool of the local commands).
 #pragma once
 
 #include <string>
@@ -39,7 +40,8 @@ void resume_downloads(PcClient* client);
 // it has answered ok, nothing of the book is written again and nothing of
 // it is queued at the next start. Fails with the system's text, counting
 // nothing, when the folder cannot be deleted; a folder that is not there
-// is no failure.
+// is no failure. A removal of a book whose removal is under way waits for
+// that one and answers as it does.
 Status remove_download(PcClient& client, const std::string& id);
 
 }  // namespace tavro::pcclient

@@ -65,24 +65,21 @@ void DownloadQueue::clear() {
 
 void DownloadQueue::cancel(const std::string& id) {
   drop(id);
-  // The thread notes its book and empties the slot in one step under the
+  // The thread notes its book and clears the stop in one step under the
   // worker lock, so a stop for the book it is on is never lost to that
   // step, nor aimed at the next book.
   std::lock_guard lock(worker_mutex_);
-  if (worker_running_ && worker_book_ == id) {
-    std::lock_guard cancel(cancel_mutex_);
-    cancel_ = id;
-  }
+  if (worker_running_ && worker_book_ == id) stop_ = true;
 }
 
 void DownloadQueue::cancel_any() {
-  std::lock_guard lock(cancel_mutex_);
-  cancel_ = "*";
+  std::lock_guard lock(worker_mutex_);
+  stop_ = true;
 }
 
-std::string DownloadQueue::cancel_slot() const {
-  std::lock_guard lock(cancel_mutex_);
-  return cancel_;
+bool DownloadQueue::stop_asked() const {
+  std::lock_guard lock(worker_mutex_);
+  return stop_;
 }
 
 void DownloadQueue::start_worker(const std::function<bool()>& start) {
@@ -104,9 +101,40 @@ bool DownloadQueue::worker_running() const {
   return worker_running_;
 }
 
-void DownloadQueue::wait_until_off(const std::string& id) {
-  std::unique_lock lock(worker_mutex_);
-  worker_changed_.wait(lock, [&] { return worker_book_ != id; });
+Status DownloadQueue::remove(const std::string& id, const std::function<Status()>& remove_files) {
+  drop(id);
+  std::shared_ptr<Removal> removal;
+  {
+    std::unique_lock lock(worker_mutex_);
+    if (auto under_way = removals_.find(id); under_way != removals_.end()) {
+      const std::shared_ptr<Removal> joined = under_way->second;
+      worker_changed_.wait(lock, [&] { return joined->done; });
+      return joined->result;
+    }
+    removal = std::make_shared<Removal>();
+    removals_.emplace(id, removal);
+    if (worker_running_ && worker_book_ == id) stop_ = true;
+    worker_changed_.wait(lock, [&] { return worker_book_ != id; });
+  }
+  Status result = Status::Fail("the removal failed");
+  // Those who joined are answered, also when the removal throws.
+  const auto finish = [&] {
+    {
+      std::lock_guard lock(worker_mutex_);
+      removal->result = result;
+      removal->done = true;
+      removals_.erase(id);
+    }
+    worker_changed_.notify_all();
+  };
+  try {
+    result = remove_files();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return result;
 }
 
 std::optional<std::string> DownloadQueue::take_next_book() {
@@ -119,8 +147,7 @@ std::optional<std::string> DownloadQueue::take_next_book() {
     }
     if (head) {
       worker_book_ = *head;
-      std::lock_guard cancel(cancel_mutex_);
-      cancel_.clear();
+      stop_ = false;
     } else {
       worker_book_.clear();
       worker_running_ = false;

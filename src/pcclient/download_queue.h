@@ -1,20 +1,20 @@
 // DownloadQueue: the books waiting to come from the PC (pc-queue.json),
-// the download thread's flag and the book it is on, and the cancel slot that
-// thread obeys; and the texts that tell the person about the queue. The
-// client holds one (pc_client.h); the operations that queue, resume and
-// remove books, and start the thread, are in download_control.h.
+// and the hand-over between the download thread and those who stop it: the
+// thread's flag, the book it is on, the stop asked of it and the removals
+// under way; and the texts that tell the person about the queue. The client
+// holds one (pc_client.h); the operations that queue, resume and remove
+// books, and start the thread, are in download_control.h.
 //
-// Locks, all ranked (base/lock_order.h), each held only to read, copy or
+// Locks, both ranked (base/lock_order.h), each held only to read, copy or
 // assign, never across a request, a file write or a sleep:
-//   worker_mutex_  the download thread's flag and the book it is on; the
-//                  queue and cancel-slot locks are taken under it
+//   worker_mutex_  the download thread's flag, the book it is on, the stop
+//                  flag and the removals, with worker_changed_ on it; the
+//                  queue lock is taken under it
 //   queue_mutex_   the queue
-//   cancel_mutex_  the cancel slot
-// The last two share the rank of the client's data locks: no two are ever
-// held at once. The saver's lock (pc-queue.json) is outermost.
+// The saver's lock (pc-queue.json) is outermost.
 //
 // Thread rules: every public member of DownloadQueue may be called from any
-// thread; wait_until_off blocks, so it runs where blocking is allowed.
+// thread; remove blocks, so it runs where blocking is allowed.
 #pragma once
 
 #include <chrono>
@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,7 @@
 
 #include "base/lock_order.h"
 #include "base/ranked_mutex.h"
+#include "base/status.h"
 #include "pcclient/serial_saver.h"
 
 namespace tavro::pcclient {
@@ -38,7 +41,7 @@ class PcClient;
 
 class DownloadQueue {
  public:
-  // An empty queue, saved to `file`; no thread, an empty cancel slot.
+  // An empty queue, saved to `file`; no thread, no stop asked.
   explicit DownloadQueue(std::filesystem::path file);
   DownloadQueue(const DownloadQueue&) = delete;
   DownloadQueue& operator=(const DownloadQueue&) = delete;
@@ -59,25 +62,28 @@ class DownloadQueue {
   // Takes `id` off the queue and saves it; when the download thread is on
   // that book (from the moment it left the queue), asks it to stop.
   void cancel(const std::string& id);
-  // "*" in the cancel slot: whatever transfer is under way stops.
+  // Whatever transfer is under way stops (the PC is forgotten).
   void cancel_any();
-  // Not empty: the transfer under way is asked to stop.
-  std::string cancel_slot() const;
+  // A stop was asked of the book the thread is on; cleared when it takes
+  // its next book.
+  bool stop_asked() const;
 
   // Sets the thread's flag and calls `start` unless the thread runs. A
   // `start` that gives false or throws (the throw is reported) leaves the
   // flag clear; the queue waits for the next try.
   void start_worker(const std::function<bool()>& start);
   bool worker_running() const;
-  // Waits until the download thread is not on `id` (it leaves a book when
-  // the book ends, and when the client stops).
-  void wait_until_off(const std::string& id);
+  // Cancels `id`, waits until the download thread is not on it (it leaves
+  // a book at its next step, and when the client stops), then runs
+  // `remove_files` and gives its result. A removal of a book whose removal
+  // is under way waits for that one and gives its result.
+  Status remove(const std::string& id, const std::function<Status()>& remove_files);
 
  private:
   // The download thread's side, for its body alone (download_worker.h,
   // which is above the queue: named here, never included). take_next_book
   // gives the queue's head and notes it as the book the thread is on, with
-  // the cancel slot emptied; or nothing, with the thread's flag cleared in
+  // the stop flag cleared; or nothing, with the thread's flag cleared in
   // the same step, so a book queued at that moment finds no thread and
   // starts one. leave_book notes that the thread is done with its book;
   // worker_ended clears the flag (from a scope guard, so a thread that fails
@@ -89,10 +95,19 @@ class DownloadQueue {
 
   const std::filesystem::path file_;
 
+  // One removal of a book; those who join it wait for `done`.
+  struct Removal {
+    bool done = false;
+    Status result = Status::Ok();
+  };
+
   mutable base::RankedMutex worker_mutex_{base::kDownloadWorkerRank, "download worker"};
-  std::condition_variable_any worker_changed_;  // the book the thread is on changed
+  // The book the thread is on changed, or a removal ended.
+  std::condition_variable_any worker_changed_;
   bool worker_running_ = false;  // guarded by worker_mutex_
   std::string worker_book_;      // guarded by worker_mutex_; empty between books
+  bool stop_ = false;            // guarded by worker_mutex_
+  std::map<std::string, std::shared_ptr<Removal>> removals_;  // guarded by worker_mutex_
 
   // The bytes pc-queue.json holds for the queue now.
   std::size_t stored_size() const;  // REQUIRES: queue_mutex_ held
@@ -100,9 +115,6 @@ class DownloadQueue {
   mutable base::RankedMutex queue_mutex_{base::kDownloadQueueRank, "download queue"};
   std::vector<std::string> queue_;  // guarded by queue_mutex_; front first, each id once
   std::size_t ids_size_ = 0;        // guarded by queue_mutex_; each id's JSON text and its comma
-
-  mutable base::RankedMutex cancel_mutex_{base::kCancelSlotRank, "cancel slot"};
-  std::string cancel_;  // guarded by cancel_mutex_
 
   SerialSaver saver_;
 };

@@ -11,7 +11,6 @@
 #include <system_error>
 #include <vector>
 
-#include "base/atomic_save.h"
 #include "base/part_file.h"
 #include "base/file_kinds.h"
 #include "json/writer.h"
@@ -75,6 +74,14 @@ bool is_file(const fs::path& path) {
 
 std::string error_text(const std::error_code& ec) { return io_error_text(ec.value()); }
 
+// A stop asked for the book the thread is on (or for whatever is under
+// way), or the client stopping.
+std::optional<Outcome> stop_of(const PcClient& client) {
+  if (client.stopping()) return failed(Ending::kClientStopping, kDownloadStopped);
+  if (client.downloads().stop_asked()) return failed(Ending::kStopped, kDownloadStopped);
+  return std::nullopt;
+}
+
 class BookDownload {
  public:
   BookDownload(PcClient& client, pcbooks::PcBook book, Parent parent)
@@ -120,13 +127,7 @@ class BookDownload {
     return std::string(path) + "?t=" + url_encode(parent_.token) + "&id=" + url_encode(book_.id);
   }
 
-  // A stop asked for this book (or for whatever is under way), or the client
-  // stopping.
-  std::optional<Outcome> stop_asked() const {
-    if (client_.stopping()) return failed(Ending::kClientStopping, kDownloadStopped);
-    if (!client_.downloads().cancel_slot().empty()) return failed(Ending::kStopped, kDownloadStopped);
-    return std::nullopt;
-  }
+  std::optional<Outcome> stop_asked() const { return stop_of(client_); }
 
   // The folders that hold the book's files, deepest first, then the book
   // folder itself: each new file's name and each new sub-folder's entry
@@ -264,8 +265,7 @@ Outcome download_book(PcClient& client, const std::string& id) {
     const bool fetched = fetch_book_list(client);
     // A stop asked while the list came (a removal waits for it) ends the
     // book here, whatever the PC said.
-    if (client.stopping()) return failed(Ending::kClientStopping, kDownloadStopped);
-    if (!client.downloads().cancel_slot().empty()) return failed(Ending::kStopped, kDownloadStopped);
+    if (std::optional<Outcome> stop = stop_of(client)) return *stop;
     if (!fetched) return failed(Ending::kNoReply, kNotOnList);
     book = book_to_fetch(client, id);
   }

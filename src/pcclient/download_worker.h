@@ -19,7 +19,7 @@
 // (and a book whose names are refused or meet is not fetched at all), and a
 // file stops as soon as more bytes than its size have come.
 //
-// A stop request (the cancel slot, or the client stopping) is obeyed
+// A stop request (a cancel of the book, or the client stopping) is obeyed
 // before each file, before each chunk and before the done marker. No lock
 // is held across a request, a read or a write.
 //

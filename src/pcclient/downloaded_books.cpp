@@ -6,11 +6,11 @@
 #include <cstring>
 #include <system_error>
 
-#include "base/file_bytes.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/client_files.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/io_error.h"
+#include "records/record_file.h"
 
 namespace tavro::pcclient {
 namespace fs = std::filesystem;
@@ -57,13 +57,14 @@ std::vector<DownloadedBook> list_downloaded_from(const NextEntry& next) {
   while (std::optional<Result<fs::path>> listed = next()) {
     if (!*listed) continue;  // an entry the listing could not give
     const fs::path& entry = **listed;
-    std::optional<std::string> bytes = tavro::read_file_bytes(entry / kBookFile, kBookFileCap);
-    if (!bytes) continue;
-    Result<pcbooks::PcBook> book = pcbooks::parse_pc_book_text(*bytes);
+    // A folder whose book.json cannot be taken is no download: the worker
+    // writes the file again when the book is fetched anew.
+    std::optional<pcbooks::PcBook> book = records::load_record<pcbooks::PcBook>(
+        entry / kBookFile, {.cap = kBookFileCap, .refused = records::Refused::kDrop}, pcbooks::parse_pc_book_text);
     if (!book) continue;
     std::error_code done_ec;
     const bool done = fs::is_regular_file(fs::status(entry / kDoneMarker, done_ec));
-    found.push_back({std::move(book).value(), done});
+    found.push_back({std::move(*book), done});
   }
   return found;
 }

@@ -98,14 +98,19 @@ void PcClient::replace_book_list(std::vector<pcbooks::PcBook> books, const std::
   // A failed save is on standard error already; the list in memory stands.
   // Each file through a temporary file of its own, removed when its save
   // fails; start-up removes those of a process cut off while saving.
-  list_saver_.save(data_folder() / kBookListFile, [&] { return pcbooks::write_pc_books(books); }, 0644,
-                   TempName::kUnique)
-      .ignore();
+  const bool list_saved = list_saver_
+                              .save(data_folder() / kBookListFile, [&] { return pcbooks::write_pc_books(books); },
+                                    0644, TempName::kUnique)
+                              .ok();
   {
     std::lock_guard lock(list_mutex_);
     books_ = std::move(books);
   }
-  list_saver_.save(data_folder() / kBookListRevFile, [&] { return rev; }, 0644, TempName::kUnique).ignore();
+  // The revision names the list stored beside it: when that list is the
+  // old one, an empty revision makes the next fetch ask for the whole list
+  // instead of being told it is the same.
+  const std::string stored_rev = list_saved ? rev : std::string();
+  list_saver_.save(data_folder() / kBookListRevFile, [&] { return stored_rev; }, 0644, TempName::kUnique).ignore();
 }
 
 bool PcClient::claim_rediscovery() { return rediscovery_gate_.claim(config_.clocks.monotonic()); }

@@ -72,7 +72,7 @@ inline constexpr std::chrono::milliseconds kListRefreshGap{600000};
 class PcClient {
  public:
   // The state from a link and a book list, everything else at its start
-  // value (empty queue and cancel slot, status cleared, rev 0). Reads and
+  // value (empty queue, no stop asked, status cleared, rev 0). Reads and
   // writes no file; open_client does the start-up.
   PcClient(ClientConfig config, Cfg link, std::vector<pcbooks::PcBook> books);
   PcClient(const PcClient&) = delete;
@@ -105,7 +105,8 @@ class PcClient {
   // so the list and pc-books.rev always come from the same reply.
   std::unique_lock<base::RankedMutex> lock_list_fetch() { return std::unique_lock(fetch_mutex_); }
   // An accepted list: pc-books.json, then the list in memory, then
-  // pc-books.rev. A failed write is dropped; memory keeps the new list.
+  // pc-books.rev: `rev` when pc-books.json was written, else empty. A failed
+  // write is dropped; memory keeps the new list.
   void replace_book_list(std::vector<pcbooks::PcBook> books, const std::string& rev);
 
   // The PC moved: a try to find it again is allowed when none was made in
@@ -122,7 +123,7 @@ class PcClient {
   // failure is also on standard error.
   Status save_cover(const std::filesystem::path& file, std::string bytes);
 
-  // The download queue, its thread's flag and the cancel slot.
+  // The download queue, its thread's flag and the stop asked of it.
   DownloadQueue& downloads() { return downloads_; }
   const DownloadQueue& downloads() const { return downloads_; }
   // The id of the book being downloaded, as pc_state shows it (set once its
@@ -149,7 +150,7 @@ class PcClient {
   bool stopping() const { return threads_.stopping(); }
 
   // Unpairs: no parent, an empty queue, an empty pc-books.rev (the next list
-  // fetch asks for the whole list), "*" in the cancel slot, rev + 1.
+  // fetch asks for the whole list), the download under way stopped, rev + 1.
   // my_id, auto, the book list, msg, online and the downloads stay.
   void forget_pc();
 

@@ -6,6 +6,7 @@
 #include "base/failure_log.h"
 #include "guard/panic.h"
 #include "json/reader.h"
+#include "json/writer.h"
 #include "library/library_state.h"
 #include "library/timeline.h"
 #include "library/twins_cache.h"
@@ -14,6 +15,7 @@
 #include "pcclient/download_control.h"
 #include "pcclient/pc_client.h"
 #include "pcclient/pc_get.h"
+#include "pcclient/pc_http.h"
 #include "pcclient/pc_library.h"
 #include "pcclient/place_push.h"
 
@@ -49,6 +51,13 @@ const T* first_with_id(const std::vector<T>& items, std::string_view id) {
 }
 
 static_assert(kMaxPcPlaces == kMaxPcBooks, "a PC place for every book the list may hold, and no more");
+static_assert(kMaxPcPlaceBytes <= records::kProgressFileCap / 8, "the library's places keep most of progress.json");
+
+// The bytes a place takes in progress.json: its key, its value, the colon
+// and the comma.
+std::size_t stored_size(std::string_view key, std::size_t value_size) {
+  return json::string_text_size(key) + value_size + 2;
+}
 
 // One place of a PC book in the contest for the places kept:
 // a local one, or one of the PC's that is newer than the local one.
@@ -56,59 +65,93 @@ struct PcPlaceEntry {
   std::int64_t time;
   const std::string* key;     // the local key, "pc:<id>"; owned by `keys` or the map
   const json::Value* taken;   // the PC's place to take over; null for a local one kept as it is
+  std::size_t size;           // its bytes in progress.json
 };
 
+// What one run did not keep of the PC's places.
+struct NotKept {
+  std::size_t refused = 0;  // each over kMaxPcPlaceText
+  std::size_t dropped = 0;  // the oldest, past a bound
+  bool by_count = false;    // the count bound, not the bytes, stopped the places kept
+};
+
+// A place of the PC's whose text is too large to be a place.
+bool too_large(const json::Value& place) { return json::write_json(place).size() > kMaxPcPlaceText; }
+
+// The one line on standard error for what the PC sent that was not kept.
+void log_not_kept(const NotKept& not_kept, const PcPlaceBounds& bounds) {
+  std::string text;
+  if (not_kept.dropped > 0) {
+    text = std::to_string(not_kept.dropped) + " of the oldest, to keep " +
+           (not_kept.by_count ? std::to_string(bounds.max_places) : "within " + cap_text(bounds.max_bytes));
+  }
+  if (not_kept.refused > 0) {
+    if (!text.empty()) text += "; ";
+    text += std::to_string(not_kept.refused) + " refused, each over " + cap_text(kMaxPcPlaceText);
+  }
+  if (text.empty()) return;
+  log_failure(not_kept.dropped > 0 ? "places of PC books dropped" : "places of PC books refused", Status::Fail(text))
+      .ignore();
+}
+
 // Every PC place newer than the local one under "pc:<id>" is taken over,
-// and when that would leave more than `max_places` places of PC books the
+// unless its text is over kMaxPcPlaceText (a place is a time, a few
+// numbers and its bookmarks). When that would leave more places of PC books than
+// `bounds.max_places`, or more bytes of them than `bounds.max_bytes`, the
 // newest are kept (the greater place time; on a tie the smaller id), the
-// rest dropped with a line on standard error. Local places of library books
-// (ids without "pc:") are never looked at. True when the map changed.
-bool take_pc_places(records::ProgressMap& local, const json::Value::Object& pc_places, std::size_t max_places) {
+// rest dropped. Local places of library books (ids without "pc:") are never
+// looked at, so nothing the PC sends can stop them from being saved. True
+// when the map changed; what was not kept is added to `not_kept`.
+bool take_pc_places(records::ProgressMap& local, const json::Value::Object& pc_places, const PcPlaceBounds& bounds,
+                    NotKept& not_kept) {
   std::vector<std::string> keys;  // the keys of the places taken over, in order as the reply's are
-  std::vector<const json::Value*> newer;
+  std::vector<PcPlaceEntry> entries;
   for (const auto& [pc_id, place] : pc_places) {
     std::string key = std::string(kPcIdPrefix) + pc_id;
-    if (place_time(&place) > place_time(find_place(local, key))) {
-      keys.push_back(std::move(key));
-      newer.push_back(&place);
+    const std::int64_t time = place_time(&place);
+    if (time <= place_time(find_place(local, key))) continue;
+    const std::size_t value_size = json::write_json(place).size();  // too_large, with the size kept
+    if (value_size > kMaxPcPlaceText) {
+      ++not_kept.refused;
+      continue;
     }
+    entries.push_back({time, nullptr, &place, stored_size(key, value_size)});
+    keys.push_back(std::move(key));
   }
-  std::size_t count = 0;  // places of PC books once the newer ones are in
+  // `keys` is complete: its strings no longer move.
+  for (std::size_t i = 0; i < keys.size(); ++i) entries[i].key = &keys[i];
   for (auto it = local.lower_bound(kPcIdPrefix); it != local.end() && it->first.starts_with(kPcIdPrefix); ++it) {
-    ++count;
+    if (std::binary_search(keys.begin(), keys.end(), it->first)) continue;
+    entries.push_back(
+        {place_time(&it->second), &it->first, nullptr, stored_size(it->first, json::write_json(it->second).size())});
   }
-  for (const std::string& key : keys) {
-    if (!local.contains(key)) ++count;
+  std::size_t bytes = 0;
+  for (const PcPlaceEntry& e : entries) bytes += e.size;
+  std::size_t kept = entries.size();
+  if (entries.size() > bounds.max_places || bytes > bounds.max_bytes) {
+    std::sort(entries.begin(), entries.end(), [](const PcPlaceEntry& a, const PcPlaceEntry& b) {
+      return a.time != b.time ? a.time > b.time : *a.key < *b.key;
+    });
+    // The newest, as many as both bounds let in.
+    std::size_t kept_bytes = 0;
+    kept = 0;
+    while (kept < entries.size() && kept < bounds.max_places && kept_bytes + entries[kept].size <= bounds.max_bytes) {
+      kept_bytes += entries[kept].size;
+      ++kept;
+    }
+    not_kept.by_count = kept == bounds.max_places;
+    // Dropped first (a local place under the key of a dropped newer one
+    // goes with it); the key is copied, as it may be the erased entry's own.
+    for (std::size_t i = kept; i < entries.size(); ++i) local.erase(std::string(*entries[i].key));
   }
-  if (count <= max_places) {
-    for (std::size_t i = 0; i < keys.size(); ++i) local.insert_or_assign(std::move(keys[i]), *newer[i]);
-    return !keys.empty();
+  bool changed = kept < entries.size();
+  for (std::size_t i = 0; i < kept; ++i) {
+    if (!entries[i].taken) continue;
+    local.insert_or_assign(*entries[i].key, *entries[i].taken);
+    changed = true;
   }
-  std::vector<PcPlaceEntry> entries;
-  entries.reserve(count);
-  for (std::size_t i = 0; i < keys.size(); ++i) entries.push_back({place_time(newer[i]), &keys[i], newer[i]});
-  for (auto it = local.lower_bound(kPcIdPrefix); it != local.end() && it->first.starts_with(kPcIdPrefix); ++it) {
-    if (!std::binary_search(keys.begin(), keys.end(), it->first)) entries.push_back({place_time(&it->second), &it->first, nullptr});
-  }
-  const auto newest_first = [](const PcPlaceEntry& a, const PcPlaceEntry& b) {
-    return a.time != b.time ? a.time > b.time : *a.key < *b.key;
-  };
-  std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(max_places), entries.end(),
-                   newest_first);
-  // Dropped first (a local place under the key of a dropped newer one goes
-  // with it); the key is copied, as it may be the erased entry's own.
-  for (auto it = entries.begin() + static_cast<std::ptrdiff_t>(max_places); it != entries.end(); ++it) {
-    local.erase(std::string(*it->key));
-  }
-  const std::size_t dropped = entries.size() - max_places;
-  entries.resize(max_places);
-  for (const PcPlaceEntry& e : entries) {
-    if (e.taken) local.insert_or_assign(*e.key, *e.taken);
-  }
-  log_failure("places of PC books dropped",
-              Status::Fail(std::to_string(dropped) + " of the oldest, to keep " + std::to_string(max_places)))
-      .ignore();
-  return true;
+  not_kept.dropped = entries.size() - kept;
+  return changed;
 }
 
 // Of more than kMaxPushesPerSync places queued, the newest go in this run,
@@ -135,14 +178,16 @@ struct Merge {
 };
 
 // Steps under the LibraryState lock: no request, no lock but the twins
-// cache's, taken inside twins_cached.
+// cache's, taken inside twins_cached. What the PC sent that was not kept
+// is named in one line on standard error.
 Merge merge_places(library::LibraryData& data, const json::Value::Object& pc_places,
-                   const std::vector<pcbooks::PcBook>& pc_books, std::size_t max_pc_places) {
+                   const std::vector<pcbooks::PcBook>& pc_books, const PcPlaceBounds& bounds) {
   Merge m;
   records::ProgressMap& local = data.progress;
   // The PC's places of downloaded books, taken over whole when newer, and
-  // at most kMaxPcPlaces of them kept.
-  if (take_pc_places(local, pc_places, max_pc_places)) m.changed = true;
+  // kept within their bounds.
+  NotKept not_kept;
+  if (take_pc_places(local, pc_places, bounds, not_kept)) m.changed = true;
   // Local places of downloaded books that are newer than the PC's.
   for (const auto& [key, place] : local) {
     if (!key.starts_with(kPcIdPrefix)) continue;
@@ -168,6 +213,12 @@ Merge merge_places(library::LibraryData& data, const json::Value::Object& pc_pla
     const std::int64_t local_time = place_time(local_place);
     const std::int64_t pc_time = place_time(pc_place);
     if (pc_time > local_time) {
+      // Nor a library book's place: no single place of the PC's grows
+      // progress.json by more than a place's size.
+      if (too_large(*pc_place)) {
+        ++not_kept.refused;
+        continue;
+      }
       std::optional<json::Value> taken =
           same ? std::optional<json::Value>(*pc_place)
                : library::map_progress(*pc_place, library::pc_book_timeline(*pc_book), library::book_timeline(*book));
@@ -187,6 +238,7 @@ Merge merge_places(library::LibraryData& data, const json::Value::Object& pc_pla
       queue_outgoing(m.outgoing, pc_id, std::move(*sent), local_time);
     }
   }
+  log_not_kept(not_kept, bounds);
   keep_newest_pushes(m.outgoing);
   return m;
 }
@@ -235,7 +287,7 @@ Status sync_places(PcClient* client, library::LibraryState& state) {
   Merge merge;
   {
     auto locked = state.lock();
-    merge = merge_places(*locked, *pc_places, pc_books, config.max_pc_places);
+    merge = merge_places(*locked, *pc_places, pc_books, {config.max_pc_places, config.max_pc_place_bytes});
     if (merge.changed) library::store_progress(locked).ignore();  // a failure is on standard error
   }
   for (const auto& [pc_id, place] : merge.outgoing) {

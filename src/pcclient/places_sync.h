@@ -16,9 +16,12 @@
 // whole run that took a place over.
 //
 // Bounds, so that a PC cannot grow progress.json and the memory without
-// end, nor hold a run for long: at most ClientConfig::max_pc_places
-// (kMaxPcPlaces) places of PC books are kept, the newest (the rest are
-// dropped, with a line on standard error; places of library books are never
+// end, nor stop the person's own places from being saved, nor hold a run
+// for long: a place of the PC's whose text is over kMaxPcPlaceText is
+// refused; at most ClientConfig::max_pc_places (kMaxPcPlaces) places of PC
+// books, taking at most ClientConfig::max_pc_place_bytes (kMaxPcPlaceBytes)
+// of progress.json, are kept, the newest (what is refused or dropped is
+// named in one line on standard error; places of library books are never
 // touched); at most kMaxPushesPerSync places go per run, the newest, in
 // queue order; and no push starts that could end past timeouts.places_sync
 // (120 s) from the run's start. What is not sent goes in a later run.
@@ -53,9 +56,20 @@ namespace tavro::pcclient {
 
 class PcClient;
 
-// kMaxPcPlaces (client_config.h): the most places of PC books ("pc:<id>")
-// kept on this device. A run that would keep more keeps the newest and names
-// the number dropped on standard error.
+// kMaxPcPlaces and kMaxPcPlaceBytes (client_config.h): the most places of
+// PC books ("pc:<id>") kept on this device, and the most bytes they take in
+// progress.json. A run that would keep more keeps the newest and names the
+// number dropped on standard error.
+// The longest text of one place of the PC's that is taken: a place is a
+// time and a few numbers, and its bookmarks, which have no count limit and
+// notes of up to 200 characters, so a place with a few hundred bookmarks
+// still passes; a place of a hostile PC stays small against the bytes all
+// PC places may take together.
+inline constexpr std::size_t kMaxPcPlaceText = std::size_t{64} << 10;
+struct PcPlaceBounds {
+  std::size_t max_places;
+  std::size_t max_bytes;
+};
 // The most places one run sends to the PC; the others wait for later runs.
 inline constexpr std::size_t kMaxPushesPerSync = 100;
 

@@ -85,6 +85,12 @@ std::optional<FileMeta> FileSystem::metadata(const std::filesystem::path& file) 
   return meta_of(st);
 }
 
+std::optional<FolderId> FileSystem::folder_id(const std::filesystem::path& dir) const {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 std::optional<std::string> FileSystem::read_small_file(const std::filesystem::path& file,
                                                        std::size_t cap) const {
   return tavro::read_file_bytes(file, cap);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -29,6 +30,13 @@ struct DirEntry {
   std::optional<FileMeta> meta;
 };
 
+// What names one folder whatever the path taken to it.
+struct FolderId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  auto operator<=>(const FolderId&) const = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -43,6 +51,9 @@ class FileSystem {
   // Follows links, like the file's own metadata would. nullopt on failure.
   virtual std::optional<FileMeta> metadata(
       const std::filesystem::path& file) const;
+
+  // The folder's device and inode, links followed. nullopt on failure.
+  virtual std::optional<FolderId> folder_id(const std::filesystem::path& dir) const;
 
   // The whole content of a regular file of at most `cap` bytes; nullopt for
   // anything else (missing, not regular, larger than the cap, read error).

@@ -1,5 +1,7 @@
 #include "scan/scan_library.h"
 
+#include <set>
+
 #include "base/path_form.h"
 #include "records/end_to_end.h"
 #include "scan/book_assembly.h"
@@ -27,12 +29,28 @@ struct Progress {
   }
 };
 
+// A folder reached from two roots (one inside the other, or one folder by
+// two paths, a link among them) gives its books once: as the first walk
+// that reached it found them.
+void drop_folders_walked_before(std::vector<FolderScan>& folders, const FileSystem& fs) {
+  std::set<FolderId> ids;
+  std::set<fs::path> paths;  // of folders whose id cannot be read
+  std::vector<FolderScan> kept;
+  kept.reserve(folders.size());
+  for (FolderScan& folder : folders) {
+    const std::optional<FolderId> id = fs.folder_id(folder.dir);
+    if (id ? ids.insert(*id).second : paths.insert(folder.dir).second) kept.push_back(std::move(folder));
+  }
+  folders = std::move(kept);
+}
+
 }  // namespace
 
 ScanResult scan_library(const std::vector<std::string>& roots, const FileFacts& file_facts,
                         const OnProgress& on_progress, const FileSystem& fs) {
   std::vector<FolderScan> folders;
   for (const std::string& root : roots) walk_folder(native_path(root), 0, folders, fs);
+  if (roots.size() > 1) drop_folders_walked_before(folders, fs);
 
   Progress progress{on_progress};
   for (const FolderScan& folder : folders) progress.total += folder.audio.size();

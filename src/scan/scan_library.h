@@ -41,7 +41,10 @@ struct ScanResult {
   records::KnownMap known;           // exactly the files that ended up in a book
 };
 
-// `roots` are library folders that exist, in the user's order.
+// `roots` are library folders that exist, in the user's order. A folder
+// reached from two of them (one root inside another, or one folder by two
+// paths) is taken once, from the first root that reaches it, so each book
+// is in the list once.
 ScanResult scan_library(const std::vector<std::string>& roots, const FileFacts& file_facts,
                         const OnProgress& on_progress,
                         const FileSystem& fs = real_file_system());

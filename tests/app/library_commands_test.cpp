@@ -115,6 +115,70 @@ TEST(LibraryCommands, AddRootScanLibraryRemoveRootRescan) {
   EXPECT_EQ(*scan.find("books")->as_uint(), 0u);
 }
 
+// One folder added twice, under a second spelling or through a link, is
+// listed once; a folder inside a listed one, or holding it, is listed too,
+// and each book is in the library once all the same. A root is kept in one
+// form (no '/' at the end, no doubled '/', a real U+FFFD in its escaped
+// form), and list_dirs and the file server answer that form. "@" stands
+// for the temporary folder, which holds R/Book and "R<U+FFFD>"/Book.
+TEST(LibraryCommands, OneFolderGivesEachBookOnce) {
+  const std::string fffd = "R\xEF\xBF\xBD";                      // a real U+FFFD in the name
+  const std::string fffd_escaped = "R\uFFFDEF\uFFFDBF\uFFFDBD";  // its record form
+  struct Row {
+    const char* name;
+    std::string first;
+    std::string second;
+    std::vector<std::string> roots;
+    std::string listed;  // the first entry list_dirs gives for `second`; "" for none
+  };
+  const Row rows[] = {
+      {"a '/' at the end", "@/R", "@/R/", {"@/R"}, "@/R/Book"},
+      {"a doubled '/'", "@/R", "/@//R", {"@/R"}, "@/R/Book"},
+      {"a link to it", "@/R", "@/Link", {"@/R"}, "@/Link/Book"},
+      {"a folder inside it", "@/R", "@/R/Book", {"@/R", "@/R/Book"}, ""},
+      {"the folder holding it", "@/R/Book", "@/R", {"@/R/Book", "@/R"}, "@/R/Book"},
+      {"a real U+FFFD, then its escapes", "@/" + fffd, "@/" + fffd_escaped, {"@/" + fffd_escaped},
+       "@/" + fffd_escaped + "/Book"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LibraryFixture f;
+    const fs::path lib = f.path("lib");
+    testing::make_mp3(lib / "R" / "Book" / "01.mp3", 2);
+    testing::make_mp3(lib / fffd / "Book" / "01.mp3", 2);
+    fs::create_directory_symlink(lib / "R", lib / "Link");
+    const auto expand = [&](std::string s) {
+      const std::size_t at = s.find('@');
+      if (at != std::string::npos) s.replace(at, 1, lib.string());
+      return s;
+    };
+
+    ASSERT_TRUE(f.call("add_root", path_args(expand(row.first))).ok);
+    json::Value scan = f.wait_for_rev_above(0);
+    ASSERT_TRUE(f.call("add_root", path_args(expand(row.second))).ok);
+    scan = f.wait_for_rev_above(rev_of(scan));
+
+    std::vector<std::string> want;
+    for (const std::string& r : row.roots) want.push_back(expand(r));
+    EXPECT_EQ(f.call("roots").text, json::write_string_array(want));
+    EXPECT_EQ(records::load_settings(f.data()).roots, want);
+    const json::Value library = f.call("library").value();
+    const std::vector<std::string> ids = book_ids(library);
+    EXPECT_EQ(ids.size(), 1u) << f.call("library").text;
+    if (ids.empty()) continue;
+    const std::string& file = *(*(*library.as_array())[0].find("files")->as_array())[0].find("path")->as_string();
+    EXPECT_TRUE(file.starts_with(want.front() + "/")) << file;
+    // The file server is handed the record form and judges the bytes it stands for.
+    EXPECT_TRUE(f.shell().scope.open(path_bytes(file)).has_value()) << file;
+
+    const json::Value listing = f.call("list_dirs", path_args(expand(row.second))).value();
+    ASSERT_TRUE(listing.as_array());
+    const std::string first_listed =
+        listing.as_array()->empty() ? "" : *(*listing.as_array())[0].find("path")->as_string();
+    EXPECT_EQ(first_listed, row.listed.empty() ? "" : expand(row.listed));
+  }
+}
+
 const json::Value* book_with_id(const json::Value& library, const std::string& id) {
   if (!library.as_array()) return nullptr;
   for (const json::Value& book : *library.as_array()) {

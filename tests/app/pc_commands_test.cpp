@@ -41,14 +41,15 @@ TEST(PcCommands, TableRows) {
     bool needs_state;
     bool needs_pc;
   };
-  // Every pc_* command of the bridge. pc_download alone answers without a
-  // client ("Join a PC first ...").
+  // Every pc_* command of the bridge; each that may wait on the PC (a
+  // removal waits for the download thread) on a pool of its own.
+  // pc_download alone answers without a client ("Join a PC first ...").
   const Row rows[] = {
       {"pc_state", 0, Runs::kNow, false, true},      {"pc_auto", 1, Runs::kNow, false, true},
       {"pc_forget", 0, Runs::kNow, false, true},     {"pc_download", 1, Runs::kNow, false, false},
       {"pc_cancel", 1, Runs::kNow, false, true},     {"pc_find", 0, Runs::kNetTask, false, true},
       {"pc_join", 3, Runs::kNetTask, false, true},   {"pc_books", 1, Runs::kNetTask, false, true},
-      {"pc_cover", 1, Runs::kNetTask, false, true},  {"pc_remove", 1, Runs::kTask, false, true},
+      {"pc_cover", 1, Runs::kNetTask, false, true},  {"pc_remove", 1, Runs::kNetTask, false, true},
       {"pc_sync", 0, Runs::kNetTask, true, true},    {"pc_tv", 3, Runs::kNetTask, true, true},
       {"pc_tv_state", 0, Runs::kNetTask, false, true},
   };
@@ -135,7 +136,7 @@ TEST(PcCommands, DownloadAndCancelWhileNotJoined) {
   EXPECT_TRUE(cancelled.ok);
   EXPECT_EQ(cancelled.text, "null");
   EXPECT_EQ(fixtures::read_text(f.data() / pcclient::kQueueFile), R"(["a","c"])");
-  EXPECT_EQ(f.client->downloads().cancel_slot(), "");  // nothing was downloading
+  EXPECT_FALSE(f.client->downloads().stop_asked());  // nothing was downloading
   EXPECT_EQ(f.pc_call("pc_cancel", "{}").text, "invalid argument `id` of command `pc_cancel`: the key is missing");
   // Removing a book never downloaded succeeds and counts a change.
   EXPECT_EQ(f.pc_call("pc_remove", R"({"id":"zz"})").text, "null");

@@ -53,6 +53,19 @@ void patient(pcclient::ClientConfig& c) {
 
 std::string answer_text(const testing::Result& r) { return (r.ok ? "ok: " : "error: ") + r.text; }
 
+// Tasks go to the program's own worker pool, as in the player.
+class PoolShell : public FakeShell {
+ protected:
+  void spawn_impl(std::function<void()> task) override { shell::worker_pool().post(std::move(task)); }
+};
+
+// The answer of a call dispatched now, not waited for.
+std::shared_ptr<fixtures::Answer> dispatch(const CommandEnv& e, std::string_view name, std::string_view args) {
+  auto answer = std::make_shared<fixtures::Answer>();
+  EXPECT_TRUE(dispatch_command(e, name, args, shell::Reply(std::make_unique<fixtures::AnswerSink>(answer)))) << name;
+  return answer;
+}
+
 TEST(PcNetworkCommands, FindJoinAndList) {
   FakePc pc;
   pc.set_books(R"([{"id":"b7","title":"The Quiet Harbour","cover":true}])", "r1");
@@ -121,11 +134,6 @@ TEST(PcNetworkCommands, CoverIsAlwaysAString) {
 // covers than the program has workers, leaves every other command served:
 // the covers wait on a pool of their own.
 TEST(PcNetworkCommands, ASilentPcLeavesTheOtherCommandsServed) {
-  // Tasks go to the program's own worker pool, as in the player.
-  class PoolShell : public FakeShell {
-   protected:
-    void spawn_impl(std::function<void()> task) override { shell::worker_pool().post(std::move(task)); }
-  };
   FakePc pc;
   pc.set_books(R"([{"id":"b7","title":"The Quiet Harbour"}])", "r1");
   NetworkFixture f(pc, patient);
@@ -138,9 +146,7 @@ TEST(PcNetworkCommands, ASilentPcLeavesTheOtherCommandsServed) {
   }
   std::vector<std::shared_ptr<fixtures::Answer>> waiting;
   for (unsigned i = 0; i < covers; ++i) {
-    waiting.push_back(std::make_shared<fixtures::Answer>());
-    const std::string args = R"({"id":"c)" + std::to_string(i) + R"("})";
-    ASSERT_TRUE(dispatch_command(e, "pc_cover", args, shell::Reply(std::make_unique<fixtures::AnswerSink>(waiting.back()))));
+    waiting.push_back(dispatch(e, "pc_cover", R"({"id":"c)" + std::to_string(i) + R"("})"));
   }
   ASSERT_TRUE(pc.wait_for_requests("/child/bookcover", 1));
 
@@ -152,6 +158,58 @@ TEST(PcNetworkCommands, ASilentPcLeavesTheOtherCommandsServed) {
 
   pc.release();
   for (const auto& answer : waiting) answer->wait();
+}
+
+// The download thread waits on a PC that holds back its book list (the
+// book to fetch is not in the stored one), while the person asks to remove
+// that book more times than the worker pool has threads (clicking again
+// when nothing seems to happen). The local commands answer at once, long
+// before the PC's answer could run out (a minute); once the PC answers,
+// every removal answers ok, and nothing of the book is queued or left.
+TEST(PcNetworkCommands, RemovalsWaitingOnASlowPcLeaveTheLocalCommandsServed) {
+  FakePc pc;
+  FakeAnswer held = FakeAnswer::status(200, R"({"books":[{"id":"b1","title":"Tide"}],"rev":"r1"})");
+  held.stall_after = 1;
+  pc.push_answer("/child/books", FakeAnswer::shaped(FakeAnswer::Shape::kStall, held));
+  NetworkFixture f(pc, [](pcclient::ClientConfig& c) { c.timeouts.request_read = std::chrono::seconds(60); });
+  f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
+  PoolShell pool_shell;
+  CommandEnv e{&pool_shell, f.shared(), f.client};
+  EXPECT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"b1"})")), "ok: null");
+  ASSERT_TRUE(pc.wait_for_requests("/child/books", 1));
+  const unsigned removals = std::max(2u, std::thread::hardware_concurrency()) + 2;
+  std::vector<std::shared_ptr<fixtures::Answer>> removed;
+  for (unsigned i = 0; i < removals; ++i) removed.push_back(dispatch(e, "pc_remove", R"({"id":"b1"})"));
+
+  struct Local {
+    const char* name;
+    std::string args;
+  };
+  const Local locals[] = {
+      {"list_dirs", R"({"path":)" + testing::json_text(f.data().string()) + "}"},
+      {"cover", R"({"id":"none"})"},
+      {"manual_open", "{}"},
+      {"library", "{}"},
+      {"progress_set", R"({"id":"/m/tide","p":{"at":1}})"},
+  };
+  for (const Local& local : locals) {
+    SCOPED_TRACE(local.name);
+    const std::shared_ptr<fixtures::Answer> answer = dispatch(e, local.name, local.args);
+    // A liveness bound, far above what a local command takes however busy
+    // the machine, far below the PC's minute.
+    std::unique_lock lock(answer->mutex);
+    EXPECT_TRUE(answer->done.wait_for(lock, 10s, [&] { return answer->count > 0; }));
+    EXPECT_TRUE(answer->ok) << answer->text;
+  }
+
+  pc.release();
+  for (const auto& answer : removed) {
+    ASSERT_TRUE(answer->wait());
+    std::lock_guard lock(answer->mutex);
+    EXPECT_TRUE(answer->ok) << answer->text;
+  }
+  EXPECT_TRUE(f.client->downloads().ids().empty());
+  EXPECT_FALSE(fs::exists(f.client->book_folder("b1")));
 }
 
 TEST(PcNetworkCommands, FindWithNoOneThere) {
@@ -188,6 +246,66 @@ TEST(PcNetworkCommands, ProgressSetPushesToThePc) {
   EXPECT_EQ(pushed[1].first + " " + pushed[1].second, R"(T1 {"at":2,"rel":"x/1.mp3","t":13.0})");
   EXPECT_EQ(fixtures::read_text(f.data() / "progress.json"),
             R"({"/m/tide":{"at":2,"rel":"b.mp3","t":3},"pc:K7":{"at":1,"marks":[],"t":2}})");
+}
+
+// A PC that answers every places sync with places of new books, each far
+// too large, or small but together too many bytes, never stops the
+// person's own places from being saved: after the syncs a place set with
+// progress_set is in progress.json, and is there after a restart; the PC's
+// places stay within their bound, and what was not kept is named on
+// standard error. progress.json may hold 4 MiB here, the PC's places 1 MiB
+// of it; each answer is about 2 MiB, so three of them, kept, would pass the
+// file's cap.
+TEST(PcNetworkCommands, AHostilePcNeverStopsThePersonsPlacesFromBeingSaved) {
+  constexpr std::size_t kProgressCap = std::size_t{4} << 20;
+  constexpr std::size_t kPcPlaceBytes = std::size_t{1} << 20;
+  struct Row {
+    const char* name;
+    std::size_t places;  // per answer, all new
+    std::size_t pad;     // bytes of padding in each
+    const char* logged;
+  };
+  const Row rows[] = {
+      {"each place too large", 100, 80 << 10, "places of PC books refused: 100 refused, each over 65536 bytes"},
+      {"too many bytes of small places", 600, 3000, "places of PC books dropped: "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakePc pc;
+    NetworkFixture f(pc, [&](pcclient::ClientConfig& c) {
+      patient(c);
+      c.max_pc_place_bytes = kPcPlaceBytes;
+    });
+    f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
+    auto state = std::make_shared<library::LibraryState>(f.data(), library::LibraryData{}, kProgressCap);
+    CommandEnv e{&f.shell(), state, f.client};
+    const std::string pad(row.pad, 'x');
+    ::testing::internal::CaptureStderr();
+    for (int run = 0; run < 3; ++run) {
+      std::string places = "{";
+      for (std::size_t k = 0; k < row.places; ++k) {
+        places += std::string(k ? "," : "") + "\"r" + std::to_string(run) + "-" + std::to_string(k) + "\":{\"at\":" +
+                  std::to_string(1000000000000 + run * 1000 + static_cast<std::int64_t>(k)) + ",\"t\":1,\"pad\":\"" +
+                  pad + "\"}";
+      }
+      pc.set_places(places + "}");
+      const testing::Result synced = testing::call_with(e, "pc_sync", "{}");
+      EXPECT_TRUE(synced.ok) << synced.text;
+    }
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find(row.logged), std::string::npos) << logged.substr(0, 2000);
+
+    EXPECT_EQ(answer_text(testing::call_with(e, "progress_set", R"({"id":"/m/tide","p":{"at":1,"t":7}})")),
+              "ok: null");
+    const std::string stored = fixtures::read_text(f.data() / "progress.json").value_or("");
+    EXPECT_NE(stored.find(R"("/m/tide":{"at":1,"t":7})"), std::string::npos) << stored.substr(0, 200);
+    EXPECT_LE(stored.size(), kPcPlaceBytes + 64);
+    f.client->stop();
+    const records::ProgressMap restarted = library::load_library_state(f.data())->lock()->progress;
+    const auto place = restarted.find("/m/tide");
+    ASSERT_NE(place, restarted.end());
+    EXPECT_EQ(json::write_json(place->second), R"({"at":1,"t":7})");
+  }
 }
 
 // A push whose thread the system will not start costs the push only: the

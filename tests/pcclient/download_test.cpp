@@ -15,7 +15,6 @@
 
 #include "client_fixture.h"
 #include "fixtures/wait.h"
-#include "base/atomic_save.h"
 #include "base/part_file.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/book_list.h"
@@ -297,7 +296,7 @@ TEST(Download, StopsDuringAStalledTransfer) {
     if (stop == Stop::kForget) f.client->forget_pc();
     if (stop == Stop::kRemove) {
       remover = std::thread([&] { EXPECT_TRUE(remove_download(*f.client, "b1").ok()); });
-      wait_until([&] { return !f.client->downloads().cancel_slot().empty(); });
+      wait_until([&] { return f.client->downloads().stop_asked(); });
     }
     pc.release();
     if (remover.joinable()) remover.join();
@@ -352,7 +351,7 @@ TEST(Download, StopsBeforeTheBookHasAFolder) {
     if (stop == Stop::kForget) client->forget_pc();
     if (stop == Stop::kRemove) {
       remover = std::thread([&] { EXPECT_TRUE(remove_download(*client, "b1").ok()); });
-      wait_until([&] { return !client->downloads().cancel_slot().empty(); });
+      wait_until([&] { return client->downloads().stop_asked(); });
     }
     {
       std::lock_guard lock(m);

@@ -106,7 +106,7 @@ TEST(PcState, ForgetUnpairsAndKeepsTheRest) {
     EXPECT_TRUE(s.queue.empty());
     EXPECT_EQ(s.rev, rev + 1);
     EXPECT_EQ(s.books, 2u);
-    EXPECT_EQ(client->downloads().cancel_slot(), "*");
+    EXPECT_TRUE(client->downloads().stop_asked());
     EXPECT_EQ(client->current_cfg(), (Cfg{before.my_id, std::nullopt, before.is_auto}));
     EXPECT_EQ(f.read(kCfgFile), write_cfg_json(client->current_cfg()));
     EXPECT_EQ(mode_of(f.data() / kCfgFile), 0600);

@@ -131,13 +131,22 @@ TEST(PlacesSync, PlaceTimes) {
 }
 
 // One downloaded book (local key pc:X) and one twin pair of another id
-// (library L, PC ST1), each side with or without a place.
+// (library L, PC ST1), each side with or without a place. A place of the
+// PC's whose text is over kMaxPcPlaceText is refused, for either kind.
 TEST(PlacesSync, MergeTable) {
+  const std::string pad(kMaxPcPlaceText, 'x');
+  // A person's place with 100 bookmarks, each with a note of 200 characters.
+  std::string marks;
+  for (int i = 0; i < 100; ++i) {
+    marks += std::string(i ? "," : "") + R"({"at":)" + std::to_string(1000 + i) + R"(,"note":")" +
+             std::string(200, 'n') + R"(","rel":"Disc 01/Chapter 01.mp3","t":)" + std::to_string(i) + "}";
+  }
+  const std::string marked = R"({"at":9,"marks":[)" + marks + "]}";
   struct Row {
     const char* name;
-    const char* pc_places;
+    std::string pc_places;
     const char* local;
-    const char* local_after;
+    std::string local_after;
     std::vector<std::string> pushed_ids;
   };
   const Row rows[] = {
@@ -154,6 +163,12 @@ TEST(PlacesSync, MergeTable) {
        R"({"L":{"at":1,"marks":[1]}})", R"({"L":{"at":9,"marks":[1],"rel":"Part 1.mp3","t":2001.0}})", {}},
       {"a twin without local marks gets none", R"({"ST1":{"at":9,"marks":[2],"rel":"cd1/02.mp3","t":1}})", "{}",
        R"({"L":{"at":9,"rel":"Part 1.mp3","t":2001.0},"pc:ST1":{"at":9,"marks":[2],"rel":"cd1/02.mp3","t":1}})", {}},
+      {"a PC place with many bookmarks is taken", R"({"X":)" + marked + "}", R"({"pc:X":{"at":1}})",
+       R"({"pc:X":)" + marked + "}", {}},
+      {"a PC place too large is refused", R"({"X":{"at":9,"pad":")" + pad + R"("}})", R"({"pc:X":{"at":1}})",
+       R"({"pc:X":{"at":1}})", {}},
+      {"a twin's place too large is refused", R"({"ST1":{"at":9,"rel":"cd1/02.mp3","t":1,"pad":")" + pad + R"("}})",
+       R"({"L":{"at":1}})", R"({"L":{"at":1}})", {}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

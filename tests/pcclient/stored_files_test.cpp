@@ -5,7 +5,10 @@
 // was taken survives a restart (a second client opened over the same data
 // folder, as start-up opens it).
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -217,6 +220,46 @@ TEST(StoredFiles, AListIsTakenOnlyWhenEachBookFitsItsBookJson) {
   EXPECT_EQ(library[0].id, "pc:wide");
   EXPECT_EQ(library[0].title, title);
   EXPECT_EQ(restarted->pc_book_list().size(), 1u);
+}
+
+// A list whose pc-books.json cannot be written (the disk is full: files
+// may grow no further than 4 KiB) leaves pc-books.rev empty, not naming a
+// list the device does not hold: after a restart the device, holding the
+// old list, asks for the whole list again instead of being told it is the
+// same.
+TEST(StoredFiles, TheRevisionIsKeptOnlyWithItsList) {
+  FakePc pc;
+  JoinedFixture f(pc, {}, false, [](ClientConfig& c) { c.timeouts.request_read = std::chrono::seconds(20); });
+  pc.set_books(R"([{"id":"a"},{"id":"b"}])", "old");
+  ASSERT_TRUE(fetch_book_list(*f.client));
+  ASSERT_EQ(f.read(kBookListRevFile), "old");
+
+  pc.set_books(R"([{"id":"a"},{"id":"b"},{"id":"c","title":")" + std::string(8000, 'T') + R"("}])", "new");
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit full = old_limit;
+  full.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  ::testing::internal::CaptureStderr();
+  const bool fetched = fetch_book_list(*f.client);
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(fetched);
+  EXPECT_NE(logged.find(kBookListFile), std::string::npos) << logged;
+  EXPECT_EQ(f.client->pc_book_list().size(), 3u);  // memory keeps the new list
+  EXPECT_EQ(f.read(kBookListRevFile), "");
+
+  f.client->stop();
+  auto restarted = f.open();
+  ASSERT_EQ(restarted->pc_book_list().size(), 2u);
+  ASSERT_TRUE(fetch_book_list(*restarted));
+  const std::vector<fixtures::FakeRequest> asked = pc.requests_for("/child/books");
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked.back().param("rev"), std::nullopt) << asked.back().query;
+  EXPECT_EQ(restarted->pc_book_list().size(), 3u);
+  EXPECT_EQ(f.read(kBookListRevFile), "new");
 }
 
 // A list stored before books were bounded by book.json's cap: such a book
