@@ -13,10 +13,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 stage=$work/stage
 prefix=$stage/usr/local
-DESTDIR="$stage" cmake --install "$build" --prefix /usr/local --component tavro-books >/dev/null
-# The manifest an install to $prefix writes: the installed files, one absolute
-# path a line. Made from the files, since the component's own manifest in the
-# build folder is shared with the other install tests running beside this one.
+cmake --install "$build" --prefix "$prefix" --component tavro-books >/dev/null
+# The manifest of that install: the installed files, one absolute path a line.
+# Made from the files, since the component's own manifest in the build folder
+# is shared with the other install tests running beside this one.
 installed=$(find "$stage" -type f | LC_ALL=C sort)
 # Files of others, in the folders the install shares.
 mkdir -p "$work/elsewhere"
