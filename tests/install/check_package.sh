@@ -24,7 +24,7 @@ manifest_state() { sha256sum "$build/install_manifest.txt" 2>/dev/null || echo "
 manifest_before=$(manifest_state)
 
 # Twice, side by side, as a packager would without setting anything: the
-# tree's own time stands in for SOURCE_DATE_EPOCH.
+# time the build took stands in for SOURCE_DATE_EPOCH.
 runs=()
 for run in package again; do
   (cd "$build" && env -u SOURCE_DATE_EPOCH cpack --config "$build/CPackConfig.cmake" -B "$work/$run" >/dev/null) &
