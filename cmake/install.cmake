@@ -2,35 +2,61 @@
 # CPack (scripts/package). The desktop entry, the icons and the AppStream
 # metadata are all named by the identifier: the desktop ties the window,
 # whose class and app id are the identifier, to the entry of that name.
+# Everything is installed as one component, named after the package: CPack
+# installs just it, so that its install writes install_manifest_tavro-books.txt
+# and never the install_manifest.txt that `cmake --install` (all components)
+# leaves for scripts/uninstall. The install tests install it by name for the
+# same reason.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME tavro-books)
 install(TARGETS tavro-books RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(tavro_data ${CMAKE_BINARY_DIR}/data)
-# Who answers for the package: the maker's packaging address, not a person's.
+# Who answers for the package (the control file's Maintainer and the
+# changelog's signature), and its web page (Homepage, and the AppStream
+# metadata's homepage): a distribution sets its own at configure time. The
+# maker, who holds the copyright and is the upstream contact, stays.
 set(tavro_maker "Norvane Labs")
-set(TAVRO_PACKAGE_CONTACT "${tavro_maker} <packages@tavro.invalid>")
+set(tavro_maker_contact "${tavro_maker} <packages@tavro.invalid>")
+set(TAVRO_MAINTAINER "${tavro_maker_contact}" CACHE STRING "The package's maintainer, as \"Name <address>\"")
+set(TAVRO_HOMEPAGE "" CACHE STRING "The package's web page; none when empty")
+set(tavro_homepage_element "")
+if(TAVRO_HOMEPAGE)
+  string(REPLACE "&" "&amp;" tavro_homepage_xml "${TAVRO_HOMEPAGE}")
+  string(REPLACE "<" "&lt;" tavro_homepage_xml "${tavro_homepage_xml}")
+  string(REPLACE ">" "&gt;" tavro_homepage_xml "${tavro_homepage_xml}")
+  set(tavro_homepage_element "\n  <url type=\"homepage\">${tavro_homepage_xml}</url>")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/data/desktop-entry.desktop.in ${tavro_data}/${TAVRO_IDENTIFIER}.desktop @ONLY)
+install(FILES ${tavro_data}/${TAVRO_IDENTIFIER}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
 # The time the package stands for: SOURCE_DATE_EPOCH when a packager sets it,
 # else the last commit's (or, outside a git checkout, the time of
-# configuring). The release date, the changelog and the times of the files in
-# the package all come from it, so every package made from the same sources
-# is byte-equal (reproducible builds, as Debian checks them).
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(tavro_source_date "$ENV{SOURCE_DATE_EPOCH}")
-else()
-  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
-    OUTPUT_VARIABLE tavro_source_date OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE tavro_git_status ERROR_QUIET)
-  if(NOT tavro_git_status EQUAL 0 OR NOT tavro_source_date MATCHES "^[0-9]+$")
-    string(TIMESTAMP tavro_source_date "%s" UTC)
-  endif()
-  set(ENV{SOURCE_DATE_EPOCH} "${tavro_source_date}")
-endif()
-string(TIMESTAMP tavro_release_date "%Y-%m-%d" UTC)
-string(TIMESTAMP tavro_release_year "%Y" UTC)
-# The changelog's time is that day's start: configuring again the same day
-# gives the same package.
-string(TIMESTAMP tavro_release_time "%a, %d %b %Y 00:00:00 +0000" UTC)
-configure_file(${CMAKE_SOURCE_DIR}/data/desktop-entry.desktop.in ${tavro_data}/${TAVRO_IDENTIFIER}.desktop @ONLY)
-configure_file(${CMAKE_SOURCE_DIR}/data/metainfo.xml.in ${tavro_data}/${TAVRO_IDENTIFIER}.metainfo.xml @ONLY)
-install(FILES ${tavro_data}/${TAVRO_IDENTIFIER}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# configuring). The release date of the AppStream metadata, the changelog's
+# date, the copyright's year and the times of the files in the package all
+# come from it, so every package made from the same sources is byte-equal
+# (reproducible builds, as Debian checks them). It is taken at every build,
+# not once at configure time: a new value or a new commit dates the next
+# build, and the dated files are rewritten only when their text changes.
+set(tavro_doc ${tavro_data}/doc)
+set(tavro_source_date_file ${tavro_data}/source_date)
+string(TIMESTAMP tavro_configure_time "%s" UTC)
+set(tavro_dated_vars ${tavro_data}/dated_files_vars.cmake)
+file(CONFIGURE OUTPUT ${tavro_dated_vars} CONTENT [==[
+set(SOURCE_DIR [=[@CMAKE_SOURCE_DIR@]=])
+set(SOURCE_DATE_FILE [=[@tavro_source_date_file@]=])
+set(CONFIGURE_TIME [=[@tavro_configure_time@]=])
+set(PROJECT_VERSION [=[@PROJECT_VERSION@]=])
+set(TAVRO_PRODUCT_NAME [=[@TAVRO_PRODUCT_NAME@]=])
+set(TAVRO_IDENTIFIER [=[@TAVRO_IDENTIFIER@]=])
+set(TAVRO_MAINTAINER [=[@TAVRO_MAINTAINER@]=])
+set(tavro_homepage_element [=[@tavro_homepage_element@]=])
+set(DATED_FILES [=[@CMAKE_SOURCE_DIR@/data/metainfo.xml.in;@tavro_data@/@TAVRO_IDENTIFIER@.metainfo.xml;@CMAKE_SOURCE_DIR@/data/changelog.in;@tavro_doc@/changelog]=])
+]==] @ONLY)
+add_custom_target(package_dates
+  COMMAND ${CMAKE_COMMAND} -DVARS=${tavro_dated_vars} -P ${CMAKE_SOURCE_DIR}/cmake/dated_files.cmake
+  BYPRODUCTS ${tavro_source_date_file} ${tavro_data}/${TAVRO_IDENTIFIER}.metainfo.xml ${tavro_doc}/changelog
+  COMMENT "Dating the package's files"
+  VERBATIM)
 install(FILES ${tavro_data}/${TAVRO_IDENTIFIER}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # icons/: file name, then the size it has in pixels. 48 is the icon theme's
@@ -46,13 +72,12 @@ endforeach()
 # (the program's notice and the third-party notices of this build, in the
 # machine-readable form) and the changelog, compressed without a name or a
 # time in it so that the same sources give the same package.
-set(tavro_doc ${tavro_data}/doc)
-configure_file(${CMAKE_SOURCE_DIR}/data/changelog.in ${tavro_doc}/changelog @ONLY)
 add_custom_command(OUTPUT ${tavro_doc}/copyright
   COMMAND ${TAVRO_PYTHON} ${CMAKE_SOURCE_DIR}/tools/debian_copyright.py ${tavro_doc}/copyright
-    ${TAVRO_PAGE_DIR}/THIRD-PARTY-NOTICES.txt ${TAVRO_PRODUCT_NAME} ${tavro_maker} ${TAVRO_PACKAGE_CONTACT}
-    ${tavro_release_year}
+    ${TAVRO_PAGE_DIR}/THIRD-PARTY-NOTICES.txt ${TAVRO_PRODUCT_NAME} ${tavro_maker} ${tavro_maker_contact}
+    ${tavro_source_date_file}
   DEPENDS ${CMAKE_SOURCE_DIR}/tools/debian_copyright.py ${TAVRO_PAGE_DIR}/THIRD-PARTY-NOTICES.txt
+    ${tavro_source_date_file}
   COMMENT "Writing the package's copyright file"
   VERBATIM)
 add_custom_command(OUTPUT ${tavro_doc}/changelog.gz
@@ -61,7 +86,7 @@ add_custom_command(OUTPUT ${tavro_doc}/changelog.gz
   COMMENT "Compressing the package's changelog"
   VERBATIM)
 add_custom_target(package_docs DEPENDS ${tavro_doc}/copyright ${tavro_doc}/changelog.gz)
-add_dependencies(package_docs page_assets)
+add_dependencies(package_docs page_assets package_dates)
 # Built with the program, so that installing after building it alone finds them.
 add_dependencies(tavro-books package_docs)
 install(FILES ${tavro_doc}/copyright ${tavro_doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavro-books)
@@ -70,7 +95,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavro-books)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR ${tavro_maker})
-set(CPACK_PACKAGE_CONTACT ${TAVRO_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_CONTACT "${TAVRO_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAVRO_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${TAVRO_PRODUCT_NAME} - audiobook player")
 # One line of the control file each (at most 80 characters there).
 set(CPACK_PACKAGE_DESCRIPTION "Plays audiobooks from your folders, keeps your place in every book,
@@ -84,8 +110,22 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji")
-# CPack runs later, maybe without the variable: it gets the same time.
+# CPack installs the one component, into its own staging folder (see above).
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};tavro-books;/")
+# CPack times the files with the time the build took, which the dated files
+# carry; a different SOURCE_DATE_EPOCH at packaging time would give a package
+# whose files and documents disagree, so it is refused.
 set(tavro_cpack_config ${CMAKE_BINARY_DIR}/cpack_project_config.cmake)
-file(WRITE ${tavro_cpack_config} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n  set(ENV{SOURCE_DATE_EPOCH} ${tavro_source_date})\nendif()\n")
+file(CONFIGURE OUTPUT ${tavro_cpack_config} CONTENT [==[
+if(NOT EXISTS [=[@tavro_source_date_file@]=])
+  message(FATAL_ERROR "The build has not dated the package's files yet: build the program first")
+endif()
+file(STRINGS [=[@tavro_source_date_file@]=] tavro_built_date LIMIT_COUNT 1)
+if(DEFINED ENV{SOURCE_DATE_EPOCH} AND NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL tavro_built_date)
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH is $ENV{SOURCE_DATE_EPOCH} here, but the build dated the package's "
+    "files ${tavro_built_date}: build again with this value, then package")
+endif()
+set(ENV{SOURCE_DATE_EPOCH} ${tavro_built_date})
+]==] @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${tavro_cpack_config})
 include(CPack)

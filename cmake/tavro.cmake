@@ -47,7 +47,9 @@ endfunction()
 
 # tavro_tests(<name> [DEPS <targets...>])
 # One GoogleTest binary per tests/<name>/ folder, built from every .cpp in it,
-# plus the shared builders in tests/fixtures/.
+# plus the shared builders in tests/fixtures/. Its tests carry two labels: the
+# folder's name, and "headless": none needs a display, WebKitWebDriver or
+# lintian, so a build machine runs them (ctest -L headless).
 function(tavro_tests name)
   cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -57,5 +59,11 @@ function(tavro_tests name)
   gtest_discover_tests(${name}_tests
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${name})
+    TEST_LIST ${name}_discovered)
+  # The discovery's PROPERTIES cannot carry a list of labels, so both are set
+  # on the discovered tests once CTest has read their names.
+  set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels} "if(${name}_discovered)\n"
+    "  set_tests_properties(\${${name}_discovered} PROPERTIES LABELS \"${name};headless\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()

@@ -2,17 +2,19 @@
 """Writes the Debian package's copyright file (the machine-readable format)
 from the program's own notice and the third-party notices of the build.
 
-Usage: debian_copyright.py <out> <THIRD-PARTY-NOTICES.txt> <product> <maker> <contact> <year>
+Usage: debian_copyright.py <out> <THIRD-PARTY-NOTICES.txt> <product> <maker> <contact> <source date file>
 
 The notices (tools/third_party_notices.py) list the parts, then give each
 part's statement as its Debian package does, then the full text of every
 licence named. The copyright file takes the list and the statements as the
 comment of the program's paragraph; the full texts stay out, since every
 Debian system has them in /usr/share/common-licenses, where the statements
-point.
+point. The year is the one of the time the package stands for, kept by the
+build in <source date file> (seconds since 1970).
 """
 
 import sys
+import time
 
 FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 PARTS = "Parts\n"
@@ -30,7 +32,9 @@ def field_lines(text):
 
 
 def main():
-    out_path, notices_path, product, maker, contact, year = sys.argv[1:7]
+    out_path, notices_path, product, maker, contact, source_date_path = sys.argv[1:7]
+    with open(source_date_path, encoding="utf-8") as f:
+        year = time.gmtime(int(f.read().strip())).tm_year
     with open(notices_path, encoding="utf-8") as f:
         notices = f.read()
     start = notices.find(PARTS)

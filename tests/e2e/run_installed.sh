@@ -5,5 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
-DESTDIR="$dest" cmake --install "$1" --prefix /usr >/dev/null
+# By component: the build folder's install_manifest.txt stays the one of a real
+# install (scripts/uninstall reads it).
+DESTDIR="$dest" cmake --install "$1" --prefix /usr --component tavro-books >/dev/null
 "$here/run_e2e.sh" "$dest/usr/bin/tavro-books" "$2" installed_ui.py

@@ -15,7 +15,9 @@ dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
-DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
+# By component: the build folder's install_manifest.txt stays the one of a real
+# install (scripts/uninstall reads it).
+DESTDIR="$dest" cmake --install "$build" --prefix /usr --component tavro-books >/dev/null
 check "the installed files are exactly the expected ones" \
   diff -u "$expected" <(cd "$dest" && find . \( -type f -o -type l \) | LC_ALL=C sort)
 check "the program is executable" test -x "$dest/usr/bin/tavro-books"

@@ -18,6 +18,7 @@ done
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$work/scripts/run" 2>"$work/stderr.txt" || status=$?
 check "without a display it stops with status 1" test "$status" = 1
-check "it gives the hint" grep -q "xvfb-run" "$work/stderr.txt"
+check "it gives the hint" grep -q "xvfb-run -a" "$work/stderr.txt"
+check "it says that scripts/setup installs xvfb-run" grep -q "xvfb-run, which scripts/setup" "$work/stderr.txt"
 check "it installs and builds nothing first" test -z "$(find "$work" -name 'ran-*')"
 exit $fail

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# scripts/uninstall against real installs into a temporary folder: it removes
+# exactly the files the install put there (and the program's own documents
+# folder), leaves other files beside them, and removes nothing when the
+# manifest is missing or not the install's.
+#   check_uninstall.sh <build folder> <source folder>
+set -euo pipefail
+build=$1
+source_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+
+stage=$work/stage
+prefix=$stage/usr/local
+cmake --install "$build" --prefix "$prefix" --component tavro-books >/dev/null
+# The manifest of that install: the installed files, one absolute path a line.
+# Made from the files, since the component's own manifest in the build folder
+# is shared with the other install tests running beside this one.
+installed=$(find "$stage" -type f | LC_ALL=C sort)
+# Files of others, in the folders the install shares.
+mkdir -p "$work/elsewhere"
+touch "$prefix/bin/other-program" "$prefix/share/applications/other.desktop" "$work/elsewhere/kept"
+snapshot() { find "$stage" "$work/elsewhere" | LC_ALL=C sort; }
+
+uninstall() {  # <name of the case> <manifest lines | "none">
+  local folder=$work/cases/$1
+  mkdir -p "$folder"
+  [ "$2" = none ] || printf '%s' "$2" >"$folder/install_manifest.txt"
+  status=0
+  "$source_dir/scripts/uninstall" "$folder" >"$work/out.txt" 2>&1 || status=$?
+}
+
+# Refused, each with its reason and nothing removed: case, manifest, a word of the reason.
+refusals=(
+  "missing|none|no $work/cases/missing/install_manifest.txt"
+  "a file outside the install|$installed"$'\n'"$work/elsewhere/kept|outside $prefix"
+  "no program|$(grep -v '/bin/tavro-books$' <<<"$installed")|does not list the program"
+  "a listed file gone|$installed"$'\n'"$prefix/share/gone.txt|is not there"
+)
+before=$(snapshot)
+for refusal in "${refusals[@]}"; do
+  IFS='|' read -r -d '' name manifest reason < <(printf '%s\0' "$refusal")
+  uninstall "$name" "$manifest"
+  check "$name: refused" test "$status" = 1
+  check "$name: says why" grep -qF "$reason" "$work/out.txt"
+  check "$name: nothing removed" test "$(snapshot)" = "$before"
+done
+
+uninstall real "$installed"
+check "the install's manifest: done" test "$status" = 0
+cat "$work/out.txt"
+check "exactly the installed files are gone, the others' stay" diff -u \
+  <(printf '%s\n' "$prefix/bin/other-program" "$prefix/share/applications/other.desktop" "$work/elsewhere/kept" | LC_ALL=C sort) \
+  <(find "$stage" "$work/elsewhere" -type f | LC_ALL=C sort)
+check "the program's documents folder is gone" test ! -e "$prefix/share/doc/tavro-books"
+check "the folders others may share stay" test -d "$prefix/share/metainfo"
+check "the manifest is used up" test ! -e "$work/cases/real/install_manifest.txt"
+status=0
+"$source_dir/scripts/uninstall" "$work/cases/real" >"$work/out.txt" 2>&1 || status=$?
+check "run again, it finds no manifest and stops" test "$status" = 1
+exit $fail
