@@ -239,20 +239,123 @@ test('while a scroll runs the page never sets the scroll position: the spacer ab
   page.close();
 });
 
+test('scrolling up to the top never shows an empty view: the spacer above stands only for the blocks above the band', async () => {
+  // Shelves of one row the engine makes shorter or taller than their
+  // estimate. From deep down, at rest, the person scrolls up to the top
+  // without a pause: each shelf put in above the view is measured, and the
+  // spacer above takes the difference while it can. At the first block it is
+  // nothing: what it held goes back into the scroll position at once, in one
+  // write, and what it cannot hold below nothing is never dropped.
+  const rows = [
+    // name, how much taller than its estimate shelf s is
+    ['shorter', () => -20],
+    ['taller', () => 20],
+    ['two heights', (s) => (s % 5 === 0 || s % 5 === 3 ? 20 : -20)],
+  ];
+  for (const [name, taller] of rows) {
+    const count = 120;
+    const height_of = (shelf) => estimate + taller(Number(shelf.getAttribute('data-shelf').split(' ')[1]));
+    const books = [];
+    for (let s = 0; s < count; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
+    const setup = (window) => {
+      const plain = window.HTMLElement.prototype.getBoundingClientRect;
+      window.HTMLElement.prototype.getBoundingClientRect = function rect() {
+        if (!this.classList.contains('shelf')) return plain.call(this);
+        const h = height_of(this.querySelector('h2'));
+        return { top: 0, bottom: h, height: h, left: 0, right: 0, width: 0 };
+      };
+    };
+    const page = await open_library({ books, width: 1180, height: 780, setup });
+    const area = shelves(page);
+    let top = 0;
+    const writes = [];
+    Object.defineProperty(area, 'scrollTop', {
+      get: () => top,
+      set: (v) => { writes.push(v); top = v; },
+      configurable: true,
+    });
+    const scroll_by_person = async (to) => {
+      top = to;
+      area.dispatchEvent(new page.window.Event('scroll'));
+      await page.settle();
+    };
+    // Each drawn shelf's span in the document, and where the content ends.
+    const layout = () => {
+      const spans = new Map();
+      let y = 4;
+      for (const child of area.children) {
+        if (child.classList.contains('spacer')) y += parseInt(child.style.height, 10);
+        else {
+          const h = height_of(child.querySelector('h2'));
+          spans.set(child.querySelector('h2').getAttribute('data-shelf'), [y, y + h]);
+          y += h;
+        }
+      }
+      return { spans, end: y };
+    };
+    const blank = () => {
+      const { spans, end } = layout();
+      let reach = Math.max(top, 4);
+      let empty = 0;
+      for (const [from, to] of [...spans.values()].sort((a, b) => a[0] - b[0])) {
+        if (to <= reach) continue;
+        if (from > reach) empty += Math.min(from, top + 780) - reach;
+        reach = Math.max(reach, to);
+        if (reach >= top + 780) break;
+      }
+      return empty + Math.max(0, Math.min(top + 780, end) - reach);
+    };
+    await scroll_by_person(4 + 100 * estimate);
+    await page.advance(1000);
+    writes.length = 0;
+    for (let step = 1; top > 0; step++) {
+      assert.ok(step < 400, `${name}: the top is reached`);
+      const before = layout().spans;
+      const was = top;
+      const moved = Math.min(100, top);  // the person's step; a write of the page's moves nothing in view
+      await scroll_by_person(was - moved);
+      const after = layout().spans;
+      for (const [shelf, [y]] of before) {
+        if (after.has(shelf) && y >= was && y < was + 780) {
+          assert.ok(Math.abs(after.get(shelf)[0] - top - (y - was + moved)) <= 1,
+            `${name}, step ${step}: ${shelf} moved in view from ${y - was} to ${after.get(shelf)[0] - top}`);
+        }
+      }
+      assert.equal(blank(), 0, `${name}, step ${step} at ${top}: nothing of the view is empty`);
+    }
+    const first = area.firstElementChild;
+    assert.equal(first.classList.contains('spacer'), false, `${name}: at the top no spacer stands above`);
+    assert.equal(first.querySelector('h2').getAttribute('data-shelf'), 'Series 0', `${name}: the first shelf is first`);
+    assert.ok(writes.length <= 1, `${name}: ${writes.length} scroll positions set while the scroll ran: ${writes}`);
+    assert.deepEqual(page.errors, []);
+    page.close();
+  }
+});
+
 test('End and Home in the shelves area go to the end, measured where it is drawn, and to the top, at once', async () => {
   // Shelves of one row, each 20 px taller than its estimate: at the end the
   // shelves drawn are measured, and the end is where they end.
+  // The end is below the area's padding (90 px), reached in one write.
   const page = await open_taller_shelves(120);
   const area = shelves(page);
   await scroll_to(page, 4 + 40 * estimate);
+  let top = area.scrollTop;
+  const writes = [];
+  Object.defineProperty(area, 'scrollTop', {
+    get: () => top,
+    set: (v) => { writes.push(v); top = v; },
+    configurable: true,
+  });
   for (let round = 0; round < 2; round++) {
+    writes.length = 0;
     const end = await page.key('End', { target: area });
     assert.equal(end.defaultPrevented, true, 'the page takes End');
     const [above] = spacer_heights(area);
     const drawn = heads(page);
     assert.equal(drawn.at(-1), 119, 'the last shelf is drawn');
     assert.equal(area.lastElementChild.classList.contains('spacer'), false, 'nothing stands below it');
-    assert.equal(area.scrollTop, 4 + above + drawn.length * real - 780, `round ${round}: at the end`);
+    assert.equal(area.scrollTop, 4 + above + drawn.length * real + 90 - 780, `round ${round}: at the end`);
+    assert.equal(writes.length, 1, `round ${round}: End sets the scroll position once`);
     const home = await page.key('Home', { target: area });
     assert.equal(home.defaultPrevented, true, 'the page takes Home');
     assert.equal(area.scrollTop, 0, `round ${round}: at the top`);
