@@ -5,7 +5,7 @@
 
 import { app_version } from '../core/app_version.js';
 import { call_command } from '../core/bridge.js';
-import { html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { state } from '../core/page_state.js';
 import { open_pop } from '../core/pop.js';
 import { error_text, toast } from '../core/toast.js';
@@ -34,7 +34,7 @@ function jump_select(id, current) {
 
 function folder_rows(roots) {
   if (roots.length === 0) return html`<p>No folders yet.</p>`;
-  return roots.map((path) => html`<div class="folder"><span title="${path}">${path}</span><button class="small" data-rm="${path}">REMOVE</button></div>`);
+  return roots.map((path) => html`<div class="folder"><span title="${path}">${isolated(path)}</span><button class="small" data-rm="${path}">REMOVE</button></div>`);
 }
 
 function sabp_section(count) {
