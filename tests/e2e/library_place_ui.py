@@ -504,10 +504,103 @@ def scenario_wheel_up_through_short_shelves():
         s.end()
 
 
+def ten_thousand_library():
+    """10,000 books: 4,000 outside a series (the long Books shelf) and 2,000
+    series of three, titles of one line on a card and, now and then, of
+    two."""
+    books = []
+    for i in range(4000):
+        title = "The Long Road Home, Volume %d" % i if i % 5 == 0 else "Loose %04d" % i
+        books.append(book_record(len(books), title))
+    for series in range(2000):
+        for k in range(3):
+            title = "The Long Road Home, Part %d" % (k + 1) if series % 5 in (0, 3) else "Book %d" % (k + 1)
+            books.append(book_record(len(books), title, "Saga %04d" % series, str(k + 1)))
+    return books
+
+
+# The card whose top is nearest `arguments[0]` px below the shelves area's top,
+# wholly in view: its id and where its title's middle is.
+CARD_NEAR = """
+const area = document.querySelector('.shelves').getBoundingClientRect();
+let best = null;
+for (const c of document.querySelectorAll('.shelves .grid > .card')) {
+  const r = c.getBoundingClientRect();
+  if (r.top < area.top || r.bottom > area.bottom) continue;
+  const off = Math.abs(r.top - area.top - arguments[0]);
+  if (!best || off < best.off) {
+    const t = c.querySelector('.t').getBoundingClientRect();
+    best = {off, id: c.dataset.id, x: Math.round(t.left + t.width / 2), y: Math.round(t.top + t.height / 2)};
+  }
+}
+return best;
+"""
+
+# Where a card is in view, to the tenth of a pixel: its top below the area's
+# top edge.
+CARD_TOP = """
+const area = document.querySelector('.shelves').getBoundingClientRect();
+const c = document.querySelector(arguments[0]);
+return c ? Math.round((c.getBoundingClientRect().top - area.top) * 10) / 10 : null;
+"""
+
+AREA_WIDTH = "return document.querySelector('.shelves').clientWidth;"
+
+
+def steady_card_top(s, selector):
+    """Where the card is once the page has stopped moving it: the same place
+    over four frames running."""
+    seen = []
+    for _ in range(40):
+        after_frames(s)
+        seen.append(s.run(CARD_TOP, selector))
+        if len(seen) >= 3 and seen[-1] is not None and seen[-1] == seen[-2] == seen[-3]:
+            break
+    return seen[-1]
+
+
+def scenario_clicked_card_keeps_its_place():
+    """In 10,000 books at 1180 px, 60 % of the way down, a card clicked about
+    345 px below the top of the view stays where it is, within 2 px, when the
+    book panel opens beside the library and narrows it, and again when the
+    panel closes."""
+    books = ten_thousand_library()
+    write_library(books, {})
+    s = Session("library-clicked-card")
+    try:
+        check("the library is drawn", bool(wait_until(lambda: card_ids(s) or None, 60)))
+        check("the window is 1180 x 780", s.run("return [innerWidth, innerHeight];") == [1180, 780],
+              s.run("return [innerWidth, innerHeight];"))
+        scroll_area_to(s, 0.6)
+        near = s.run(CARD_NEAR, 345)
+        check("a card wholly in view about 345 px down", bool(near) and near["off"] < 150, near)
+        if not near:
+            return
+        selector = '.card[data-id="%s"]' % near["id"]
+        before = steady_card_top(s, selector)
+        width = s.run(AREA_WIDTH)
+        click_at(s, near["x"], near["y"])
+        book = next(b for b in books if b["id"] == near["id"])
+        check("the panel shows the clicked book", bool(wait_until(lambda: panel_title(s) == book["title"], 10)),
+              panel_title(s))
+        check("the panel narrows the library",
+              bool(wait_until(lambda: s.run(AREA_WIDTH) < width, 10)), (s.run(AREA_WIDTH), width))
+        opened = steady_card_top(s, selector)
+        check("the clicked card stays where it was when the panel opens (%s, was %s)" % (opened, before),
+              opened is not None and abs(opened - before) <= 2, (opened, before))
+        s.run("document.getElementById('sback').click();")  # its button shows only in the narrow layout
+        check("the panel closes", bool(wait_until(lambda: s.run(AREA_WIDTH) == width, 10)), s.run(AREA_WIDTH))
+        closed = steady_card_top(s, selector)
+        check("and where it was when the panel closes (%s, was %s)" % (closed, before),
+              closed is not None and abs(closed - before) <= 2, (closed, before))
+    finally:
+        s.end()
+
+
 def main():
     harness.run_scenarios((scenario_keys_at_any_depth, scenario_place_across_widths,
                            scenario_short_shelves_scroll_steadily, scenario_keys_on_short_shelves,
-                           scenario_wheel_up_through_short_shelves))
+                           scenario_wheel_up_through_short_shelves, scenario_clicked_card_keeps_its_place))
 
 
 if __name__ == "__main__":
