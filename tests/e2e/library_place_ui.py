@@ -283,6 +283,12 @@ def rested_top(s, quiet=1.0, limit=30.0):
     return last
 
 
+def drawn_at_full_size(s):
+    """The library drawn, in the window as it opens."""
+    check("the library is drawn", bool(wait_until(lambda: card_ids(s) or None, 60)))
+    size = s.run("return [innerWidth, innerHeight];")
+    check("the window is 1180 x 780", size == [1180, 780], size)
+
 def short_shelves_library():
     """About 6,000 books: authors of one to four books outside a series (the
     long Books shelf) and about 2,000 series of two to eight under them, whose
@@ -360,9 +366,7 @@ def scenario_keys_on_short_shelves():
     write_library(books, {})
     s = Session("library-short-shelves-keys")
     try:
-        check("the library is drawn", bool(wait_until(lambda: card_ids(s) or None, 60)))
-        check("the window is 1180 x 780", s.run("return [innerWidth, innerHeight];") == [1180, 780],
-              s.run("return [innerWidth, innerHeight];"))
+        drawn_at_full_size(s)
         keys_reach_the_ends(s, "%d books, panel closed" % len(books))
         click(s, '.shelves .card[data-id] .t')
         wait_until(lambda: s.run("return document.body.classList.contains('side-open') || "
@@ -455,9 +459,7 @@ def scenario_wheel_up_through_short_shelves():
     write_library(books, {})
     s = Session("library-wheel-up")
     try:
-        check("the library is drawn", bool(wait_until(lambda: card_ids(s) or None, 60)))
-        check("the window is 1180 x 780", s.run("return [innerWidth, innerHeight];") == [1180, 780],
-              s.run("return [innerWidth, innerHeight];"))
+        drawn_at_full_size(s)
         gap = s.run(GAP)
         check("a gap between cards in view", bool(gap), gap)
         if not gap:
@@ -568,9 +570,7 @@ def scenario_clicked_card_keeps_its_place():
     write_library(books, {})
     s = Session("library-clicked-card")
     try:
-        check("the library is drawn", bool(wait_until(lambda: card_ids(s) or None, 60)))
-        check("the window is 1180 x 780", s.run("return [innerWidth, innerHeight];") == [1180, 780],
-              s.run("return [innerWidth, innerHeight];"))
+        drawn_at_full_size(s)
         scroll_area_to(s, 0.6)
         near = s.run(CARD_NEAR, 345)
         check("a card wholly in view about 345 px down", bool(near) and near["off"] < 150, near)

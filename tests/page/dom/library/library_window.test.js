@@ -36,16 +36,39 @@ async function scroll_to(page, top) {
 // (titles of two lines), and the numbers of the shelves drawn.
 const estimate = 10 + 28 + (133 + 53) + 4;
 const real = estimate + 20;
-function open_taller_shelves(count) {
+// The same with the shelf named `Series s` made `taller(s)` px taller.
+const shelf_number = (shelf) => Number(shelf.querySelector('h2').getAttribute('data-shelf').split(' ')[1]);
+function open_shelves(count, taller) {
   const books = [];
   for (let s = 0; s < count; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
   const setup = (window) => {
     const plain = window.HTMLElement.prototype.getBoundingClientRect;
     window.HTMLElement.prototype.getBoundingClientRect = function rect() {
-      return this.classList.contains('shelf') ? { top: 0, bottom: real, height: real, left: 0, right: 0, width: 0 } : plain.call(this);
+      if (!this.classList.contains('shelf')) return plain.call(this);
+      const height = estimate + taller(shelf_number(this));
+      return { top: 0, bottom: height, height, left: 0, right: 0, width: 0 };
     };
   };
   return open_library({ books, width: 1180, height: 780, setup });
+}
+const open_taller_shelves = (count) => open_shelves(count, () => real - estimate);
+
+// The shelves area's scroll position kept by the test (jsdom keeps none):
+// `top`, the page's writes of it, and a scroll by the person.
+function watch_scroll(page) {
+  const area = shelves(page);
+  const scroll = { top: area.scrollTop || 0, writes: [] };
+  Object.defineProperty(area, 'scrollTop', {
+    get: () => scroll.top,
+    set: (v) => { scroll.writes.push(v); scroll.top = v; },
+    configurable: true,
+  });
+  scroll.by_person = async (to) => {
+    scroll.top = to;
+    area.dispatchEvent(new page.window.Event('scroll'));
+    await page.settle();
+  };
+  return scroll;
 }
 const heads = (page) => page.$$('.shelves > .shelf > h2').map((h) => Number(h.getAttribute('data-shelf').split(' ')[1]));
 
@@ -184,18 +207,8 @@ test('while a scroll runs the page never sets the scroll position: the spacer ab
   // in view would end the engine's smooth scroll of a key or the wheel.
   const page = await open_taller_shelves(120);
   const area = shelves(page);
-  let top = 0;
-  const writes = [];
-  Object.defineProperty(area, 'scrollTop', {
-    get: () => top,
-    set: (v) => { writes.push(v); top = v; },
-    configurable: true,
-  });
-  const scroll_by_person = async (to) => {
-    top = to;
-    area.dispatchEvent(new page.window.Event('scroll'));
-    await page.settle();
-  };
+  const scroll = watch_scroll(page);
+  const { writes } = scroll;
   // Where each drawn shelf starts in the document: the area's padding, the
   // spacer above, and the shelves before it at the height they take.
   const shelf_tops = () => {
@@ -211,13 +224,14 @@ test('while a scroll runs the page never sets the scroll position: the spacer ab
     return tops;
   };
   const measured_at_start = shelf_tops().size;
-  await scroll_by_person(4 + 80 * estimate);
+  await scroll.by_person(4 + 80 * estimate);
   await page.advance(1000);
   writes.length = 0;
   for (let step = 1; step <= 40; step++) {
     const before = shelf_tops();
-    await scroll_by_person(top - 100);
+    await scroll.by_person(scroll.top - 100);
     const after = shelf_tops();
+    const { top } = scroll;
     for (const [name, y] of before) {
       if (after.has(name) && y >= top && y < top + 780) assert.ok(Math.abs(after.get(name) - y) <= 1, `step ${step}: ${name} moved from ${y} to ${after.get(name)}`);
     }
@@ -225,11 +239,11 @@ test('while a scroll runs the page never sets the scroll position: the spacer ab
   assert.deepEqual(writes, [], 'no scroll position set while the scroll runs');
   // At rest the scroll position takes the difference back, once, and the
   // shelves in view stay where they were in it.
-  const in_view = [...shelf_tops()].filter(([, y]) => y >= top && y < top + 780).map(([name, y]) => [name, y - top]);
+  const in_view = [...shelf_tops()].filter(([, y]) => y >= scroll.top && y < scroll.top + 780).map(([name, y]) => [name, y - scroll.top]);
   await page.advance(1000);
   assert.equal(writes.length, 1, 'one scroll position set at rest');
   const now = shelf_tops();
-  for (const [name, offset] of in_view) assert.ok(Math.abs(now.get(name) - top - offset) <= 1, `${name} stays in view where it was`);
+  for (const [name, offset] of in_view) assert.ok(Math.abs(now.get(name) - scroll.top - offset) <= 1, `${name} stays in view where it was`);
   const first = Number([...now.keys()][0].split(' ')[1]);
   // The shelves drawn at the start were measured; those never drawn stand at
   // their estimates.
@@ -253,32 +267,10 @@ test('scrolling up to the top never shows an empty view: the spacer above stands
     ['two heights', (s) => (s % 5 === 0 || s % 5 === 3 ? 20 : -20)],
   ];
   for (const [name, taller] of rows) {
-    const count = 120;
-    const height_of = (shelf) => estimate + taller(Number(shelf.getAttribute('data-shelf').split(' ')[1]));
-    const books = [];
-    for (let s = 0; s < count; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
-    const setup = (window) => {
-      const plain = window.HTMLElement.prototype.getBoundingClientRect;
-      window.HTMLElement.prototype.getBoundingClientRect = function rect() {
-        if (!this.classList.contains('shelf')) return plain.call(this);
-        const h = height_of(this.querySelector('h2'));
-        return { top: 0, bottom: h, height: h, left: 0, right: 0, width: 0 };
-      };
-    };
-    const page = await open_library({ books, width: 1180, height: 780, setup });
+    const page = await open_shelves(120, taller);
     const area = shelves(page);
-    let top = 0;
-    const writes = [];
-    Object.defineProperty(area, 'scrollTop', {
-      get: () => top,
-      set: (v) => { writes.push(v); top = v; },
-      configurable: true,
-    });
-    const scroll_by_person = async (to) => {
-      top = to;
-      area.dispatchEvent(new page.window.Event('scroll'));
-      await page.settle();
-    };
+    const scroll = watch_scroll(page);
+    const { writes } = scroll;
     // Each drawn shelf's span in the document, and where the content ends.
     const layout = () => {
       const spans = new Map();
@@ -286,7 +278,7 @@ test('scrolling up to the top never shows an empty view: the spacer above stands
       for (const child of area.children) {
         if (child.classList.contains('spacer')) y += parseInt(child.style.height, 10);
         else {
-          const h = height_of(child.querySelector('h2'));
+          const h = estimate + taller(shelf_number(child));
           spans.set(child.querySelector('h2').getAttribute('data-shelf'), [y, y + h]);
           y += h;
         }
@@ -295,6 +287,7 @@ test('scrolling up to the top never shows an empty view: the spacer above stands
     };
     const blank = () => {
       const { spans, end } = layout();
+      const { top } = scroll;
       let reach = Math.max(top, 4);
       let empty = 0;
       for (const [from, to] of [...spans.values()].sort((a, b) => a[0] - b[0])) {
@@ -305,16 +298,17 @@ test('scrolling up to the top never shows an empty view: the spacer above stands
       }
       return empty + Math.max(0, Math.min(top + 780, end) - reach);
     };
-    await scroll_by_person(4 + 100 * estimate);
+    await scroll.by_person(4 + 100 * estimate);
     await page.advance(1000);
     writes.length = 0;
-    for (let step = 1; top > 0; step++) {
+    for (let step = 1; scroll.top > 0; step++) {
       assert.ok(step < 400, `${name}: the top is reached`);
       const before = layout().spans;
-      const was = top;
-      const moved = Math.min(100, top);  // the person's step; a write of the page's moves nothing in view
-      await scroll_by_person(was - moved);
+      const was = scroll.top;
+      const moved = Math.min(100, was);  // the person's step; a write of the page's moves nothing in view
+      await scroll.by_person(was - moved);
       const after = layout().spans;
+      const { top } = scroll;
       for (const [shelf, [y]] of before) {
         if (after.has(shelf) && y >= was && y < was + 780) {
           assert.ok(Math.abs(after.get(shelf)[0] - top - (y - was + moved)) <= 1,
@@ -339,13 +333,7 @@ test('End and Home in the shelves area go to the end, measured where it is drawn
   const page = await open_taller_shelves(120);
   const area = shelves(page);
   await scroll_to(page, 4 + 40 * estimate);
-  let top = area.scrollTop;
-  const writes = [];
-  Object.defineProperty(area, 'scrollTop', {
-    get: () => top,
-    set: (v) => { writes.push(v); top = v; },
-    configurable: true,
-  });
+  const { writes } = watch_scroll(page);
   for (let round = 0; round < 2; round++) {
     writes.length = 0;
     const end = await page.key('End', { target: area });
