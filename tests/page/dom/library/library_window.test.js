@@ -53,6 +53,23 @@ function open_shelves(count, taller) {
 }
 const open_taller_shelves = (count) => open_shelves(count, () => real - estimate);
 
+// Where each drawn shelf is in the document: the area's padding, the spacer
+// above, and the shelves before it at the height `height_of` gives each
+// (name -> [top, bottom]); and where the content ends.
+function drawn_spans(area, height_of) {
+  const spans = new Map();
+  let y = 4;
+  for (const child of area.children) {
+    if (child.classList.contains('spacer')) y += parseInt(child.style.height, 10);
+    else {
+      const h = height_of(child);
+      spans.set(child.querySelector('h2').getAttribute('data-shelf'), [y, y + h]);
+      y += h;
+    }
+  }
+  return { spans, end: y };
+}
+
 // The shelves area's scroll position kept by the test (jsdom keeps none):
 // `top`, the page's writes of it, and a scroll by the person.
 function watch_scroll(page) {
@@ -209,20 +226,7 @@ test('while a scroll runs the page never sets the scroll position: the spacer ab
   const area = shelves(page);
   const scroll = watch_scroll(page);
   const { writes } = scroll;
-  // Where each drawn shelf starts in the document: the area's padding, the
-  // spacer above, and the shelves before it at the height they take.
-  const shelf_tops = () => {
-    const tops = new Map();
-    let y = 4;
-    for (const child of area.children) {
-      if (child.classList.contains('spacer')) y += parseInt(child.style.height, 10);
-      else {
-        tops.set(child.querySelector('h2').getAttribute('data-shelf'), y);
-        y += real;
-      }
-    }
-    return tops;
-  };
+  const shelf_tops = () => new Map([...drawn_spans(area, () => real).spans].map(([name, [y]]) => [name, y]));
   const measured_at_start = shelf_tops().size;
   await scroll.by_person(4 + 80 * estimate);
   await page.advance(1000);
@@ -271,20 +275,7 @@ test('scrolling up to the top never shows an empty view: the spacer above stands
     const area = shelves(page);
     const scroll = watch_scroll(page);
     const { writes } = scroll;
-    // Each drawn shelf's span in the document, and where the content ends.
-    const layout = () => {
-      const spans = new Map();
-      let y = 4;
-      for (const child of area.children) {
-        if (child.classList.contains('spacer')) y += parseInt(child.style.height, 10);
-        else {
-          const h = estimate + taller(shelf_number(child));
-          spans.set(child.querySelector('h2').getAttribute('data-shelf'), [y, y + h]);
-          y += h;
-        }
-      }
-      return { spans, end: y };
-    };
+    const layout = () => drawn_spans(area, (shelf) => estimate + taller(shelf_number(shelf)));
     const blank = () => {
       const { spans, end } = layout();
       const { top } = scroll;
