@@ -115,6 +115,47 @@ def close_window(wid):
     x11.XCloseDisplay(display)
 
 
+
+class XPointer:
+    """The mouse as the X server has it (XTest): the pointer moved over a
+    point of a window, and the wheel turned by notches, as a person's mouse
+    gives them, so that the engine scrolls as it does for a person."""
+
+    def __init__(self):
+        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+
+    def move_to(self, wid, x, y):
+        """The pointer to (x, y) of the window's content, below any bar of
+        its own at the top (`y` counted from the content's top edge)."""
+        out = subprocess.run(["xwininfo", "-id", str(wid)], capture_output=True, text=True).stdout
+        facts = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+        left = int(facts["Absolute upper-left X"])
+        top = int(facts["Absolute upper-left Y"])
+        self.xtst.XTestFakeMotionEvent(self.display, -1, left + x, top + y, 0)
+        self.x11.XFlush(self.display)
+
+    def wheel(self, notches, apart=0.015):
+        """`notches` of the wheel, up when negative, `apart` seconds apart."""
+        button = 4 if notches < 0 else 5
+        for k in range(abs(notches)):
+            if k:
+                time.sleep(apart)
+            self.xtst.XTestFakeButtonEvent(self.display, button, 1, 0)
+            self.xtst.XTestFakeButtonEvent(self.display, button, 0, 0)
+            self.x11.XFlush(self.display)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
 def min_size_hint(wid):
     out = subprocess.run(["xprop", "-id", str(wid), "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
     for line in out.splitlines():

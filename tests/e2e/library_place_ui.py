@@ -9,7 +9,10 @@ clicked card in view. On a library of shelves of one row, taller than their
 estimate, a scroll moves the cards in view by its steps and never more. On a
 library of some 6,000 books on about 2,000 short shelves, from 40 % of the
 way down, End reaches the end and Home the top, twice over, and PageUp and
-PageDown each move by about a page, with the book panel closed and open.
+PageDown each move by about a page, with the book panel closed and open. On
+300 series of two books, some with titles of two lines, the wheel turned up
+from the end to the top without a pause never leaves the view blank, and the
+first shelf is in its place as soon as the area is at its top.
 
 Usage: library_place_ui.py <program> <artifacts folder> <work folder>
 Shares the WebDriver session and helpers of harness.py.
@@ -280,6 +283,12 @@ def rested_top(s, quiet=1.0, limit=30.0):
     return last
 
 
+def drawn_at_full_size(s):
+    """The library drawn, in the window as it opens."""
+    check("the library is drawn", bool(wait_until(lambda: card_ids(s) or None, 60)))
+    size = s.run("return [innerWidth, innerHeight];")
+    check("the window is 1180 x 780", size == [1180, 780], size)
+
 def short_shelves_library():
     """About 6,000 books: authors of one to four books outside a series (the
     long Books shelf) and about 2,000 series of two to eight under them, whose
@@ -357,9 +366,7 @@ def scenario_keys_on_short_shelves():
     write_library(books, {})
     s = Session("library-short-shelves-keys")
     try:
-        check("the library is drawn", bool(wait_until(lambda: card_ids(s) or None, 60)))
-        check("the window is 1180 x 780", s.run("return [innerWidth, innerHeight];") == [1180, 780],
-              s.run("return [innerWidth, innerHeight];"))
+        drawn_at_full_size(s)
         keys_reach_the_ends(s, "%d books, panel closed" % len(books))
         click(s, '.shelves .card[data-id] .t')
         wait_until(lambda: s.run("return document.body.classList.contains('side-open') || "
@@ -370,9 +377,230 @@ def scenario_keys_on_short_shelves():
         s.end()
 
 
+# Samples, at every frame until stopped, what a person sees of the shelves
+# area while it scrolls: the scroll position, how much of the view no shelf
+# covers, where the first shelf is when the area is at its top, and each
+# frame's move of a card in view against the scroll's. Kept in
+# window.__upward.
+SAMPLE_SCROLL = """
+const box = document.querySelector('.shelves');
+const state = {samples: [], moves: [], running: true, own: 0};
+window.__upward = state;
+// The page's own writes of the scroll position move nothing in view: what
+// they move is counted apart from the person's scroll.
+const plain = Object.getOwnPropertyDescriptor(Element.prototype, 'scrollTop');
+Object.defineProperty(box, 'scrollTop', {
+  get() { return plain.get.call(this); },
+  set(v) { const was = plain.get.call(this); plain.set.call(this, v); state.own += plain.get.call(this) - was; },
+  configurable: true,
+});
+let anchor = null;
+// The drawn band: the spacer above and the first and last shelf drawn.
+const band = () => {
+  const heads = box.querySelectorAll(':scope > .shelf > h2[data-shelf]');
+  const above = box.firstElementChild.classList.contains('spacer') ? box.firstElementChild.style.height : '0';
+  return [above, heads.length ? heads[0].dataset.shelf : null, heads.length ? heads[heads.length - 1].dataset.shelf : null];
+};
+const sample = () => {
+  if (!state.running) return;
+  const view = box.getBoundingClientRect();
+  const top = box.scrollTop;
+  const from = view.top + box.clientTop;
+  const to = from + box.clientHeight;
+  const spans = [];
+  for (const child of box.children) {
+    if (child.classList.contains('spacer')) continue;
+    const r = child.getBoundingClientRect();
+    if (r.bottom > from && r.top < to) spans.push([Math.max(from, r.top), Math.min(to, r.bottom)]);
+  }
+  spans.sort((a, b) => a[0] - b[0]);
+  let covered = 0;
+  let reach = from;
+  for (const [a, b] of spans) {
+    if (b <= reach) continue;
+    covered += b - Math.max(a, reach);
+    reach = b;
+  }
+  const first = box.firstElementChild;
+  const head = first && first.querySelector('h2[data-shelf]');
+  const first_shelf = head ? [head.dataset.shelf, Math.round((first.getBoundingClientRect().top - from) * 10) / 10] : null;
+  if (anchor && anchor.card.isConnected) {
+    const moved = anchor.card.getBoundingClientRect().top - anchor.at;
+    const scrolled = top - anchor.top - (state.own - anchor.own);
+    if (Math.abs(scrolled) >= 1 || Math.abs(moved) >= 1) {
+      state.moves.push([Math.round(anchor.top), Math.round(top), Math.round(moved + scrolled), anchor.card.dataset.id.slice(-5), anchor.band, band()]);
+    }
+  }
+  anchor = null;
+  for (const c of box.querySelectorAll('.card')) {
+    const r = c.getBoundingClientRect();
+    if (r.top >= from && r.bottom <= to) { anchor = {card: c, at: r.top, top, own: state.own, band: band()}; break; }
+  }
+  state.samples.push([Math.round(top), Math.round(box.clientHeight - covered), first_shelf]);
+  requestAnimationFrame(sample);
+};
+requestAnimationFrame(sample);
+"""
+
+
+def scenario_wheel_up_through_short_shelves():
+    """300 series of two books, about 40 % of them with titles of two lines:
+    from the end, at rest, the wheel scrolls up to the top without a pause.
+    Shelves measured as they come in above the view are shorter or taller
+    than their estimates; the view is never blank, the first shelf is at its
+    place as soon as the area is at its top, and the content moves with the
+    scroll."""
+    books = []
+    for series in range(300):
+        two_lines = series % 5 in (0, 3)
+        for k in range(2):
+            title = "The Long Road Home, Part %d" % (k + 1) if two_lines else "Book %d" % (k + 1)
+            books.append(book_record(len(books), title, "Saga %03d" % series, str(k + 1)))
+    write_library(books, {})
+    s = Session("library-wheel-up")
+    try:
+        drawn_at_full_size(s)
+        gap = s.run(GAP)
+        check("a gap between cards in view", bool(gap), gap)
+        if not gap:
+            return
+        click_at(s, gap[0], gap[1])
+        press_key(s, "\ue010")
+        end = rested_top(s)
+        check("End goes to the end (%d)" % end, abs(end - s.run(AREA)["end"]) <= 4, s.run(AREA))
+        row = s.run("const c = document.querySelector('.shelves .card').getBoundingClientRect();"
+                    "return c.height + 14;")
+        # The mouse over the middle of the shelves area, in the window's
+        # content (the web view fills it).
+        middle = s.run("const r = document.querySelector('.shelves').getBoundingClientRect();"
+                       "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];")
+        mouse = harness.XPointer()
+        mouse.move_to(harness.windows_titled("TAVRO Books")[0][0], middle[0], middle[1])
+        s.run(SAMPLE_SCROLL)
+        bursts = 0
+        top = end
+        # Bursts of four notches 15 ms apart, each following the last well
+        # within the quarter second after which a scroll counts as at rest.
+        try:
+            while top > 0 and bursts < 1000:
+                mouse.wheel(-4, 0.015)
+                bursts += 1
+                top = s.run(SCROLL_TOP)
+        finally:
+            mouse.close()
+        at_top = s.run("const u = window.__upward; u.running = false;"
+                       "return {samples: u.samples, moves: u.moves, own: u.own};")
+        samples = at_top["samples"]
+        check("the wheel reached the top (%d bursts)" % bursts, top == 0, top)
+        blank = [x for x in samples if x[1] > row]
+        check("no sample shows more of the view blank than a card row (%d px; %d samples)" % (row, len(samples)),
+              blank == [], blank[:10])
+        first_at_top = next((x for x in samples if x[0] == 0), None)
+        check("at the top, before the scroll rests, the first shelf is at its place",
+              bool(first_at_top) and first_at_top[2] is not None and first_at_top[2][0] == "Saga 000"
+              and abs(first_at_top[2][1] - 4) <= 2, first_at_top)
+        off = [m for m in at_top["moves"] if abs(m[2]) > 2]
+        check("the content moves with the scroll, within 2 px (%d frames; the page's own writes moved the scroll "
+              "position %d px)" % (len(at_top["moves"]), at_top["own"]), off == [], off[:10])
+    finally:
+        s.end()
+
+
+def ten_thousand_library():
+    """10,000 books: 4,000 outside a series (the long Books shelf) and 2,000
+    series of three, titles of one line on a card and, now and then, of
+    two."""
+    books = []
+    for i in range(4000):
+        title = "The Long Road Home, Volume %d" % i if i % 5 == 0 else "Loose %04d" % i
+        books.append(book_record(len(books), title))
+    for series in range(2000):
+        for k in range(3):
+            title = "The Long Road Home, Part %d" % (k + 1) if series % 5 in (0, 3) else "Book %d" % (k + 1)
+            books.append(book_record(len(books), title, "Saga %04d" % series, str(k + 1)))
+    return books
+
+
+# The card whose top is nearest `arguments[0]` px below the shelves area's top,
+# wholly in view: its id and where its title's middle is.
+CARD_NEAR = """
+const area = document.querySelector('.shelves').getBoundingClientRect();
+let best = null;
+for (const c of document.querySelectorAll('.shelves .grid > .card')) {
+  const r = c.getBoundingClientRect();
+  if (r.top < area.top || r.bottom > area.bottom) continue;
+  const off = Math.abs(r.top - area.top - arguments[0]);
+  if (!best || off < best.off) {
+    const t = c.querySelector('.t').getBoundingClientRect();
+    best = {off, id: c.dataset.id, x: Math.round(t.left + t.width / 2), y: Math.round(t.top + t.height / 2)};
+  }
+}
+return best;
+"""
+
+# Where a card is in view, to the tenth of a pixel: its top below the area's
+# top edge.
+CARD_TOP = """
+const area = document.querySelector('.shelves').getBoundingClientRect();
+const c = document.querySelector(arguments[0]);
+return c ? Math.round((c.getBoundingClientRect().top - area.top) * 10) / 10 : null;
+"""
+
+AREA_WIDTH = "return document.querySelector('.shelves').clientWidth;"
+
+
+def steady_card_top(s, selector):
+    """Where the card is once the page has stopped moving it: the same place
+    over four frames running."""
+    seen = []
+    for _ in range(40):
+        after_frames(s)
+        seen.append(s.run(CARD_TOP, selector))
+        if len(seen) >= 3 and seen[-1] is not None and seen[-1] == seen[-2] == seen[-3]:
+            break
+    return seen[-1]
+
+
+def scenario_clicked_card_keeps_its_place():
+    """In 10,000 books at 1180 px, 60 % of the way down, a card clicked about
+    345 px below the top of the view stays where it is, within 2 px, when the
+    book panel opens beside the library and narrows it, and again when the
+    panel closes."""
+    books = ten_thousand_library()
+    write_library(books, {})
+    s = Session("library-clicked-card")
+    try:
+        drawn_at_full_size(s)
+        scroll_area_to(s, 0.6)
+        near = s.run(CARD_NEAR, 345)
+        check("a card wholly in view about 345 px down", bool(near) and near["off"] < 150, near)
+        if not near:
+            return
+        selector = '.card[data-id="%s"]' % near["id"]
+        before = steady_card_top(s, selector)
+        width = s.run(AREA_WIDTH)
+        click_at(s, near["x"], near["y"])
+        book = next(b for b in books if b["id"] == near["id"])
+        check("the panel shows the clicked book", bool(wait_until(lambda: panel_title(s) == book["title"], 10)),
+              panel_title(s))
+        check("the panel narrows the library",
+              bool(wait_until(lambda: s.run(AREA_WIDTH) < width, 10)), (s.run(AREA_WIDTH), width))
+        opened = steady_card_top(s, selector)
+        check("the clicked card stays where it was when the panel opens (%s, was %s)" % (opened, before),
+              opened is not None and abs(opened - before) <= 2, (opened, before))
+        s.run("document.getElementById('sback').click();")  # its button shows only in the narrow layout
+        check("the panel closes", bool(wait_until(lambda: s.run(AREA_WIDTH) == width, 10)), s.run(AREA_WIDTH))
+        closed = steady_card_top(s, selector)
+        check("and where it was when the panel closes (%s, was %s)" % (closed, before),
+              closed is not None and abs(closed - before) <= 2, (closed, before))
+    finally:
+        s.end()
+
+
 def main():
     harness.run_scenarios((scenario_keys_at_any_depth, scenario_place_across_widths,
-                           scenario_short_shelves_scroll_steadily, scenario_keys_on_short_shelves))
+                           scenario_short_shelves_scroll_steadily, scenario_keys_on_short_shelves,
+                           scenario_wheel_up_through_short_shelves, scenario_clicked_card_keeps_its_place))
 
 
 if __name__ == "__main__":

@@ -35,3 +35,9 @@ export function html(strings, ...values) {
   for (let i = 0; i < values.length; i++) out += piece(values[i]) + strings[i + 1];
   return new Markup(out);
 }
+
+// A name from a file, a folder, a tag or the network, isolated from the text
+// around it, in the direction of its own letters: a right-to-left title shows
+// as written, and a direction mark inside a name cannot reorder what stands
+// beside it.
+export const isolated = (value) => html`<bdi>${value}</bdi>`;

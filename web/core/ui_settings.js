@@ -11,7 +11,10 @@ import { read_local, write_local } from './storage.js';
 
 const is_text = (v) => typeof v === 'string';
 const is_bool = (v) => typeof v === 'boolean';
-const is_jump = (v) => Number.isFinite(v) && v > 0;
+// The jump lengths the settings box offers, in seconds; a stored jump is one
+// of them (a huge one would show as "1e+308" and jump to the start).
+export const JUMPS = [5, 10, 15, 20, 30, 45, 60];
+const is_jump = (v) => JUMPS.includes(v);
 const is_volume = (v) => Number.isFinite(v) && v >= 0 && v <= 1;
 const is_plain_object = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const one_of = (...keys) => (v) => keys.includes(v);

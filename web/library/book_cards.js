@@ -4,7 +4,7 @@
 
 import { audio } from '../core/audio_element.js';
 import { count_text } from '../core/count_text.js';
-import { html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { state } from '../core/page_state.js';
 import { book_position, is_finished, is_started } from '../player/progress.js';
 import { cover_markup } from './covers.js';
@@ -38,7 +38,7 @@ export function book_card(book, number = 0) {
   const second_line = book.author || book.series || '';
   return html`<div class="card${is_current(book) ? ' cur' : ''}" data-id="${book.id}"><div class="cv">${cover_markup(book)}${
     number ? html`<div class="num">${number}</div>` : ''}${badge(book)}${progress_strip(book)}</div><div class="t">${
-    book.title}</div><div class="a">${second_line}</div></div>`;
+    isolated(book.title)}</div><div class="a">${isolated(second_line)}</div></div>`;
 }
 
 export function group_card(name, books) {
@@ -52,7 +52,7 @@ export function group_card(name, books) {
     ? html`<div class="prog"><i style="width:${percent((finished / books.length) * 100)};background:var(--good)"></i></div>`
     : '';
   return html`<div class="card grp" data-grp="${name}"><div class="cv">${cover_markup(shown)}<div class="badge" style="color:var(--acc)">${
-    books.length}</div>${done_strip}</div><div class="t">${name}</div><div class="a">${counts}</div></div>`;
+    books.length}</div>${done_strip}</div><div class="t">${isolated(name)}</div><div class="a">${counts}</div></div>`;
 }
 
 // On every play and pause: the current card's badge follows the player

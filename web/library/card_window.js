@@ -11,6 +11,7 @@ import { items_in_span, range_holds, row_start_at, row_top, run_height } from '.
 const HEAD_MARGIN = 8;  // .shelf h2 margin below
 export const SHELF = {
   area_top: 4,      // .shelves padding-top
+  area_bottom: 90,  // .shelves padding-bottom (the safe area below is none on a desktop)
   pad_x: 16,        // .shelf padding left and right
   pad_top: 10,
   pad_bottom: 4,
@@ -178,5 +179,10 @@ export function place_top(blocks, geo, layout, place) {
   const top = layout.tops[index];
   if (place.card === null || block.kind !== GRID || !block.count) return top + Math.min(place.offset, block_height(block, geo) - 1);
   const card = Math.min(place.card, block.count - 1);
-  return grid_top_of(block, top, geo) + row_top(card, rows_of(geo)) + Math.min(place.offset, geo.pitch - 1);
+  const row_start = grid_top_of(block, top, geo) + row_top(card, rows_of(geo));
+  // Below the last row the rest of the block is the row's too: a measured
+  // shelf whose titles take two lines reaches further than the pitch.
+  const last_row = Math.floor(card / geo.cols) === Math.floor((block.count - 1) / geo.cols);
+  const room = last_row ? Math.max(geo.pitch, top + block_height(block, geo) - row_start) : geo.pitch;
+  return row_start + Math.min(place.offset, room - 1);
 }

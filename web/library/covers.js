@@ -9,7 +9,7 @@
 // remembered as "no cover" like any other answer.
 
 import { call_background } from '../core/bridge.js';
-import { html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { file_url } from '../core/file_url.js';
 import { state } from '../core/page_state.js';
 
@@ -93,7 +93,7 @@ export function cover_placeholder(book) {
   const title = String(book.title == null ? '' : book.title);
   const hue = title_hue(title);
   const style = `background:linear-gradient(150deg,hsl(${hue} 45% 32%),hsl(${(hue + 40) % 360} 50% 16%))`;
-  return html`<div class="ph" style="${style}"><span>${placeholder_text(title)}</span></div>`;
+  return html`<div class="ph" style="${style}"><span>${isolated(placeholder_text(title))}</span></div>`;
 }
 
 export function cover_markup(book) {

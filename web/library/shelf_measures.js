@@ -2,33 +2,32 @@
 // so that the layout worked out for the blocks (card_window.js) is the
 // engine's wherever it has been seen: the grids' geometry (columns, row
 // pitch, a head's height) and the height of each block drawn whole. A
-// measure forces a layout, so each thing is measured once and kept in one
-// cache.
+// measure forces a layout, so each thing is measured once: what was measured
+// comes back as the measures the caller holds.
 
-import { GRID, SHELF, block_height, geometry, grid_columns } from './card_window.js';
+import { GRID, SHELF, geometry, grid_columns } from './card_window.js';
 
-// The one cache, for one width: `geo`, the geometry measured there, kept
-// across drawings (measured again on whatever rows happen to be drawn, the
-// pitch would move the places); `heights`, block index -> height, for the
-// blocks of one drawing (`blocks`) measured drawn whole. A new drawing's
-// blocks are measured afresh: a shelf's cards can change under its key.
-let cache = { width: -1, geo: null, blocks: null, heights: new Map() };
+// The measures at one width: `geo`, the geometry measured there (null until
+// a measure of it succeeds), kept across drawings (measured again on whatever
+// rows happen to be drawn, the pitch would move the places); `heights`, block
+// index -> height, for the blocks of one drawing measured drawn whole. A new
+// drawing's blocks are measured afresh: a shelf's cards can change under its
+// key. The shelves area holds its measures; nothing here keeps any.
+export const no_measures = (width) => ({ width, geo: null, heights: new Map() });
 
-function cache_for(width, blocks) {
-  if (cache.width !== width) cache = { width, geo: null, blocks, heights: new Map() };
-  else if (cache.blocks !== blocks) cache = { ...cache, blocks, heights: new Map() };
-  return cache;
-}
+// The measures at `width`: those held when they are for it, else none.
+export const measures_at = (measures, width) => (measures && measures.width === width ? measures : no_measures(width));
 
-// The geometry at `width`: measured when it was, else estimated.
-export const geometry_for = (width) => geometry(width, cache.width === width && cache.geo ? cache.geo : {});
+// What a new drawing starts from: the geometry of the last one, no heights.
+export const for_new_drawing = (measures) => (measures ? { ...measures, heights: new Map() } : no_measures(-1));
+
+// The geometry: measured where it was, else estimated.
+export const geometry_for = (measures) => geometry(measures.width, measures.geo || {});
 
 // The blocks of a drawing with the heights measured for those drawn whole,
 // which stand for their estimates.
-export function sized_blocks(blocks, width) {
-  const { heights } = cache_for(width, blocks);
-  return blocks.map((b, i) => (heights.has(i) ? { ...b, height: heights.get(i) } : b));
-}
+export const sized_blocks = (blocks, measures) =>
+  blocks.map((b, i) => (measures.heights.has(i) ? { ...b, height: measures.heights.get(i) } : b));
 
 // Whether a drawn record holds its whole block: a whole block's elements, a
 // folded shelf's head, or a grid with every card.
@@ -76,26 +75,20 @@ function read_geometry(view) {
 // stands for its estimate, so that when it leaves the band the spacer for it
 // is that height and the cards in view do not move (shelves of one row whose
 // titles take two lines are taller than the rows the pitch was measured on).
-// `view`: the drawing's `blocks`, their `sized` form laid out in `geo` at
-// `width`, and the drawn records `recs` from block `first`. Whether the
-// layout worked out from them differs from what was measured.
-export function measure_drawn(view) {
-  const c = cache_for(view.width, view.blocks);
-  let changed = false;
-  if (!c.geo) {
-    c.geo = read_geometry(view);
-    const next = geometry_for(view.width);
-    changed = next.cols !== view.geo.cols || Math.abs(next.pitch - view.geo.pitch) > 0.01 ||
-      Math.abs(next.head - view.geo.head) > 0.01;
-  }
+// `view`: the drawing's `sized` blocks at `width`, and the drawn records
+// `recs` from block `first`. Gives the measures with what was newly measured,
+// or null when nothing was: the layout is then the engine's as far as drawn.
+export function measure_drawn(view, measures) {
+  const geo = measures.geo || read_geometry(view);
+  let heights = null;
   view.recs.forEach((rec, k) => {
     const index = view.first + k;
-    const block = view.sized[index];
-    if (c.heights.has(index) || !drawn_whole(rec, block)) return;
+    if (measures.heights.has(index) || !drawn_whole(rec, view.sized[index])) return;
     const height = nodes_height(rec.nodes);
     if (height <= 0) return;
-    c.heights.set(index, height);
-    if (Math.abs(height - block_height(block, view.geo)) > 0.01) changed = true;
+    if (!heights) heights = new Map(measures.heights);
+    heights.set(index, height);
   });
-  return changed;
+  if (geo === measures.geo && !heights) return null;
+  return { width: measures.width, geo, heights: heights || measures.heights };
 }

@@ -4,7 +4,7 @@
 // author.
 
 import { count_text } from '../core/count_text.js';
-import { html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { format_length } from '../core/formatters.js';
 import { state } from '../core/page_state.js';
 import { is_finished, is_started, progress_at } from '../player/progress.js';
@@ -40,7 +40,7 @@ function shelf_block(name, books) {
     let counts = count_text(books.length, 'book');
     if (finished) counts += ` \u00b7 ${finished} finished`;
     if (length > 0) counts += ` \u00b7 ${format_length(length)}`;
-    return html`<h2 data-shelf="${name}">${name} <span>${counts}</span><span class="tw">${folded ? 'SHOW' : 'HIDE'}</span></h2>`;
+    return html`<h2 data-shelf="${name}">${isolated(name)} <span>${counts}</span><span class="tw">${folded ? 'SHOW' : 'HIDE'}</span></h2>`;
   };
   const block = grid_block(`shelf:${name}`, head, books, (b, i) => book_card(b, numbered ? i + 1 : 0));
   return folded ? { kind: FOLDED, key: block.key, head } : block;
@@ -105,6 +105,6 @@ export function group_page(kind, groups) {
   const numbered = kind === 'series' && in_order;
   const back = kind === 'series' ? 'SERIES' : 'AUTHORS';
   const head = () => html`<h2 class="grphead"><button class="chip" data-grpback="1">&lsaquo; ALL ${back}</button> ${
-    name} <span>${count_text(books.length, 'book')} \u00b7 ${format_length(total_length(books))}</span></h2>`;
+    isolated(name)} <span>${count_text(books.length, 'book')} \u00b7 ${format_length(total_length(books))}</span></h2>`;
   return grid_block(`group:${name}`, head, shown, (b, i) => book_card(b, numbered ? i + 1 : 0));
 }

@@ -17,17 +17,21 @@
 //
 // Blocks drawn whole are measured (shelf_measures.js) and their heights
 // stand for the estimates. Setting the scroll position ends the engine's
-// smooth scroll, so while one runs the page never sets it: what a measure
-// would move in view, the spacer above takes up, and the scroll position
-// takes it back once the scroll rests.
+// smooth scroll, so while one runs the page sets it only when it must: what a
+// measure would move in view, the spacer above takes up, and the scroll
+// position takes it back once the scroll rests. The spacer stands for the
+// blocks above the band and for nothing else: it cannot be less than
+// nothing, and at the first block it is nothing. What it cannot hold goes
+// back into the scroll position at once, whole, in one write (the top of the
+// library is then in its place, not below an empty spacer).
 
 import { after, cancel, on_frame } from '../core/clock.js';
 import { span_of } from '../core/row_window.js';
 import {
-  GRID, WHOLE, block_tops, card_place, outer_spacers, place_at, place_top, visible_window, window_covers,
+  GRID, SHELF, WHOLE, block_tops, card_place, outer_spacers, place_at, place_top, visible_window, window_covers,
 } from './card_window.js';
 import { attach_covers } from './covers.js';
-import { geometry_for, measure_drawn, sized_blocks } from './shelf_measures.js';
+import { for_new_drawing, geometry_for, measure_drawn, measures_at, sized_blocks } from './shelf_measures.js';
 
 // The band is drawn with this many window heights above and below the view,
 // and drawn again once the view with a quarter of a window around it leaves
@@ -38,6 +42,8 @@ const NEED_MARGIN = 0.25;
 // for two frames more (a slow frame may hold a running scroll's next step).
 const REST_MS = 250;
 const REST_FRAMES = 2;
+// What a measure drew anew is measured in turn, this many rounds at most.
+const MEASURE_ROUNDS = 3;
 
 // The view's blocks and the state of their drawing in the current area.
 let area = null;
@@ -49,16 +55,25 @@ function size_of(element) {
   return { width, height };
 }
 
-// The scroll position in the layout, no further down than the end of the
-// content allows: the document's, less what the spacer above holds beyond
-// the layout's height while a scroll runs (`shift`).
-const layout_top = (height) => Math.max(0, Math.min(area.element.scrollTop - area.shift, area.layout.end - height));
+// The lowest scroll position in the layout: the content's end with the
+// area's padding below, less the view.
+const last_top = (height) => Math.max(0, area.layout.end + SHELF.area_bottom - height);
 
-// The layout of every block for the current geometry, worked out once.
-function lay_out(width) {
+// The scroll position in the layout: the document's (with what is owed to it
+// given back), less what the spacer above holds beyond the layout's height
+// while a scroll runs (`shift`).
+const layout_top = (height) =>
+  Math.max(0, Math.min(area.element.scrollTop - area.owed - area.shift, last_top(height)));
+
+// The scroll position that shows a place as it was, in the layout.
+const top_for = (place, height) => Math.max(0, Math.min(place_top(area.sized, area.geo, area.layout, place), last_top(height)));
+
+// The layout of every block at `width`, with the measures held.
+function lay_out(width, measures) {
   area.width = width;
-  area.geo = geometry_for(width);
-  area.sized = sized_blocks(area.blocks, width);
+  area.measures = measures_at(measures, width);
+  area.geo = geometry_for(area.measures);
+  area.sized = sized_blocks(area.blocks, area.measures);
   area.layout = block_tops(area.sized, area.geo);
 }
 
@@ -194,27 +209,31 @@ function apply(win) {
   next.forEach((rec, k) => {
     if (rec.grid) fit_grid(rec, area.sized[win.first + k], win.cards[k]);
   });
-  // The spacer above holds the shift too, as far as it can.
+  // The spacer above holds the shift too, but not at the first block: the
+  // whole shift is owed to the scroll position then, and the scroll's step
+  // pays it in one write (`pay_owed`), with whatever else the step moves.
   const { above, below } = outer_spacers(area.sized, area.layout, win);
-  const held = Math.max(0, above + area.shift);
-  area.shift = held - above;
-  set_spacer(area.element, area.above, held, true);
+  if (win.first === 0 || area.owed !== 0 || above + area.shift < 0) {
+    area.owed += area.shift;
+    area.shift = 0;
+  }
+  set_spacer(area.element, area.above, above + area.shift, true);
   set_spacer(area.element, area.below, below, false);
   area.drawn = win;
   area.recs = next;
 }
 
-// Draws what the span of the content needs.
+// Draws what the span of the content needs. When the spacer above would
+// have to be less than nothing, the few blocks it stands for are drawn too,
+// and measured in the same step: the band then starts at the first block.
 function draw_span(span) {
-  apply(visible_window(area.sized, area.geo, area.layout, span));
+  let win = visible_window(area.sized, area.geo, area.layout, span);
+  if (win.first > 0 && outer_spacers(area.sized, area.layout, win).above + area.shift < 0) {
+    win = visible_window(area.sized, area.geo, area.layout, { from: 0, to: span.to });
+  }
+  apply(win);
   attach_covers(area.element);
 }
-
-// Measures what the engine drew and is not measured yet (shelf_measures.js):
-// whether the layout differs from it.
-const measured_differs = () => measure_drawn({
-  blocks: area.blocks, sized: area.sized, geo: area.geo, width: area.width, recs: area.recs, first: area.drawn.first,
-});
 
 // The scroll position just set is the page's own, and the last one seen.
 function note_own_top() {
@@ -222,91 +241,117 @@ function note_own_top() {
   area.seen_top = area.own_top;
 }
 
-// Scrolls to `top` in the layout, drawn around it; a new scroll position is
-// noted as the page's own, so that it does not move the place. The spacer
-// above holds the layout's height again.
-function show_top(top, height) {
-  area.shift = 0;
-  draw_span(span_of(top, height, DRAW_MARGIN));
+// The one write of the scroll position that a step of the page makes.
+function set_top(top) {
   if (Math.abs(area.element.scrollTop - top) >= 1) area.element.scrollTop = top;
   note_own_top();
 }
 
-// Scrolls to the place as it was.
-function show_place(place, height) {
-  show_top(Math.max(0, Math.min(place_top(area.sized, area.geo, area.layout, place), area.layout.end - height)), height);
+// What the spacer above could not hold goes back into the scroll position,
+// with nothing in view moving.
+function pay_owed() {
+  const owed = area.owed;
+  area.owed = 0;
+  if (Math.abs(owed) >= 0.5) set_top(area.element.scrollTop - owed);
 }
+
+// What the engine drew and is not measured yet is measured
+// (shelf_measures.js), and the layout takes the new measures; `keep` notes
+// what is to stay in view in the layout before (`note`) and draws it in the
+// layout after (`draw`). What that drew anew is measured in turn.
+function measure_until_holds(keep) {
+  for (let k = 0; k < MEASURE_ROUNDS; k++) {
+    const view = { sized: area.sized, width: area.width, recs: area.recs, first: area.drawn.first };
+    const measures = measure_drawn(view, area.measures);
+    if (!measures) return;
+    const kept = keep.note();
+    lay_out(area.width, measures);
+    keep.draw(kept);
+  }
+}
+
+// While a scroll runs the scroll position stays, and what was drawn before
+// the step (`before`) stays where it is in the document: the spacer above
+// takes how far its first block kept moved in the layout. Blocks put in
+// above it and measured there move nothing in view. When nothing drawn is
+// kept (a jump further than the band), the place at the view's top is kept.
+const keep_while_scrolling = (height, before) => ({
+  note: () => {
+    const first = Math.max(before.first, area.drawn.first);
+    if (first <= Math.min(before.last, area.drawn.last)) return { block: first, top: area.layout.tops[first] };
+    const top = layout_top(height);
+    return { place: place_at(area.sized, area.geo, area.layout, top), top };
+  },
+  draw: (kept) => {
+    const now = kept.place ? place_top(area.sized, area.geo, area.layout, kept.place) : area.layout.tops[kept.block];
+    area.shift += kept.top - now;
+    draw_span(span_of(layout_top(height), height, DRAW_MARGIN));
+  },
+});
+
+// Shows the scroll position `top_of` gives in the layout, which the measures
+// may move, with one write. A clicked card (`place.seen`) is put back where
+// it was in the view, measured: the rows above it in the band have the
+// heights the engine gave them, not the pitch's.
+function show(top_of, height, place = null) {
+  const draw = () => {
+    area.shift = 0;
+    area.owed = 0;
+    draw_span(span_of(top_of(), height, DRAW_MARGIN));
+  };
+  draw();
+  measure_until_holds({ note: () => null, draw });
+  const top = top_of();
+  const seen = place && place.seen !== undefined ? card_top(place) : null;
+  set_top(seen === null ? top : Math.max(0, Math.min(seen - place.seen, last_top(height))));
+}
+
+// Scrolls to the place as it was.
+const show_place = (place, height) => show(() => top_for(place, height), height, place);
 
 // A new width (or the first drawing): the layout again, and the place shown
-// as it was; once more when the engine's layout differs from the estimate.
+// as it was.
 function reflow(width, height) {
-  const place = area.place;
-  lay_out(width);
-  show_place(place, height);
-  if (measured_differs()) {
-    lay_out(width);
-    show_place(place, height);
-  }
-}
-
-// A block drawn whole for the first time (the Continue listening row, an
-// empty text, a shelf) is measured; when it differs from its estimate, the
-// layout is worked out again and the place in view kept, and what that drew
-// anew is measured in turn. While a scroll runs the scroll position is not
-// touched (setting it would end the engine's smooth scroll of a key or the
-// wheel short): the spacer above takes the difference instead, until the
-// scroll rests.
-function measure_new(height) {
-  for (let k = 0; k < 3; k++) {
-    const top = layout_top(height);
-    const place = place_at(area.sized, area.geo, area.layout, top);
-    if (!measured_differs()) return;
-    lay_out(area.width);
-    if (area.scrolling) {
-      const moved = place_top(area.sized, area.geo, area.layout, place);
-      area.shift += top - moved;
-      draw_span(span_of(moved, height, DRAW_MARGIN));
-    } else {
-      show_place(place, height);
-    }
-  }
+  lay_out(width, area.measures);
+  show_place(area.place, height);
 }
 
 // The scroll has come to rest: the shift the spacer above held goes back
 // into the scroll position, the view unchanged (the band drawn stays as it
 // is; a new one would be measured anew).
-function rest() {
-  area.rest_timer = null;
-  area.scrolling = false;
-  if (Math.abs(area.shift) < 0.5) return;
+function rest(drawing) {
+  drawing.rest_timer = null;
+  drawing.scrolling = false;
+  if (area !== drawing || Math.abs(area.shift) < 0.5) return;
   const top = layout_top(size_of(area.element).height);
   area.shift = 0;
   apply(area.drawn);
-  area.element.scrollTop = top;
-  note_own_top();
+  area.owed = 0;
+  set_top(top);
 }
 
 // Rest is `REST_MS` without a scroll event, then `REST_FRAMES` frames
-// without one.
-function wait_for_rest() {
-  const seen = area.scroll_events;
+// without one, for the drawing the scroll was in: a new drawing has its own.
+function wait_for_rest(drawing) {
+  const seen = drawing.scroll_events;
   let frames = 0;
   const frame = () => {
-    if (area.scroll_events !== seen) return;
+    if (area !== drawing || drawing.scroll_events !== seen) return;
     frames += 1;
     if (frames < REST_FRAMES) on_frame(frame);
-    else rest();
+    else rest(drawing);
   };
   on_frame(frame);
 }
 
 function note_scroll() {
-  area.scrolling = true;
-  area.scroll_events += 1;
-  cancel(area.rest_timer);
-  area.rest_timer = after(REST_MS, () => {
-    area.rest_timer = null;
-    wait_for_rest();
+  const drawing = area;
+  drawing.scrolling = true;
+  drawing.scroll_events += 1;
+  cancel(drawing.rest_timer);
+  drawing.rest_timer = after(REST_MS, () => {
+    drawing.rest_timer = null;
+    wait_for_rest(drawing);
   });
 }
 
@@ -334,10 +379,15 @@ function follow() {
   const top = layout_top(height);
   if (by_person) area.place = place_at(area.sized, area.geo, area.layout, top);
   const need = visible_window(area.sized, area.geo, area.layout, span_of(top, height, NEED_MARGIN));
-  if (!window_covers(area.drawn, need)) {
-    draw_span(span_of(top, height, DRAW_MARGIN));
-    measure_new(height);
+  if (window_covers(area.drawn, need)) return;
+  if (!area.scrolling) {
+    show_place(place_at(area.sized, area.geo, area.layout, top), height);
+    return;
   }
+  const before = area.drawn;
+  draw_span(span_of(top, height, DRAW_MARGIN));
+  measure_until_holds(keep_while_scrolling(height, before));
+  pay_owed();
 }
 
 // End and Home go to the end and the top at once, with the end measured
@@ -351,23 +401,32 @@ function on_key(event) {
   area.rest_timer = null;
   area.scrolling = false;
   const { height } = size_of(area.element);
-  const top_of = () => (event.key === 'Home' ? 0 : Math.max(0, area.layout.end - height));
-  show_top(top_of(), height);
-  // Drawn at the end, the shelves there are measured, and the end moves.
-  for (let k = 0; k < 3 && measured_differs(); k++) {
-    lay_out(area.width);
-    show_top(top_of(), height);
-  }
-  if (event.key === 'End') {
-    const end = area.element.scrollHeight - area.element.clientHeight;
-    if (end > area.element.scrollTop) area.element.scrollTop = end;
-    note_own_top();
-  }
+  show(event.key === 'Home' ? () => 0 : () => last_top(height), height);
   area.place = place_at(area.sized, area.geo, area.layout, layout_top(height));
 }
 
+// Where a card's top is in the view, in pixels below the area's top edge;
+// null when the engine has not laid it out.
+function in_view(card) {
+  const rect = card.getBoundingClientRect();
+  if (!(rect.height > 0)) return null;
+  return rect.top - area.element.getBoundingClientRect().top - area.element.clientTop;
+}
+
+// Where the card of a place is in the scrolled content, measured; null when
+// it is not drawn or not laid out.
+function card_top(place) {
+  const rec = area.recs[place.block - area.drawn.first];
+  if (!rec || !rec.grid || place.card < rec.first || place.card >= rec.end) return null;
+  let card = first_card(rec);
+  for (let k = rec.first; k < place.card && card; k++) card = card.nextElementSibling;
+  const offset = card ? in_view(card) : null;
+  return offset === null ? null : offset + area.element.scrollTop;
+}
+
 // A click on a card makes it the place to keep: the book panel opening
-// beside the area narrows it, and the card clicked stays where it is.
+// beside the area narrows it, and the card clicked stays where it was in the
+// view (`seen`).
 function note_click(event) {
   const card = event.target && event.target.closest ? event.target.closest('.card') : null;
   if (!card || !area || area.element !== event.currentTarget) return;
@@ -377,8 +436,10 @@ function note_click(event) {
   let position = 0;
   for (let node = card.previousElementSibling; node && node !== rec.before; node = node.previousElementSibling) position += 1;
   const { height } = size_of(area.element);
-  area.place = card_place(area.sized, area.geo, area.layout, area.drawn.first + k, rec.first + position,
+  const place = card_place(area.sized, area.geo, area.layout, area.drawn.first + k, rec.first + position,
     layout_top(height));
+  const seen = in_view(card);
+  area.place = seen === null ? place : { ...place, seen };
 }
 
 // Fills a fresh `.shelves` element with `blocks` from its top.
@@ -387,10 +448,14 @@ export function draw_shelves(element, blocks) {
   if (area) cancel(area.rest_timer);
   area = {
     element, blocks, width: -1, geo: null, sized: [], layout: null, observer: null,
+    // The geometry measured at the last drawing's width stays.
+    measures: for_new_drawing(area && area.measures),
     drawn: { first: 0, last: -1, cards: [] }, recs: [], place: null, own_top: 0, seen_top: 0,
     // While a scroll runs: how much more the spacer above holds than the
-    // layout's height above the band, so that nothing in view moved.
-    scrolling: false, shift: 0, scroll_events: 0, rest_timer: null,
+    // layout's height above the band, so that nothing in view moved; and
+    // what it could not hold, owed to the scroll position until the step
+    // ends.
+    scrolling: false, shift: 0, owed: 0, scroll_events: 0, rest_timer: null,
     above: make_spacer(false), below: make_spacer(false),
   };
   // Focusable (not by Tab), so that a click anywhere in the area gives it the

@@ -2,7 +2,7 @@
 // joined PC: the suggested folders as buttons, and the folder picker.
 
 import { call_background } from '../core/bridge.js';
-import { html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { logo } from '../core/logo.js';
 
 // Counts the drawings of the library view. A `suggest_roots` reply that comes
@@ -32,5 +32,5 @@ export async function render_welcome(container) {
   if (mine !== drawing || !container.isConnected) return;
   const pick_class = folders.length ? 'big alt' : 'big';
   container.innerHTML = String(html`<div class="welcome"><div class="box">${logo()}<h1>Where are your audiobooks?</h1><p>Pick the folder that holds them. Every folder of audio files inside it becomes a book; folders of books become a series. Your places from Smart AudioBook Player are picked up automatically.</p><div class="opts">${
-    folders.map((path) => html`<button class="big" data-root="${path}">USE ${path}</button>`)}<button id="pickroot" class="${pick_class}">PICK A FOLDER...</button></div></div></div>`);
+    folders.map((path) => html`<button class="big" data-root="${path}">USE ${isolated(path)}</button>`)}<button id="pickroot" class="${pick_class}">PICK A FOLDER...</button></div></div></div>`);
 }

@@ -7,7 +7,7 @@
 // body has "side-open"; in a wide one it shows whenever there is a book for it.
 
 import { audio, playback_rate } from '../core/audio_element.js';
-import { html, raw } from '../core/escape_html.js';
+import { html, isolated, raw } from '../core/escape_html.js';
 import { format_clock, format_length, format_speed } from '../core/formatters.js';
 import { icon_svg } from '../core/icons.js';
 import { is_narrow } from '../core/layout.js';
@@ -63,11 +63,11 @@ export function facts_line(book) {
 function head_of(book) {
   const now_playing = state.current_book && !shows_current()
     ? html`<button id="tonow" class="small">NOW PLAYING</button>` : '';
-  const series = book.series && book.series !== book.author ? html`<div class="series">${book.series}</div>` : '';
+  const series = book.series && book.series !== book.author ? html`<div class="series">${isolated(book.series)}</div>` : '';
   return html`<div class="top"><button id="sback" class="icon-btn back" title="Back to the library">${icon_svg('left')}</button><div class="grow"></div>${
     now_playing}<button id="reveal" class="icon-btn" title="Show in folder">${icon_svg('folder')}</button></div>` +
-    html`<div class="bk"><div class="cover">${cover_markup(book)}</div><div class="title">${book.title}</div>${
-      book.author ? html`<div class="author">${book.author}</div>` : ''}${series}<div class="facts">${facts_line(book)}</div>`;
+    html`<div class="bk"><div class="cover">${cover_markup(book)}</div><div class="title">${isolated(book.title)}</div>${
+      book.author ? html`<div class="author">${isolated(book.author)}</div>` : ''}${series}<div class="facts">${facts_line(book)}</div>`;
 }
 
 function player_block() {
@@ -97,7 +97,7 @@ function start_block(book) {
   if (is_started(book) && !is_finished(book)) {
     const at = book_position(book);
     const chapter = (book.chapters || [])[chapter_at(book, at)];
-    place_line = html`<div class="facts">${chapter ? chapter.title : ''} \u00b7 ${format_clock(at)} of ${format_clock(book_length(book))}</div>`;
+    place_line = html`<div class="facts">${chapter ? isolated(chapter.title) : ''} \u00b7 ${format_clock(at)} of ${format_clock(book_length(book))}</div>`;
   }
   return html`<div class="startbtns"><button id="startplay" class="big">${start_label(book)}</button>${place_line}</div>`;
 }

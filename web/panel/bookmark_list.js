@@ -2,7 +2,7 @@
 // mark's stored position in `marks`, so deleting from the sorted list removes
 // the right one.
 
-import { html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { format_clock } from '../core/formatters.js';
 import { icon_svg } from '../core/icons.js';
 import { chapter_at } from '../player/book_time.js';
@@ -34,7 +34,7 @@ const mark_row = (book) => ({ mark, i, time }) => {
   const chapter = (book.chapters || [])[chapter_at(book, time)];
   const note = typeof mark.note === 'string' && mark.note !== '' ? html`<small>${mark.note}</small>` : '';
   return html`<div class="it" data-mk="${i}"><span class="n">${icon_svg('mark', MARK_ICON_STYLE)}</span><span class="tt">${
-    format_clock(time)} \u00b7 ${chapter ? chapter.title : ''}${note}</span><button class="x" data-del="${i}" title="Delete">\u00d7</button></div>`;
+    format_clock(time)} \u00b7 ${chapter ? isolated(chapter.title) : ''}${note}</span><button class="x" data-del="${i}" title="Delete">\u00d7</button></div>`;
 };
 
 // The bookmark rows as a list: its length and the markup of rows [first, end).

@@ -4,7 +4,7 @@
 // click on a row of the list (bookmark_list.js) does.
 
 import { after, now } from '../core/clock.js';
-import { html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { format_clock } from '../core/formatters.js';
 import { state } from '../core/page_state.js';
 import { open_pop } from '../core/pop.js';
@@ -39,7 +39,7 @@ export function bookmark_box() {
   const spot = bookTime();
   const chapter = (book.chapters || [])[chapter_at(book, spot)];
   open_pop(
-    html`<h3>BOOKMARK</h3><p>${format_clock(spot)} \u00b7 ${chapter ? chapter.title : ''}</p>` +
+    html`<h3>BOOKMARK</h3><p>${format_clock(spot)} \u00b7 ${chapter ? isolated(chapter.title) : ''}</p>` +
       html`<input id="mknote" type="text" maxlength="${NOTE_MAX}" placeholder="A note (optional)">` +
       html`<div class="btns"><button class="big alt" data-close>CANCEL</button><button class="big" data-ok>SAVE</button></div>`,
     (target, close) => {

@@ -3,7 +3,7 @@
 // clicks belong to the library's listener on #app.
 
 import { audio } from '../core/audio_element.js';
-import { html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { icon_svg } from '../core/icons.js';
 import { state } from '../core/page_state.js';
 import { attach_covers, cover_markup } from '../library/covers.js';
@@ -25,7 +25,7 @@ export function render_mini_bar() {
   const width = book_percent(t, book_length(book)).toFixed(2) + '%';
   const paused = !audio || audio.paused;
   bar.innerHTML = String(
-    html`<div style="${COVER_BOX}">${cover_markup(book)}</div><div class="tt"><div>${book.title}</div><div class="a">${chapter ? chapter.title : ''}</div></div>` +
+    html`<div style="${COVER_BOX}">${cover_markup(book)}</div><div class="tt"><div>${isolated(book.title)}</div><div class="a">${chapter ? isolated(chapter.title) : ''}</div></div>` +
     html`<button class="skipb mback" title="Back">${icon_svg('back')}</button><button class="mplay">${icon_svg(paused ? 'play' : 'pause')}</button>` +
     html`<div class="mp"><i id="mpbar" style="width:${width}"></i></div>`,
   );

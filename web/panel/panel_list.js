@@ -2,7 +2,7 @@
 // or its bookmarks (bookmark_list.js), drawn only near the part in view, as a
 // book may have thousands of either.
 
-import { html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { format_clock } from '../core/formatters.js';
 import { state } from '../core/page_state.js';
 import { chapter_at, chapter_end } from '../player/book_time.js';
@@ -19,7 +19,7 @@ export function chapter_rows(book) {
   const marked = is_started(book) || shows_current();
   const row = (chapter, i) => {
     const classes = 'it' + (marked && i === at ? ' cur' : '') + (i < at ? ' done' : '');
-    return html`<div class="${classes}" data-ch="${i}"><span class="n">${i + 1}</span><span class="tt">${chapter.title}</span><span class="d">${
+    return html`<div class="${classes}" data-ch="${i}"><span class="n">${i + 1}</span><span class="tt">${isolated(chapter.title)}</span><span class="d">${
       format_clock(chapter_end(book, i) - chapter.t)}</span></div>`;
   };
   return { count: chapters.length, rows: (first, end) => chapters.slice(first, end).map((c, k) => row(c, first + k)) };

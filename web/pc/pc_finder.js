@@ -10,7 +10,7 @@
 
 import { call_command } from '../core/bridge.js';
 import { cancel, every } from '../core/clock.js';
-import { html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { open_pop } from '../core/pop.js';
 import { error_text, toast } from '../core/toast.js';
 import { read_setting, write_setting } from '../core/ui_settings.js';
@@ -35,7 +35,7 @@ function search_markup(finder) {
     return html`<p>No PC answered${why}. Is TAVRO KEL open, sharing, and on this Wi-Fi?</p>`;
   }
   return finder.found_pcs.map(
-    (pc, i) => html`<div class="folder"><span>${pc.name} · ${pc.ip}</span><button class="small" data-j="${i}">JOIN</button></div>`,
+    (pc, i) => html`<div class="folder"><span>${isolated(pc.name)} · ${pc.ip}</span><button class="small" data-j="${i}">JOIN</button></div>`,
   );
 }
 

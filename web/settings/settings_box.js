@@ -5,18 +5,17 @@
 
 import { app_version } from '../core/app_version.js';
 import { call_command } from '../core/bridge.js';
-import { html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { state } from '../core/page_state.js';
 import { open_pop } from '../core/pop.js';
 import { error_text, toast } from '../core/toast.js';
-import { settings, write_setting } from '../core/ui_settings.js';
+import { JUMPS, settings, write_setting } from '../core/ui_settings.js';
 import { look_for_new_books, pick_folder, pick_up_places_again, remove_folder } from '../library/library_folders.js';
 import { render_panel } from '../panel/book_panel.js';
 import { connect_now, sharing_section, stop_sharing } from '../pc/sharing_section.js';
 import { open_idea_form } from './idea_form.js';
 import { poll_updates } from './updates.js';
 
-const JUMPS = [5, 10, 15, 20, 30, 45, 60];
 const APP_NAME = 'TAVRO Books';
 
 const KEYS = [
@@ -35,7 +34,7 @@ function jump_select(id, current) {
 
 function folder_rows(roots) {
   if (roots.length === 0) return html`<p>No folders yet.</p>`;
-  return roots.map((path) => html`<div class="folder"><span title="${path}">${path}</span><button class="small" data-rm="${path}">REMOVE</button></div>`);
+  return roots.map((path) => html`<div class="folder"><span title="${path}">${isolated(path)}</span><button class="small" data-rm="${path}">REMOVE</button></div>`);
 }
 
 function sabp_section(count) {
@@ -92,7 +91,7 @@ function on_click(target, close) {
   }
 }
 
-// A jump choice is one of the listed numbers; anything else (a page script
+// A jump choice is one of the offered numbers; anything else (a page script
 // that set a strange value) is not stored.
 function on_change(event) {
   const control = event.target;

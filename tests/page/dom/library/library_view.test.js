@@ -401,3 +401,35 @@ test('hostile texts in every field of the library view', async () => {
   expect_shows(welcome.$$('[data-root]')[1], `USE ${HOSTILE.title}`);
   expect_no_injection(welcome);
 });
+
+test('names from files and tags are isolated from the text beside them', async () => {
+  // A folder name holding a right-to-left override: shown isolated (a <bdi>
+  // holding exactly the name), it cannot mirror the counts or the text after
+  // it on the same line.
+  const name = 'evil\u202egnp.mp3';
+  const book = make_book('rlo', { title: `${name} Book`, author: `Ann ${name}`, series: name });
+  const page = await open_library({ books: [book, make_book('other', { series: name })] });
+  const { state } = page.modules;
+  const isolated = (element, text, where) => {
+    assert.ok(element, where);
+    const bdi = element.querySelector('bdi');
+    assert.ok(bdi, `${where}: the name is isolated`);
+    assert.equal(bdi.textContent, text, where);
+  };
+  const card = page.$(`.card[data-id="${book.id}"]`);
+  isolated(card.querySelector('.t'), `${name} Book`, 'the card title');
+  isolated(card.querySelector('.a'), `Ann ${name}`, 'the card second line');
+  isolated(card.querySelector('.ph'), `${name} Book`, 'the cover placeholder');
+  const head = page.$$('h2[data-shelf]').find((h) => h.getAttribute('data-shelf') === name);
+  isolated(head, name, 'the shelf head');
+  assert.equal(head.querySelector('bdi').nextSibling.textContent, ' ', 'the counts stand outside the name');
+  await redraw(page, () => {
+    state.library_filter = 'series';
+  });
+  isolated(page.$('.card.grp .t'), name, 'the group card');
+  await redraw(page, () => {
+    state.open_group = name;
+  });
+  isolated(page.$('h2.grphead'), name, 'the group page head');
+  assert.deepEqual(page.errors, []);
+});

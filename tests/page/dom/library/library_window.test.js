@@ -36,16 +36,56 @@ async function scroll_to(page, top) {
 // (titles of two lines), and the numbers of the shelves drawn.
 const estimate = 10 + 28 + (133 + 53) + 4;
 const real = estimate + 20;
-function open_taller_shelves(count) {
+// The same with the shelf named `Series s` made `taller(s)` px taller.
+const shelf_number = (shelf) => Number(shelf.querySelector('h2').getAttribute('data-shelf').split(' ')[1]);
+function open_shelves(count, taller) {
   const books = [];
   for (let s = 0; s < count; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
   const setup = (window) => {
     const plain = window.HTMLElement.prototype.getBoundingClientRect;
     window.HTMLElement.prototype.getBoundingClientRect = function rect() {
-      return this.classList.contains('shelf') ? { top: 0, bottom: real, height: real, left: 0, right: 0, width: 0 } : plain.call(this);
+      if (!this.classList.contains('shelf')) return plain.call(this);
+      const height = estimate + taller(shelf_number(this));
+      return { top: 0, bottom: height, height, left: 0, right: 0, width: 0 };
     };
   };
   return open_library({ books, width: 1180, height: 780, setup });
+}
+const open_taller_shelves = (count) => open_shelves(count, () => real - estimate);
+
+// Where each drawn shelf is in the document: the area's padding, the spacer
+// above, and the shelves before it at the height `height_of` gives each
+// (name -> [top, bottom]); and where the content ends.
+function drawn_spans(area, height_of) {
+  const spans = new Map();
+  let y = 4;
+  for (const child of area.children) {
+    if (child.classList.contains('spacer')) y += parseInt(child.style.height, 10);
+    else {
+      const h = height_of(child);
+      spans.set(child.querySelector('h2').getAttribute('data-shelf'), [y, y + h]);
+      y += h;
+    }
+  }
+  return { spans, end: y };
+}
+
+// The shelves area's scroll position kept by the test (jsdom keeps none):
+// `top`, the page's writes of it, and a scroll by the person.
+function watch_scroll(page) {
+  const area = shelves(page);
+  const scroll = { top: area.scrollTop || 0, writes: [] };
+  Object.defineProperty(area, 'scrollTop', {
+    get: () => scroll.top,
+    set: (v) => { scroll.writes.push(v); scroll.top = v; },
+    configurable: true,
+  });
+  scroll.by_person = async (to) => {
+    scroll.top = to;
+    area.dispatchEvent(new page.window.Event('scroll'));
+    await page.settle();
+  };
+  return scroll;
 }
 const heads = (page) => page.$$('.shelves > .shelf > h2').map((h) => Number(h.getAttribute('data-shelf').split(' ')[1]));
 
@@ -184,40 +224,18 @@ test('while a scroll runs the page never sets the scroll position: the spacer ab
   // in view would end the engine's smooth scroll of a key or the wheel.
   const page = await open_taller_shelves(120);
   const area = shelves(page);
-  let top = 0;
-  const writes = [];
-  Object.defineProperty(area, 'scrollTop', {
-    get: () => top,
-    set: (v) => { writes.push(v); top = v; },
-    configurable: true,
-  });
-  const scroll_by_person = async (to) => {
-    top = to;
-    area.dispatchEvent(new page.window.Event('scroll'));
-    await page.settle();
-  };
-  // Where each drawn shelf starts in the document: the area's padding, the
-  // spacer above, and the shelves before it at the height they take.
-  const shelf_tops = () => {
-    const tops = new Map();
-    let y = 4;
-    for (const child of area.children) {
-      if (child.classList.contains('spacer')) y += parseInt(child.style.height, 10);
-      else {
-        tops.set(child.querySelector('h2').getAttribute('data-shelf'), y);
-        y += real;
-      }
-    }
-    return tops;
-  };
+  const scroll = watch_scroll(page);
+  const { writes } = scroll;
+  const shelf_tops = () => new Map([...drawn_spans(area, () => real).spans].map(([name, [y]]) => [name, y]));
   const measured_at_start = shelf_tops().size;
-  await scroll_by_person(4 + 80 * estimate);
+  await scroll.by_person(4 + 80 * estimate);
   await page.advance(1000);
   writes.length = 0;
   for (let step = 1; step <= 40; step++) {
     const before = shelf_tops();
-    await scroll_by_person(top - 100);
+    await scroll.by_person(scroll.top - 100);
     const after = shelf_tops();
+    const { top } = scroll;
     for (const [name, y] of before) {
       if (after.has(name) && y >= top && y < top + 780) assert.ok(Math.abs(after.get(name) - y) <= 1, `step ${step}: ${name} moved from ${y} to ${after.get(name)}`);
     }
@@ -225,11 +243,11 @@ test('while a scroll runs the page never sets the scroll position: the spacer ab
   assert.deepEqual(writes, [], 'no scroll position set while the scroll runs');
   // At rest the scroll position takes the difference back, once, and the
   // shelves in view stay where they were in it.
-  const in_view = [...shelf_tops()].filter(([, y]) => y >= top && y < top + 780).map(([name, y]) => [name, y - top]);
+  const in_view = [...shelf_tops()].filter(([, y]) => y >= scroll.top && y < scroll.top + 780).map(([name, y]) => [name, y - scroll.top]);
   await page.advance(1000);
   assert.equal(writes.length, 1, 'one scroll position set at rest');
   const now = shelf_tops();
-  for (const [name, offset] of in_view) assert.ok(Math.abs(now.get(name) - top - offset) <= 1, `${name} stays in view where it was`);
+  for (const [name, offset] of in_view) assert.ok(Math.abs(now.get(name) - scroll.top - offset) <= 1, `${name} stays in view where it was`);
   const first = Number([...now.keys()][0].split(' ')[1]);
   // The shelves drawn at the start were measured; those never drawn stand at
   // their estimates.
@@ -239,20 +257,84 @@ test('while a scroll runs the page never sets the scroll position: the spacer ab
   page.close();
 });
 
+test('scrolling up to the top never shows an empty view: the spacer above stands only for the blocks above the band', async () => {
+  // Shelves of one row the engine makes shorter or taller than their
+  // estimate. From deep down, at rest, the person scrolls up to the top
+  // without a pause: each shelf put in above the view is measured, and the
+  // spacer above takes the difference while it can. At the first block it is
+  // nothing: what it held goes back into the scroll position at once, in one
+  // write, and what it cannot hold below nothing is never dropped.
+  const rows = [
+    // name, how much taller than its estimate shelf s is
+    ['shorter', () => -20],
+    ['taller', () => 20],
+    ['two heights', (s) => (s % 5 === 0 || s % 5 === 3 ? 20 : -20)],
+  ];
+  for (const [name, taller] of rows) {
+    const page = await open_shelves(120, taller);
+    const area = shelves(page);
+    const scroll = watch_scroll(page);
+    const { writes } = scroll;
+    const layout = () => drawn_spans(area, (shelf) => estimate + taller(shelf_number(shelf)));
+    const blank = () => {
+      const { spans, end } = layout();
+      const { top } = scroll;
+      let reach = Math.max(top, 4);
+      let empty = 0;
+      for (const [from, to] of [...spans.values()].sort((a, b) => a[0] - b[0])) {
+        if (to <= reach) continue;
+        if (from > reach) empty += Math.min(from, top + 780) - reach;
+        reach = Math.max(reach, to);
+        if (reach >= top + 780) break;
+      }
+      return empty + Math.max(0, Math.min(top + 780, end) - reach);
+    };
+    await scroll.by_person(4 + 100 * estimate);
+    await page.advance(1000);
+    writes.length = 0;
+    for (let step = 1; scroll.top > 0; step++) {
+      assert.ok(step < 400, `${name}: the top is reached`);
+      const before = layout().spans;
+      const was = scroll.top;
+      const moved = Math.min(100, was);  // the person's step; a write of the page's moves nothing in view
+      await scroll.by_person(was - moved);
+      const after = layout().spans;
+      const { top } = scroll;
+      for (const [shelf, [y]] of before) {
+        if (after.has(shelf) && y >= was && y < was + 780) {
+          assert.ok(Math.abs(after.get(shelf)[0] - top - (y - was + moved)) <= 1,
+            `${name}, step ${step}: ${shelf} moved in view from ${y - was} to ${after.get(shelf)[0] - top}`);
+        }
+      }
+      assert.equal(blank(), 0, `${name}, step ${step} at ${top}: nothing of the view is empty`);
+    }
+    const first = area.firstElementChild;
+    assert.equal(first.classList.contains('spacer'), false, `${name}: at the top no spacer stands above`);
+    assert.equal(first.querySelector('h2').getAttribute('data-shelf'), 'Series 0', `${name}: the first shelf is first`);
+    assert.ok(writes.length <= 1, `${name}: ${writes.length} scroll positions set while the scroll ran: ${writes}`);
+    assert.deepEqual(page.errors, []);
+    page.close();
+  }
+});
+
 test('End and Home in the shelves area go to the end, measured where it is drawn, and to the top, at once', async () => {
   // Shelves of one row, each 20 px taller than its estimate: at the end the
   // shelves drawn are measured, and the end is where they end.
+  // The end is below the area's padding (90 px), reached in one write.
   const page = await open_taller_shelves(120);
   const area = shelves(page);
   await scroll_to(page, 4 + 40 * estimate);
+  const { writes } = watch_scroll(page);
   for (let round = 0; round < 2; round++) {
+    writes.length = 0;
     const end = await page.key('End', { target: area });
     assert.equal(end.defaultPrevented, true, 'the page takes End');
     const [above] = spacer_heights(area);
     const drawn = heads(page);
     assert.equal(drawn.at(-1), 119, 'the last shelf is drawn');
     assert.equal(area.lastElementChild.classList.contains('spacer'), false, 'nothing stands below it');
-    assert.equal(area.scrollTop, 4 + above + drawn.length * real - 780, `round ${round}: at the end`);
+    assert.equal(area.scrollTop, 4 + above + drawn.length * real + 90 - 780, `round ${round}: at the end`);
+    assert.equal(writes.length, 1, `round ${round}: End sets the scroll position once`);
     const home = await page.key('Home', { target: area });
     assert.equal(home.defaultPrevented, true, 'the page takes Home');
     assert.equal(area.scrollTop, 0, `round ${round}: at the top`);

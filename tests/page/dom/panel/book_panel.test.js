@@ -270,3 +270,21 @@ test('hostile titles, chapter titles and notes reach the panel, the list and the
   expect_no_injection(page);
   assert.deepEqual(page.errors, []);
 });
+
+test('names from files and tags in the panel are isolated from the text beside them', async () => {
+  const name = 'evil\u202egnp.mp3';
+  const road = road_book({ title: `${name} Book`, author: `Ann ${name}`, series: `Saga ${name}` });
+  road.chapters[1].title = name;
+  const page = await open_panel({ books: [road], progress: { [road.id]: place_at(road, 150) } });
+  const isolated = (selector, text) => {
+    const bdi = page.$(`${selector} bdi`);
+    assert.ok(bdi, `${selector}: the name is isolated`);
+    assert.equal(bdi.textContent, text, selector);
+  };
+  isolated('#side .bk .title', `${name} Book`);
+  isolated('#side .bk .author', `Ann ${name}`);
+  isolated('#side .bk .series', `Saga ${name}`);
+  const row = page.$$('#side .list [data-ch] .tt').find((t) => t.textContent === name);
+  assert.ok(row && row.querySelector('bdi'), 'the chapter title in the list');
+  assert.deepEqual(page.errors, []);
+});

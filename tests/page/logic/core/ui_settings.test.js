@@ -43,7 +43,18 @@ test('stored values: kept when they pass, the default otherwise', () => {
   // [key, stored text, value read]
   const rows = [
     ['books.back', '15', 15],
-    ['books.back', '2.5', 2.5],
+    ['books.back', '60', 60],
+    ['books.fwd', '5', 5],
+    // A jump is one the settings box offers; any other number is the default.
+    ['books.back', '2.5', 30],
+    ['books.back', '1e308', 30],
+    ['books.fwd', '1e308', 30],
+    ['books.back', '61', 30],
+    ['books.fwd', '25', 30],
+    ['books.fwd', '4.999', 30],
+    ['books.back', '3600', 30],
+    ['books.vol', '1e-400', 0],
+    ['books.vol', '1e308', 1],
     ['books.back', '"x"', 30],
     ['books.back', '0', 30],
     ['books.back', '-10', 30],
@@ -135,6 +146,8 @@ test('values that fail their check are never written', () => {
     ['books.back', Infinity, false],
     ['books.back', 0, false],
     ['books.back', 45, true],
+    ['books.back', 1e308, false],
+    ['books.fwd', 7, false],
     ['books.vol', 1.2, false],
     ['books.vol', 0.4, true],
     ['books.sort', 'title', true],

@@ -141,4 +141,12 @@ test('a place found in one geometry is shown in another: the same card at the to
   assert.equal(place_top(blocks, narrow, at(narrow), clicked), 4 + 270 + 38 + 671 * 230 + 50 - 600);
   assert.equal(place_at([], geo, at(geo), 0), null);
   assert.equal(place_top([], geo, at(geo), null), 0);
+  // A shelf of one row measured taller than the pitch (titles of two lines):
+  // a place in its lower part, below the pitch, is found and shown again
+  // where it is, in the same layout.
+  const tall = [shelf(5), { ...shelf(3), height: 10 + 28 + 200 + 16 + 4 }, shelf(5)];
+  const tall_at = block_tops(tall, geo);
+  for (const y of [tall_at.tops[1] + 10 + 28 + 199, tall_at.tops[1] + 10 + 28 + 210, tall_at.tops[2] - 1]) {
+    assert.equal(place_top(tall, geo, tall_at, place_at(tall, geo, tall_at, y)), y, `in the tall shelf at ${y}`);
+  }
 });
