@@ -1,8 +1,5 @@
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,11 +9,13 @@
 
 #include "base/atomic_save.h"
 #include "base/part_file.h"
+#include "fixtures/file_size_limit.h"
 #include "fixtures/temp_folder.h"
 
 namespace tavro {
 namespace {
 
+using fixtures::FileSizeLimit;
 using fixtures::TempFolder;
 using fixtures::read_text;
 using fixtures::write_file;
@@ -194,15 +193,12 @@ TEST(AtomicSave, ShortWriteIsNeverRenamed) {
   TempFolder dir;
   const fs::path target = dir / "known.json";
   write_file(target, "old known");
-  rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool saved = atomic_save(target, std::string(100000, 'x')).ok();
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  bool saved = true;
+  {
+    const FileSizeLimit small(4096);
+    ASSERT_TRUE(small.ok());
+    saved = atomic_save(target, std::string(100000, 'x')).ok();
+  }
   EXPECT_FALSE(saved);
   EXPECT_EQ(read_text(target), "old known");
   EXPECT_FALSE(fs::exists(dir / "known.tmp"));

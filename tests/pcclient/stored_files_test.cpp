@@ -5,10 +5,7 @@
 // was taken survives a restart (a second client opened over the same data
 // folder, as start-up opens it).
 
-#include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <filesystem>
 #include <string>
@@ -17,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "client_fixture.h"
+#include "fixtures/file_size_limit.h"
 #include "fixtures/wait.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/answer_caps.h"
@@ -235,17 +233,15 @@ TEST(StoredFiles, TheRevisionIsKeptOnlyWithItsList) {
   ASSERT_EQ(f.read(kBookListRevFile), "old");
 
   pc.set_books(R"([{"id":"a"},{"id":"b"},{"id":"c","title":")" + std::string(8000, 'T') + R"("}])", "new");
-  rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit full = old_limit;
-  full.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-  ::testing::internal::CaptureStderr();
-  const bool fetched = fetch_book_list(*f.client);
-  const std::string logged = ::testing::internal::GetCapturedStderr();
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  bool fetched = false;
+  std::string logged;
+  {
+    const fixtures::FileSizeLimit full(4096);
+    ASSERT_TRUE(full.ok());
+    ::testing::internal::CaptureStderr();
+    fetched = fetch_book_list(*f.client);
+    logged = ::testing::internal::GetCapturedStderr();
+  }
   EXPECT_TRUE(fetched);
   EXPECT_NE(logged.find(kBookListFile), std::string::npos) << logged;
   EXPECT_EQ(f.client->pc_book_list().size(), 3u);  // memory keeps the new list
