@@ -93,15 +93,27 @@ def mapped(wid):
     return "IsViewable" in out
 
 
+def x11_library():
+    """libX11, with the types of the calls the harness makes; loaded once."""
+    global _x11
+    if _x11 is None:
+        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        _x11 = x11
+    return _x11
+
+
+_x11 = None
+
+
 def close_window(wid):
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11 = x11_library()
     display = x11.XOpenDisplay(None)
     event = XEvent()
     event.xclient.type = 33  # ClientMessage
@@ -115,19 +127,14 @@ def close_window(wid):
     x11.XCloseDisplay(display)
 
 
-
 class XPointer:
     """The mouse as the X server has it (XTest): the pointer moved over a
     point of a window, and the wheel turned by notches, as a person's mouse
     gives them, so that the engine scrolls as it does for a person."""
 
     def __init__(self):
-        self.x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.x11 = x11_library()
         self.xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XFlush.argtypes = [ctypes.c_void_p]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                    ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
@@ -155,6 +162,7 @@ class XPointer:
 
     def close(self):
         self.x11.XCloseDisplay(self.display)
+
 
 def min_size_hint(wid):
     out = subprocess.run(["xprop", "-id", str(wid), "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
