@@ -14,7 +14,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
-mkdir -p "$work/scripts" "$work/build/release/src/app" "$work/standins" "$work/sudo" "$work/machine"
+mkdir -p "$work/scripts" "$work/build/release/src/app" "$work/standins" "$work/sudo"
 for script in run test setup; do cp "$source_dir/scripts/$script" "$work/scripts/"; done
 # The build records how it was asked, and builds only the release flavour:
 # scripts/test stops at its first build, after installing.
@@ -37,11 +37,7 @@ printf '#!/bin/sh\nexport AS_ROOT_BY="sudo "\nexec "$@"\n' >"$work/sudo/sudo"
 printf '#!/bin/sh\n[ "$1" = -u ] && echo "$TEST_UID"\n' >"$work/standins/id"
 chmod +x "$work"/scripts/* "$work/build/release/src/app/tavro-books" "$work"/standins/* "$work/sudo/sudo"
 # The machine's own commands, but for those the stand-ins replace and sudo.
-for tool in /usr/local/bin/* /usr/bin/* /bin/*; do
-  name=${tool##*/}
-  case $name in sudo | dpkg-query | apt-get | id) continue ;; esac
-  [ -e "$work/machine/$name" ] || ln -s "$tool" "$work/machine/$name"
-done
+machine_without "$work/machine" sudo dpkg-query apt-get id
 
 # Installed only for the tests, benchmarks and package checks.
 test_only=(default-jdk-headless ffmpeg sox espeak-ng lintian webkit2gtk-driver libgtest-dev libbenchmark-dev
