@@ -38,6 +38,7 @@ install(FILES ${tavro_data}/${TAVRO_IDENTIFIER}.desktop DESTINATION ${CMAKE_INST
 # not once at configure time: a new value or a new commit dates the next
 # build, and the dated files are rewritten only when their text changes.
 set(tavro_doc ${tavro_data}/doc)
+set(tavro_man ${tavro_data}/man)
 set(tavro_source_date_file ${tavro_data}/source_date)
 string(TIMESTAMP tavro_configure_time "%s" UTC)
 set(tavro_dated_vars ${tavro_data}/dated_files_vars.cmake)
@@ -50,11 +51,12 @@ set(TAVRO_PRODUCT_NAME [=[@TAVRO_PRODUCT_NAME@]=])
 set(TAVRO_IDENTIFIER [=[@TAVRO_IDENTIFIER@]=])
 set(TAVRO_MAINTAINER [=[@TAVRO_MAINTAINER@]=])
 set(tavro_homepage_element [=[@tavro_homepage_element@]=])
-set(DATED_FILES [=[@CMAKE_SOURCE_DIR@/data/metainfo.xml.in;@tavro_data@/@TAVRO_IDENTIFIER@.metainfo.xml;@CMAKE_SOURCE_DIR@/data/changelog.in;@tavro_doc@/changelog]=])
+set(DATED_FILES [=[@CMAKE_SOURCE_DIR@/data/metainfo.xml.in;@tavro_data@/@TAVRO_IDENTIFIER@.metainfo.xml;@CMAKE_SOURCE_DIR@/data/changelog.in;@tavro_doc@/changelog;@CMAKE_SOURCE_DIR@/data/tavro-books.1.in;@tavro_man@/tavro-books.1]=])
 ]==] @ONLY)
 add_custom_target(package_dates
   COMMAND ${CMAKE_COMMAND} -DVARS=${tavro_dated_vars} -P ${CMAKE_SOURCE_DIR}/cmake/dated_files.cmake
   BYPRODUCTS ${tavro_source_date_file} ${tavro_data}/${TAVRO_IDENTIFIER}.metainfo.xml ${tavro_doc}/changelog
+    ${tavro_man}/tavro-books.1
   COMMENT "Dating the package's files"
   VERBATIM)
 install(FILES ${tavro_data}/${TAVRO_IDENTIFIER}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -85,11 +87,18 @@ add_custom_command(OUTPUT ${tavro_doc}/changelog.gz
   DEPENDS ${tavro_doc}/changelog
   COMMENT "Compressing the package's changelog"
   VERBATIM)
-add_custom_target(package_docs DEPENDS ${tavro_doc}/copyright ${tavro_doc}/changelog.gz)
+# The manual page, dated and compressed the same way.
+add_custom_command(OUTPUT ${tavro_man}/tavro-books.1.gz
+  COMMAND gzip -9nkf ${tavro_man}/tavro-books.1
+  DEPENDS ${tavro_man}/tavro-books.1
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+add_custom_target(package_docs DEPENDS ${tavro_doc}/copyright ${tavro_doc}/changelog.gz ${tavro_man}/tavro-books.1.gz)
 add_dependencies(package_docs page_assets package_dates)
 # Built with the program, so that installing after building it alone finds them.
 add_dependencies(tavro-books package_docs)
 install(FILES ${tavro_doc}/copyright ${tavro_doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavro-books)
+install(FILES ${tavro_man}/tavro-books.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavro-books)
