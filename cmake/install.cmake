@@ -42,6 +42,8 @@ set(tavro_man ${tavro_data}/man)
 set(tavro_source_date_file ${tavro_data}/source_date)
 string(TIMESTAMP tavro_configure_time "%s" UTC)
 set(tavro_dated_vars ${tavro_data}/dated_files_vars.cmake)
+# A bracket argument drops a line break right after its opening: the homepage
+# element's value starts with its own, so one more is put before it.
 file(CONFIGURE OUTPUT ${tavro_dated_vars} CONTENT [==[
 set(SOURCE_DIR [=[@CMAKE_SOURCE_DIR@]=])
 set(SOURCE_DATE_FILE [=[@tavro_source_date_file@]=])
@@ -50,7 +52,8 @@ set(PROJECT_VERSION [=[@PROJECT_VERSION@]=])
 set(TAVRO_PRODUCT_NAME [=[@TAVRO_PRODUCT_NAME@]=])
 set(TAVRO_IDENTIFIER [=[@TAVRO_IDENTIFIER@]=])
 set(TAVRO_MAINTAINER [=[@TAVRO_MAINTAINER@]=])
-set(tavro_homepage_element [=[@tavro_homepage_element@]=])
+set(tavro_homepage_element [=[
+@tavro_homepage_element@]=])
 set(DATED_FILES [=[@CMAKE_SOURCE_DIR@/data/metainfo.xml.in;@tavro_data@/@TAVRO_IDENTIFIER@.metainfo.xml;@CMAKE_SOURCE_DIR@/data/changelog.in;@tavro_doc@/changelog;@CMAKE_SOURCE_DIR@/data/tavro-books.1.in;@tavro_man@/tavro-books.1]=])
 ]==] @ONLY)
 add_custom_target(package_dates
@@ -118,7 +121,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # audio through GStreamer plugins that nothing links, so they are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji")
+# The web view plays through GStreamer's autoaudiosink, which takes the
+# highest-ranked audio output that opens: pulsesink (from the plugins-good
+# above) where a sound server runs, PulseAudio or PipeWire's, else ALSA's
+# alsasink. Without a sound server and without ALSA's plugin it falls back
+# to a sink that plays nowhere, so that plugin is recommended.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-alsa, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji")
 # CPack installs the one component, into its own staging folder (see above).
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};tavro-books;/")
 # CPack times the files with the time the build took, which the dated files

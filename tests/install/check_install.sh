@@ -34,6 +34,7 @@ check "desktop-file-validate passes the entry" desktop-file-validate "$entry"
 field() { sed -n "s/^$1=//p" "$entry"; }
 check "the entry's window class is the identifier, its file's name" test "$(field StartupWMClass)" = "$id"
 check "the entry's icon is the installed one" test "$(field Icon)" = "$id"
+check "the entry says the program keeps one window" test "$(field X-GNOME-SingleWindow)" = true
 check "the entry starts the installed program" test -x "$dest/usr/bin/$(field Exec | cut -d' ' -f1)"
 
 metainfo="$dest/usr/share/metainfo/$id.metainfo.xml"

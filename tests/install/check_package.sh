@@ -43,6 +43,8 @@ check "packaging with another SOURCE_DATE_EPOCH than the build took is refused" 
 check "and says so" grep -q "build again with this value" "$work/other.txt"
 check "making the package leaves the install's manifest as it was" test "$(manifest_state)" = "$manifest_before"
 
+check "it recommends ALSA's GStreamer plugin, for playback without a sound server" \
+  grep -qw gstreamer1.0-alsa <(dpkg-deb --field "$deb" Recommends)
 dpkg-deb -x "$deb" "$work/root"
 check "the package holds exactly the installed files" \
   diff -u "$expected" <(cd "$work/root" && find . \( -type f -o -type l \) | LC_ALL=C sort)
@@ -56,7 +58,7 @@ status=0
 lintian --tag-display-limit 0 --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || status=$?
 cat "$work/lintian.txt"
 errors=$(grep -c '^E: ' "$work/lintian.txt" || true)
-warnings=$(grep '^W: ' "$work/lintian.txt" | awk '{print $3}' | sort -u | xargs)
+warnings=$(grep '^W: ' "$work/lintian.txt" | awk '{print $3}' | sort -u | xargs || true)
 check "lintian reports no error" test "$status" = 0 -a "$errors" = 0
 check "lintian warns of nothing${warnings:+ (it warns of: $warnings)}" test -z "$warnings"
 

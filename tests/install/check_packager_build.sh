@@ -62,6 +62,8 @@ check "CPack gets the maintainer and the homepage for the control file" grep -qx
   printf '%s\n' "set(CPACK_PACKAGE_CONTACT \"$maintainer\")" "set(CPACK_DEBIAN_PACKAGE_HOMEPAGE \"$homepage\")"
 ) "$build/CPackConfig.cmake"
 check "appstreamcli validates the metadata with the homepage" appstreamcli validate --no-net "$metainfo"
+check "the metadata's homepage element stands on a line of its own" \
+  grep -qxF "  <url type=\"homepage\">${homepage//&/&amp;}</url>" "$metainfo"
 check "the metadata's homepage is the one given" test "$(python3 -c '
 import sys, xml.etree.ElementTree as tree
 print(tree.parse(sys.argv[1]).find("url[@type=\"homepage\"]").text)' "$metainfo")" = "$homepage"
