@@ -14,10 +14,15 @@ check() {
 machine_without() {
   local folder=$1 tool name
   shift
-  mkdir -p "$folder"
+  local -A taken=()
+  local tools=()
+  for name in "$@"; do taken[$name]=1; done
   for tool in /usr/local/bin/* /usr/bin/* /bin/*; do
     name=${tool##*/}
-    [[ " $* " == *" $name "* ]] && continue
-    [ -e "$folder/$name" ] || ln -s "$tool" "$folder/$name"
+    [ -z "${taken[$name]:-}" ] || continue
+    taken[$name]=1
+    tools+=("$tool")
   done
+  mkdir -p "$folder"
+  ln -s -t "$folder" -- "${tools[@]}"
 }
