@@ -38,9 +38,12 @@ install(FILES ${tavro_data}/${TAVRO_IDENTIFIER}.desktop DESTINATION ${CMAKE_INST
 # not once at configure time: a new value or a new commit dates the next
 # build, and the dated files are rewritten only when their text changes.
 set(tavro_doc ${tavro_data}/doc)
+set(tavro_man ${tavro_data}/man)
 set(tavro_source_date_file ${tavro_data}/source_date)
 string(TIMESTAMP tavro_configure_time "%s" UTC)
 set(tavro_dated_vars ${tavro_data}/dated_files_vars.cmake)
+# A bracket argument drops a line break right after its opening: the homepage
+# element's value starts with its own, so one more is put before it.
 file(CONFIGURE OUTPUT ${tavro_dated_vars} CONTENT [==[
 set(SOURCE_DIR [=[@CMAKE_SOURCE_DIR@]=])
 set(SOURCE_DATE_FILE [=[@tavro_source_date_file@]=])
@@ -49,12 +52,14 @@ set(PROJECT_VERSION [=[@PROJECT_VERSION@]=])
 set(TAVRO_PRODUCT_NAME [=[@TAVRO_PRODUCT_NAME@]=])
 set(TAVRO_IDENTIFIER [=[@TAVRO_IDENTIFIER@]=])
 set(TAVRO_MAINTAINER [=[@TAVRO_MAINTAINER@]=])
-set(tavro_homepage_element [=[@tavro_homepage_element@]=])
-set(DATED_FILES [=[@CMAKE_SOURCE_DIR@/data/metainfo.xml.in;@tavro_data@/@TAVRO_IDENTIFIER@.metainfo.xml;@CMAKE_SOURCE_DIR@/data/changelog.in;@tavro_doc@/changelog]=])
+set(tavro_homepage_element [=[
+@tavro_homepage_element@]=])
+set(DATED_FILES [=[@CMAKE_SOURCE_DIR@/data/metainfo.xml.in;@tavro_data@/@TAVRO_IDENTIFIER@.metainfo.xml;@CMAKE_SOURCE_DIR@/data/changelog.in;@tavro_doc@/changelog;@CMAKE_SOURCE_DIR@/data/tavro-books.1.in;@tavro_man@/tavro-books.1]=])
 ]==] @ONLY)
 add_custom_target(package_dates
   COMMAND ${CMAKE_COMMAND} -DVARS=${tavro_dated_vars} -P ${CMAKE_SOURCE_DIR}/cmake/dated_files.cmake
   BYPRODUCTS ${tavro_source_date_file} ${tavro_data}/${TAVRO_IDENTIFIER}.metainfo.xml ${tavro_doc}/changelog
+    ${tavro_man}/tavro-books.1
   COMMENT "Dating the package's files"
   VERBATIM)
 install(FILES ${tavro_data}/${TAVRO_IDENTIFIER}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -85,11 +90,18 @@ add_custom_command(OUTPUT ${tavro_doc}/changelog.gz
   DEPENDS ${tavro_doc}/changelog
   COMMENT "Compressing the package's changelog"
   VERBATIM)
-add_custom_target(package_docs DEPENDS ${tavro_doc}/copyright ${tavro_doc}/changelog.gz)
+# The manual page, dated and compressed the same way.
+add_custom_command(OUTPUT ${tavro_man}/tavro-books.1.gz
+  COMMAND gzip -9nkf ${tavro_man}/tavro-books.1
+  DEPENDS ${tavro_man}/tavro-books.1
+  COMMENT "Compressing the manual page"
+  VERBATIM)
+add_custom_target(package_docs DEPENDS ${tavro_doc}/copyright ${tavro_doc}/changelog.gz ${tavro_man}/tavro-books.1.gz)
 add_dependencies(package_docs page_assets package_dates)
 # Built with the program, so that installing after building it alone finds them.
 add_dependencies(tavro-books package_docs)
 install(FILES ${tavro_doc}/copyright ${tavro_doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavro-books)
+install(FILES ${tavro_man}/tavro-books.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavro-books)
@@ -109,7 +121,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # audio through GStreamer plugins that nothing links, so they are named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji")
+# The web view plays through GStreamer's autoaudiosink, which takes the
+# highest-ranked audio output that opens: pulsesink (from the plugins-good
+# above) where a sound server runs, PulseAudio or PipeWire's, else ALSA's
+# alsasink. Without a sound server and without ALSA's plugin it falls back
+# to a sink that plays nowhere, so that plugin is recommended.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-alsa, fonts-noto-core, fonts-noto-cjk, fonts-noto-color-emoji")
 # CPack installs the one component, into its own staging folder (see above).
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};tavro-books;/")
 # CPack times the files with the time the build took, which the dated files

@@ -27,6 +27,11 @@ function(tavro_module_includes target)
   add_dependencies(${target} ${target}_includes)
 endfunction()
 
+# Every library the modules take from pkg-config, in one target: what the
+# program links besides its own code (the third-party notices are made from
+# a program linked with it alone).
+add_library(tavro_linked_libraries INTERFACE)
+
 # tavro_module(<name> [DEPS <modules...>] [PKG <pkg-config modules...>])
 # One static library per src/<name>/ folder, built from every .cpp in it.
 # Headers are included as "<name>/<file>.h" from src/. DEPS is the module's
@@ -39,8 +44,9 @@ function(tavro_module name)
   target_link_libraries(${name} PUBLIC ${M_DEPS} Threads::Threads)
   foreach(pkg ${M_PKG})
     string(MAKE_C_IDENTIFIER ${pkg} id)
-    pkg_check_modules(${id} REQUIRED IMPORTED_TARGET ${pkg})
+    pkg_check_modules(${id} REQUIRED IMPORTED_TARGET GLOBAL ${pkg})
     target_link_libraries(${name} PUBLIC PkgConfig::${id})
+    target_link_libraries(tavro_linked_libraries INTERFACE PkgConfig::${id})
   endforeach()
   tavro_module_includes(${name} ${M_DEPS})
 endfunction()

@@ -38,7 +38,10 @@ def main():
     with open(notices_path, encoding="utf-8") as f:
         notices = f.read()
     start = notices.find(PARTS)
+    # Notices made without a package database carry no licence texts.
     end = notices.find(LICENCE_TEXTS)
+    if end < 0:
+        end = len(notices)
     if start < 0 or end < start:
         sys.exit("debian_copyright: %s is not laid out as the notices are" % notices_path)
     comment = (

@@ -1,6 +1,7 @@
 // The frames of an ID3v2 tag: the frame walk (6-byte headers in version 2.2,
 // 10-byte headers with flags in 2.3 and 2.4, synchsafe sizes in 2.4) and
-// the table that maps frame ids to the facts they carry.
+// the reading of a tag's facts from the frames that carry them, picked by
+// id (each 2.3/2.4 id beside its 2.2 one) in read_id3_frames.
 //
 // Pure functions over a byte range; safe from any thread. Frame data handed
 // to a visitor is a view into the walked range, valid during the call only.

@@ -197,6 +197,7 @@ void GtkShell::close_on_signal() {
 }
 
 void GtkShell::start() {
+  report_painting_mode();
   watch_exit_signals([this](int) { close_on_signal(); });
   if (Result<std::unique_ptr<FileServer>> started = FileServer::start(); started.ok()) {
     files_ = std::move(*started);
@@ -225,7 +226,6 @@ int GtkShell::run(int argc, char** argv) {
   }
   // After the start: GTK sets the class from the name, capitalised, there.
   gdk_set_program_class(context_.identifier.c_str());
-  report_painting_mode();
   instance_ = std::make_unique<SingleInstance>(
       context_.identifier, automation_,
       InstanceHooks{.first_start = [this] { start(); },

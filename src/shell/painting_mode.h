@@ -35,8 +35,9 @@ bool has_render_node(const std::filesystem::path& dri_folder);
 void choose_painting_mode();
 
 // One line in the failure log when choose_painting_mode overrode the
-// engine's own default; called once the program really starts (it has a
-// display), so that a start that fails says only why.
+// engine's own default; called only in the instance that paints, once it
+// has a display and is the first start: a start that fails says only why,
+// and a later start, which hands over to the running one, says nothing.
 void report_painting_mode();
 
 }  // namespace tavro::shell

@@ -354,13 +354,22 @@ def scenario_picker_open():
 
 
 def scenario_second_start():
-    first = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    first_err = os.path.join(WORK, "first-start-stderr.txt")
+    with open(first_err, "wb") as err:
+        first = subprocess.Popen([PROGRAM], stdout=subprocess.DEVNULL, stderr=err)
     try:
         up = wait_until(lambda: windows_titled("TAVRO Books"), 30)
         check("first start opens main", bool(up), x_windows())
         time.sleep(1)
         second = subprocess.run([PROGRAM, "--some", "/folder"], timeout=60, capture_output=True)
         check("second start exits 0", second.returncode == 0, second.returncode)
+        # It paints nothing, so it says nothing of how pages are painted; the
+        # first start, which paints, says it without a GPU.
+        check("second start says nothing of the painting", b"page painting" not in second.stderr, second.stderr)
+        if not glob.glob("/dev/dri/renderD*") and "WEBKIT_SKIA_ENABLE_CPU_RENDERING" not in os.environ:
+            with open(first_err, "rb") as f:
+                said = f.read().count(b"page painting")
+            check("without a GPU the first start says once how pages are painted", said == 1, said)
         check("first instance keeps running", first.poll() is None)
         with open("/proc/%d/comm" % first.pid) as f:
             comm = f.read().strip()

@@ -3,8 +3,9 @@
 # does, and checks what lands there: exactly the expected files, icons of the
 # size their folder names (48x48, the icon theme's minimum, among them), a
 # desktop entry and AppStream metadata that their validators pass and that
-# name the identifier the window reports, and the package's copyright and
-# changelog in Debian's forms.
+# name the identifier the window reports, the package's copyright and
+# changelog in Debian's forms, and a manual page that man renders without a
+# warning (as lintian checks it).
 #   check_install.sh <build folder> <expected file list>
 set -euo pipefail
 build=$1
@@ -33,6 +34,7 @@ check "desktop-file-validate passes the entry" desktop-file-validate "$entry"
 field() { sed -n "s/^$1=//p" "$entry"; }
 check "the entry's window class is the identifier, its file's name" test "$(field StartupWMClass)" = "$id"
 check "the entry's icon is the installed one" test "$(field Icon)" = "$id"
+check "the entry says the program keeps one window" test "$(field X-GNOME-SingleWindow)" = true
 check "the entry starts the installed program" test -x "$dest/usr/bin/$(field Exec | cut -d' ' -f1)"
 
 metainfo="$dest/usr/share/metainfo/$id.metainfo.xml"
@@ -42,11 +44,25 @@ doc="$dest/usr/share/doc/tavro-books"
 check "the copyright file is in the machine-readable form" \
   test "$(head -n1 "$doc/copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 check "the copyright file carries the third-party statements" grep -q "^ === libwebkit2gtk-4.1-0 " "$doc/copyright"
-check "the changelog is compressed whole" gzip -t "$doc/changelog.gz"
-# gzip -n: no file name (flag bit 3) and no time (bytes 4-7) in the header,
-# so that the same sources give the same package.
-check "the changelog's compression holds no name or time" \
-  test "$(od -An -tx1 -j3 -N5 "$doc/changelog.gz" | tr -d ' \n')" = "0000000000"
+manual="$dest/usr/share/man/man1/tavro-books.1.gz"
+for compressed in "$doc/changelog.gz" "$manual"; do
+  what=${compressed#"$dest"}
+  check "$what is compressed whole" gzip -t "$compressed"
+  # gzip -n: no file name (flag bit 3) and no time (bytes 4-7) in the header,
+  # so that the same sources give the same package.
+  check "$what's compression holds no name or time" \
+    test "$(od -An -tx1 -j3 -N5 "$compressed" | tr -d ' \n')" = "0000000000"
+done
+# What man says while rendering the page, and how it ends.
+manual_warnings() {
+  LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 >/dev/null ||
+    echo "man ended with status $?"
+}
+warnings=$(manual_warnings)
+[ -z "$warnings" ] || echo "$warnings"
+check "the manual page renders without a warning" test -z "$warnings"
+check "the manual page names the data folder" grep -q "share/$id/" <(zcat "$manual")
+check "the manual page is of this version" grep -q "^\.TH .* \"TAVRO Books $version\"" <(zcat "$manual")
 check "the changelog's last entry is this version" \
   test "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l- -S Version)" = "$version"
 exit $fail

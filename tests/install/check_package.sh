@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a built tree with CPack, as scripts/package
 # does, and checks it as a distribution would: lintian reports no error and
-# no warning but those named below, the packaged program carries the
-# hardening the build gives it and no path of the folders it was built in,
-# and the package made a second time is byte-equal to the first. It holds
+# no warning, the packaged program carries the hardening the build gives it
+# and no path of the folders it was built in, and the package made a second
+# time is byte-equal to the first. It holds
 # exactly the files the install puts, all timed as its documents are dated,
 # and making it leaves the install's manifest in the build folder as it was.
 #   check_package.sh <build folder> <ON|OFF: checked string and memory functions expected> <source folder>
@@ -43,6 +43,8 @@ check "packaging with another SOURCE_DATE_EPOCH than the build took is refused" 
 check "and says so" grep -q "build again with this value" "$work/other.txt"
 check "making the package leaves the install's manifest as it was" test "$(manifest_state)" = "$manifest_before"
 
+check "it recommends ALSA's GStreamer plugin, for playback without a sound server" \
+  grep -qw gstreamer1.0-alsa <(dpkg-deb --field "$deb" Recommends)
 dpkg-deb -x "$deb" "$work/root"
 check "the package holds exactly the installed files" \
   diff -u "$expected" <(cd "$work/root" && find . \( -type f -o -type l \) | LC_ALL=C sort)
@@ -52,21 +54,13 @@ file_dates=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time | awk '{print 
 check "its files' times ($file_dates), the release date ($release_date) and the changelog's ($changelog_date) are one day" \
   test "$file_dates" = "$release_date" -a "$changelog_date" = "$release_date"
 
-# Warnings that stay, each with the reason:
-allowed_warnings=(
-  # A desktop program started from its menu entry: a person types no command
-  # line for it (its one option, --automation, is for the test harness), and
-  # its manual is built in (the manual window).
-  no-manual-page
-)
 status=0
 lintian --tag-display-limit 0 --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || status=$?
 cat "$work/lintian.txt"
 errors=$(grep -c '^E: ' "$work/lintian.txt" || true)
-unexplained=$(grep '^W: ' "$work/lintian.txt" | awk '{print $3}' | sort -u |
-  grep -vxF -f <(printf '%s\n' "${allowed_warnings[@]}") || true)
+warnings=$(grep '^W: ' "$work/lintian.txt" | awk '{print $3}' | sort -u | xargs || true)
 check "lintian reports no error" test "$status" = 0 -a "$errors" = 0
-check "lintian warns of nothing unexplained" test -z "$unexplained"
+check "lintian warns of nothing${warnings:+ (it warns of: $warnings)}" test -z "$warnings"
 
 program="$work/root/usr/bin/tavro-books"
 readelf -dW "$program" >"$work/dynamic.txt"

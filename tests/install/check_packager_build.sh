@@ -2,7 +2,7 @@
 # A distribution's build, in a folder of its own: configured without the tests
 # (-DBUILD_TESTING=OFF) and with GoogleTest and nlohmann-json out of reach,
 # it needs only what the program needs, CTest lists no test, and the default
-# target builds the program and its build tool alone. The maintainer and the
+# target builds the program and its build tools alone. The maintainer and the
 # homepage given when configuring reach the package's fields and documents. The dates of the
 # package's documents follow SOURCE_DATE_EPOCH as it is when building, not as
 # it was when configuring, and without it the last commit's. Only the
@@ -35,8 +35,8 @@ check "CTest lists no test" grep -qx 'Total Tests: 0' <(ctest --test-dir "$build
 ninja -C "$build" -t commands all >"$work/plan.txt"
 linked=$(grep -oE ' -o [^ ]+' "$work/plan.txt" | awk '{print $2}' | grep -vE '\.(o|a)$' | xargs -rn1 basename |
   LC_ALL=C sort -u | xargs)
-check "the default target links the program and its build tool alone (it links: $linked)" \
-  test "$linked" = "embed_assets tavro-books"
+check "the default target links the program and its build tools alone (it links: $linked)" \
+  test "$linked" = "embed_assets link_probe tavro-books"
 check "the default target builds nothing of tests/" test -z "$(grep -E ' tests/' "$work/plan.txt")"
 
 # The package's documents as installed: the AppStream release date, the
@@ -62,6 +62,8 @@ check "CPack gets the maintainer and the homepage for the control file" grep -qx
   printf '%s\n' "set(CPACK_PACKAGE_CONTACT \"$maintainer\")" "set(CPACK_DEBIAN_PACKAGE_HOMEPAGE \"$homepage\")"
 ) "$build/CPackConfig.cmake"
 check "appstreamcli validates the metadata with the homepage" appstreamcli validate --no-net "$metainfo"
+check "the metadata's homepage element stands on a line of its own" \
+  grep -qxF "  <url type=\"homepage\">${homepage//&/&amp;}</url>" "$metainfo"
 check "the metadata's homepage is the one given" test "$(python3 -c '
 import sys, xml.etree.ElementTree as tree
 print(tree.parse(sys.argv[1]).find("url[@type=\"homepage\"]").text)' "$metainfo")" = "$homepage"

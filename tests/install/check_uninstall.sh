@@ -2,7 +2,10 @@
 # scripts/uninstall against real installs into a temporary folder: it removes
 # exactly the files the install put there (and the program's own documents
 # folder), leaves other files beside them, and removes nothing when the
-# manifest is missing or not the install's.
+# manifest is missing or not the install's, also when a listed path leads
+# elsewhere through a link. The package database is a stand-in that owns
+# one file of a system tree whose bin/ is a link to usr/bin, as on a merged
+# /usr, and knows that file only by its usr/bin spelling.
 #   check_uninstall.sh <build folder> <source folder>
 set -euo pipefail
 build=$1
@@ -21,14 +24,40 @@ installed=$(find "$stage" -type f | LC_ALL=C sort)
 # Files of others, in the folders the install shares.
 mkdir -p "$work/elsewhere"
 touch "$prefix/bin/other-program" "$prefix/share/applications/other.desktop" "$work/elsewhere/kept"
-snapshot() { find "$stage" "$work/elsewhere" | LC_ALL=C sort; }
+# A link inside the install that leads out of it.
+ln -s "$work/elsewhere" "$prefix/share/outside"
+# The system tree: a program that a package put in usr/bin, and bin a link to usr/bin.
+system=$work/system
+mkdir -p "$system/usr/bin"
+touch "$system/usr/bin/tavro-books"
+ln -s usr/bin "$system/bin"
+mkdir "$work/packages"
+printf '%s\n' "$system/usr/bin/tavro-books" >"$work/packages/owned.txt"
+cat >"$work/packages/dpkg-query" <<'SH'
+#!/bin/bash
+# dpkg-query -S <path>...: the owner of each path the database knows by that spelling.
+[ "$1" = -S ] || exit 2
+shift
+status=0
+for path in "$@"; do
+  if grep -qxF -- "$path" "$(dirname "$0")/owned.txt"; then
+    echo "tavro-books: $path"
+  else
+    echo "dpkg-query: no path found matching pattern $path" >&2
+    status=1
+  fi
+done
+exit $status
+SH
+chmod +x "$work/packages/dpkg-query"
+snapshot() { find "$stage" "$work/elsewhere" "$system" | LC_ALL=C sort; }
 
 uninstall() {  # <name of the case> <manifest lines | "none">
   local folder=$work/cases/$1
   mkdir -p "$folder"
   [ "$2" = none ] || printf '%s' "$2" >"$folder/install_manifest.txt"
   status=0
-  "$source_dir/scripts/uninstall" "$folder" >"$work/out.txt" 2>&1 || status=$?
+  PATH="$work/packages:$PATH" "$source_dir/scripts/uninstall" "$folder" >"$work/out.txt" 2>&1 || status=$?
 }
 
 # Refused, each with its reason and nothing removed: case, manifest, a word of the reason.
@@ -37,6 +66,8 @@ refusals=(
   "a file outside the install|$installed"$'\n'"$work/elsewhere/kept|outside $prefix"
   "no program|$(grep -v '/bin/tavro-books$' <<<"$installed")|does not list the program"
   "a listed file gone|$installed"$'\n'"$prefix/share/gone.txt|is not there"
+  "a file outside the install through a link|$installed"$'\n'"$prefix/share/outside/kept|outside $prefix"
+  "a package's file through a link|$system/bin/tavro-books|tavro-books: $system/usr/bin/tavro-books"
 )
 before=$(snapshot)
 for refusal in "${refusals[@]}"; do

@@ -4,9 +4,11 @@
 Usage: check_notices.py <program> <notices> <packages list>
 
 Every shared library the program needs (its ELF NEEDED entries) is traced to
-the Debian package that installed it; each such package must be in the list
-the notices are made from and have its own section in the notices. The
-sanitizer runtimes of test builds are not part of the program people run.
+the Debian package that installed it; each such package must have a line in
+the list that says what the parts give the program (that line or the line
+of its family: the name without its ABI version, as the notices read it)
+and its own section in the notices. The sanitizer runtimes of test builds
+are not part of the program people run.
 """
 
 import os
@@ -15,6 +17,10 @@ import subprocess
 import sys
 
 TEST_BUILD_ONLY = {"libasan8", "libubsan1", "libtsan2", "liblsan0"}
+
+
+def family(package):
+    return re.sub(r"[0-9.]+$", "", re.sub(r"t64$", "", package))
 
 
 def needed(program):
@@ -62,7 +68,7 @@ def main():
         for line in f:
             line = line.strip()
             if line and not line.startswith("#"):
-                listed.add(line.split()[0])
+                listed.add(family(line.split()[0]))
     with open(notices_path, encoding="utf-8") as f:
         notices = f.read()
     paths = library_paths()
@@ -78,7 +84,7 @@ def main():
             continue
         if package in TEST_BUILD_ONLY:
             continue
-        if package not in listed:
+        if family(package) not in listed:
             failures.append("%s comes from %s, which the packages list lacks" % (lib, package))
         if ("=== %s " % package) not in notices:
             failures.append("%s has no section in the notices" % package)

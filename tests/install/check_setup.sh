@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# What scripts/run and scripts/test ask apt-get to install, on a machine where
+# every package is missing: scripts/run only what building and running the
+# player need (and it builds without the tests), scripts/test everything the
+# tests need too; without root and without sudo, nothing is installed and the
+# missing packages and the command that installs them are named. Runs copies
+# of the scripts beside a stand-in build, with stand-ins on PATH for
+# dpkg-query (nothing installed), apt-get (records what it is asked), sudo and
+# id; every other command is the machine's own, but sudo is out of reach.
+#   check_setup.sh <source folder>
+set -euo pipefail
+source_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+
+mkdir -p "$work/scripts" "$work/build/release/src/app" "$work/standins" "$work/sudo"
+for script in run test setup; do cp "$source_dir/scripts/$script" "$work/scripts/"; done
+# The build records how it was asked, and builds only the release flavour:
+# scripts/test stops at its first build, after installing.
+cat >"$work/scripts/build" <<SH
+#!/bin/sh
+echo "TAVRO_TESTS=\${TAVRO_TESTS:-} \$*" >>"$work/built.txt"
+[ "\$1" = release ] || exit 3
+SH
+printf '#!/bin/sh\ntouch "%s/started"\n' "$work" >"$work/build/release/src/app/tavro-books"
+cat >"$work/standins/dpkg-query" <<'SH'
+#!/bin/sh
+echo "dpkg-query: no packages found matching $*" >&2
+exit 1
+SH
+cat >"$work/standins/apt-get" <<SH
+#!/bin/sh
+echo "\${AS_ROOT_BY:-}apt-get \$*" >>"$work/apt.txt"
+SH
+printf '#!/bin/sh\nexport AS_ROOT_BY="sudo "\nexec "$@"\n' >"$work/sudo/sudo"
+printf '#!/bin/sh\n[ "$1" = -u ] && echo "$TEST_UID"\n' >"$work/standins/id"
+chmod +x "$work"/scripts/* "$work/build/release/src/app/tavro-books" "$work"/standins/* "$work/sudo/sudo"
+# The machine's own commands, but for those the stand-ins replace and sudo.
+machine_without "$work/machine" sudo dpkg-query apt-get id
+
+# Installed only for the tests, benchmarks and package checks.
+test_only=(default-jdk-headless ffmpeg sox espeak-ng lintian webkit2gtk-driver libgtest-dev libbenchmark-dev
+  node-jsdom xvfb)
+# Needed to build and run the player.
+player=(build-essential cmake libwebkit2gtk-4.1-dev esbuild python3 gstreamer1.0-libav fonts-noto-core)
+installs() {  # <word...>: every word is in the recorded install
+  local line word
+  line=" $(grep -F ' install ' "$work/apt.txt" || true) "
+  for word in "$@"; do [[ $line == *" $word "* ]] || return 1; done
+}
+installs_none_of() {
+  local word
+  for word in "$@"; do ! installs "$word" || return 1; done
+}
+
+# Case, script, user id, whether sudo is there, the recorded install's start.
+cases=(
+  "scripts/run as a user with sudo|run|1000|yes|sudo apt-get install"
+  "scripts/test as root|test|0|no|apt-get install"
+  "scripts/run as a user without sudo|run|1000|no|"
+)
+for row in "${cases[@]}"; do
+  IFS='|' read -r name script uid sudo start <<<"$row"
+  rm -f "$work/apt.txt" "$work/built.txt" "$work/started"
+  path=$work/standins:$work/machine
+  [ "$sudo" = no ] || path=$work/sudo:$path
+  status=0
+  env -i PATH="$path" HOME="$work" TEST_UID="$uid" DISPLAY=:99 bash "$work/scripts/$script" \
+    >"$work/out.txt" 2>&1 || status=$?
+  if [ -z "$start" ]; then
+    check "$name: fails" test "$status" != 0
+    check "$name: installs nothing" test ! -e "$work/apt.txt"
+    check "$name: builds nothing" test ! -e "$work/built.txt"
+    check "$name: names the missing packages" grep -qw "libwebkit2gtk-4.1-dev" "$work/out.txt"
+    check "$name: gives the command that installs them" \
+      grep -qE '^  apt-get update && apt-get install --no-install-recommends .*libwebkit2gtk-4.1-dev' "$work/out.txt"
+    check "$name: is not a missing sudo's error" test -z "$(grep -i 'sudo: .*not found' "$work/out.txt")"
+    continue
+  fi
+  check "$name: the install is asked of apt-get as \"$start\"" grep -q "^$start -y -q --no-install-recommends " \
+    "$work/apt.txt"
+  check "$name: it installs the player's packages" installs "${player[@]}"
+  if [ "$script" = run ]; then
+    check "$name: it installs none of the tests' packages" installs_none_of "${test_only[@]}"
+    check "$name: it builds the player without the tests" grep -qx "TAVRO_TESTS=OFF release tavro-books" \
+      "$work/built.txt"
+    check "$name: it starts the player" test -e "$work/started"
+  else
+    check "$name: it installs the tests' packages too" installs "${test_only[@]}"
+  fi
+  [ "$fail" = 0 ] || cat "$work/out.txt" "$work/apt.txt"
+done
+exit $fail
