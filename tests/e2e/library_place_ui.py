@@ -12,12 +12,16 @@ way down, End reaches the end and Home the top, twice over, and PageUp and
 PageDown each move by about a page, with the book panel closed and open. On
 300 series of two books, some with titles of two lines, the wheel turned up
 from the end to the top without a pause never leaves the view blank, and the
-first shelf is in its place as soon as the area is at its top.
+first shelf is in its place as soon as the area is at its top. In 5,000
+books, 30 % of the way down, START OVER, PLAY, MARK FINISHED, a reload and
+HIDE on a shelf in view keep the card or head at the top of the view where
+it was.
 
 Usage: library_place_ui.py <program> <artifacts folder> <work folder>
 Shares the WebDriver session and helpers of harness.py.
 """
 
+import os
 import time
 
 import harness
@@ -597,10 +601,138 @@ def scenario_clicked_card_keeps_its_place():
         s.end()
 
 
+# The first card or shelf head that reaches into the view, and where its top
+# is below the area's top edge, to the tenth of a pixel.
+TOP_THING = """
+const box = document.querySelector('.shelves');
+const edge = box.getBoundingClientRect().top;
+for (const el of box.querySelectorAll(':scope > .shelf > h2[data-shelf], :scope > .shelf > .grid > .card')) {
+  const r = el.getBoundingClientRect();
+  if (!(r.height > 0) || r.bottom <= edge + 0.5) continue;
+  const sel = el.matches('h2') ? 'h2[data-shelf="' + CSS.escape(el.dataset.shelf) + '"]'
+                               : '.card[data-id="' + CSS.escape(el.dataset.id) + '"]';
+  const name = el.matches('h2') ? el.dataset.shelf : el.dataset.id.split('/').pop();
+  return {sel, name, top: Math.round((r.top - edge) * 10) / 10};
+}
+return null;
+"""
+
+# The name of the last shelf head wholly in view below the first thing in it.
+LAST_HEAD = """
+const box = document.querySelector('.shelves').getBoundingClientRect();
+let name = null;
+for (const h of document.querySelectorAll('.shelves > .shelf > h2[data-shelf]')) {
+  const r = h.getBoundingClientRect();
+  if (r.top > box.top + 200 && r.bottom < box.bottom) name = h.dataset.shelf;
+}
+return name;
+"""
+
+GONE_DRIVE = os.path.join(os.environ["HOME"], "Gone Drive")
+
+
+def gone_drive_library():
+    """5,000 books in a library folder that is not there right now (an
+    unplugged drive), so a rescan keeps them as they are: 1,000 outside a
+    series, then 1,000 series of four, every one started."""
+    books = []
+    for i in range(5000):
+        series = "" if i < 1000 else "Saga %04d" % ((i - 1000) // 4)
+        folder = os.path.join(GONE_DRIVE, "Book %05d" % i)
+        record = book_record(i, "Book %05d" % i, series, str((i - 1000) % 4 + 1) if series else "", folder=folder)
+        record["id"] = folder
+        books.append(record)
+    progress = {b["id"]: {"rel": "01.mp3", "t": 30.0, "speed": 1, "fin": False, "at": 1000 + i, "marks": [], "src": ""}
+                for i, b in enumerate(books)}
+    write_library(books, progress)
+    harness.list_library_folders(GONE_DRIVE)
+    return books
+
+
+def mark_drawing(s):
+    s.run("document.querySelector('.shelves').dataset.was = '1';")
+
+
+def drawn_anew(s):
+    return wait_until(lambda: s.run("return !document.querySelector('.shelves[data-was]');"), 20)
+
+
+def keeps_the_top(s, what, act):
+    """From 30 % of the way down, `act` draws the view anew: the card or head
+    at the top of the view stays where it was, within 2 px."""
+    area = s.run(AREA)
+    if not 0.2 * area["end"] < area["top"] < 0.4 * area["end"]:
+        scroll_area_to(s, 0.3)
+    rested_top(s, quiet=0.5)
+    top = s.run(TOP_THING)
+    check(what + ": something at the top of the view", bool(top), top)
+    if not top:
+        return
+    before = steady_card_top(s, top["sel"])
+    mark_drawing(s)
+    act()
+    check(what + ": the view is drawn anew", drawn_anew(s))
+    after = steady_card_top(s, top["sel"])
+    check("%s: %s stays at the top of the view (%s px below it, was %s)" % (what, top["name"], after, before),
+          after is not None and abs(after - before) <= 2, (after, before, s.run(AREA)))
+
+
+def scenario_redraws_keep_the_place():
+    """In 5,000 books at 1180 x 780, 30 % of the way down, with a card's book
+    in the panel: START OVER, PLAY, MARK FINISHED, a reload that changes
+    nothing and HIDE on a shelf in view each draw the view anew, and the card
+    or head at the top of the view stays where it was."""
+    books = gone_drive_library()
+    s = Session("library-redraws")
+    try:
+        drawn_at_full_size(s)
+        check("the start's rescan is followed",
+              bool(wait_until(lambda: s.run("return !!document.querySelector('#scanbar .warn');"), 30)))
+        scroll_area_to(s, 0.3)
+        near = s.run(CARD_NEAR, 345)
+        check("a card wholly in view about 345 px down", bool(near) and near["off"] < 150, near)
+        if not near:
+            return
+        click_at(s, near["x"], near["y"])
+        title = next(b["title"] for b in books if b["id"] == near["id"])
+        check("the panel shows the clicked book", bool(wait_until(lambda: panel_title(s) == title, 10)), panel_title(s))
+        check("the panel opens beside the library", bool(wait_until(lambda: s.run(AREA_WIDTH) < 1000, 10)))
+
+        def start_over():
+            click(s, "#restart")
+            wait_until(lambda: s.run("return !!document.querySelector('.pop [data-yes]');"), 10)
+            click(s, ".pop [data-yes]")
+
+        def reload():
+            click(s, "#gear")
+            wait_until(lambda: s.run("return !!document.querySelector('.pop [data-rescan]');"), 10)
+            click(s, ".pop [data-rescan]")
+
+        hidden = []
+
+        def hide():
+            name = s.run(LAST_HEAD)
+            check("a shelf head in view", bool(name), name)
+            hidden.append(name)
+            click(s, 'h2[data-shelf="%s"] .tw' % name)
+
+        keeps_the_top(s, "START OVER", start_over)
+        keeps_the_top(s, "PLAY", lambda: click(s, "#startplay"))
+        keeps_the_top(s, "MARK FINISHED", lambda: click(s, "#finbtn"))
+        keeps_the_top(s, "a reload that changes nothing", reload)
+        keeps_the_top(s, "HIDE on a shelf in view", hide)
+        shown = s.run("const t = document.querySelector(arguments[0]); return t && t.textContent;",
+                      'h2[data-shelf="%s"] .tw' % hidden[0]) if hidden else None
+        check("the shelf clicked is folded, in view", shown == "SHOW", shown)
+    finally:
+        s.end()
+
+
 def main():
     harness.run_scenarios((scenario_keys_at_any_depth, scenario_place_across_widths,
                            scenario_short_shelves_scroll_steadily, scenario_keys_on_short_shelves,
-                           scenario_wheel_up_through_short_shelves, scenario_clicked_card_keeps_its_place))
+                           scenario_wheel_up_through_short_shelves, scenario_clicked_card_keeps_its_place,
+                           scenario_redraws_keep_the_place))
 
 
 if __name__ == "__main__":

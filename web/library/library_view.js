@@ -1,7 +1,8 @@
 // The library view in #libbody: the welcome screen, or the filter chips with
 // the count and the sort menu, the scan bar, and the shelves of book or group
 // cards. Drawn anew whenever anything it shows changes; of the shelves, only
-// what is in or near the window goes into the document. Covers are filled in
+// what is in or near the window goes into the document, and the person's
+// place in them stays while the same books are listed. Covers are filled in
 // afterwards, for the cards in the document.
 
 import { count_text } from '../core/count_text.js';
@@ -14,7 +15,7 @@ import { sort_books } from './book_sort.js';
 import { whole_block } from './card_window.js';
 import { render_scan_bar } from './scan_bar.js';
 import { default_shelves, grid_block, group_page } from './shelves.js';
-import { draw_shelves } from './shelves_area.js';
+import { draw_shelves, shelves_place } from './shelves_area.js';
 import { note_library_drawing, render_welcome } from './welcome.js';
 
 const CHIPS = [
@@ -66,7 +67,7 @@ function shelves_of(group_mode, kind, groups, visible) {
   if (group_mode && state.open_group !== null) return [group_page(kind, groups)];
   if (group_mode) {
     if (!groups.length) return [whole(`empty:${kind}`, EMPTY_HEIGHT, html`<div class="empty">${EMPTY_GROUPS[kind]}</div>`)];
-    return [grid_block('groups', null, groups, (g) => group_card(g.name, g.books))];
+    return [grid_block('groups', null, groups, (g) => group_card(g.name, g.books), (g) => g.name)];
   }
   if (!visible.length) {
     return [whole('empty', EMPTY_HEIGHT, state.library_books.length
@@ -74,19 +75,29 @@ function shelves_of(group_mode, kind, groups, visible) {
       : html`<div class="empty">No books found yet in your library folders.<br>Settings (the gear) &rarr; ADD FOLDER.</div>`)];
   }
   if (state.search_query !== '' || state.library_filter !== 'all' || state.library_sort !== 'lib') {
-    return [grid_block('books', null, sort_books(visible), (b) => book_card(b))];
+    return [grid_block('books', null, sort_books(visible), (b) => book_card(b), (b) => b.id)];
   }
   return default_shelves();
 }
 
+// What decides which books the shelves list, and in which order: the
+// search, the chip, the sort and the open group. Null while the welcome
+// screen shows.
+let listed = null;
+const listing = () => JSON.stringify([state.search_query, state.library_filter, state.library_sort, state.open_group]);
+
 // The chips row and the scan bar are drawn whole; the shelves area only in
-// and near the window (shelves_area.js), from its top.
+// and near the window (shelves_area.js). A drawing that lists what the one
+// before listed (a book played or finished, a reload, a shelf folded) keeps
+// the person's place in the shelves; a new search, chip, sort or group
+// starts at the top.
 export function render_library() {
   const body = document.getElementById('libbody');
   if (!body) return;
   note_library_drawing();
   const joined = !!(state.pc_status && state.pc_status.joined);
   if (!state.library_roots.length && !state.library_books.length && !joined) {
+    listed = null;
     render_welcome(body);
     return;
   }
@@ -94,7 +105,10 @@ export function render_library() {
   const kind = state.library_filter === 'series' ? 'series' : 'authors';
   const visible = state.library_books.filter(group_mode ? book_matches_query : book_passes_filter);
   const groups = group_mode ? build_groups(kind) : [];
+  const now_listed = listing();
+  const kept = now_listed === listed ? shelves_place() : null;
+  listed = now_listed;
   body.innerHTML = String(html`${chips_row(count_of(group_mode, kind, groups, visible), group_mode)}<div id="scanbar"></div><div class="shelves"></div>`);
   render_scan_bar();
-  draw_shelves(body.querySelector('.shelves'), shelves_of(group_mode, kind, groups, visible));
+  draw_shelves(body.querySelector('.shelves'), shelves_of(group_mode, kind, groups, visible), kept);
 }

@@ -22,12 +22,16 @@ const total_length = (books) =>
 
 // A shelf as a block of the shelves area (see shelves_area.js): its head,
 // drawn only when the shelf is, and its cards by place, so that only those
-// near the window are made; `card` takes the item and its place from 0.
-export function grid_block(key, head, items, card) {
+// near the window are made; `card` takes the item and its place from 0. The
+// cards' ids (`id_of` of each item) find a card again in the next drawing.
+export function grid_block(key, head, items, card, id_of) {
   return {
-    kind: GRID, key, head, count: items.length, cards: (first, end) => items.slice(first, end).map((item, k) => card(item, first + k)),
+    kind: GRID, key, head, count: items.length, ids: items.map(id_of),
+    cards: (first, end) => items.slice(first, end).map((item, k) => card(item, first + k)),
   };
 }
+
+const book_id = (book) => book.id;
 
 // One foldable shelf: its head (name, counts, SHOW or HIDE) and, unless it is
 // folded, a grid of numbered cards.
@@ -42,7 +46,7 @@ function shelf_block(name, books) {
     if (length > 0) counts += ` \u00b7 ${format_length(length)}`;
     return html`<h2 data-shelf="${name}">${isolated(name)} <span>${counts}</span><span class="tw">${folded ? 'SHOW' : 'HIDE'}</span></h2>`;
   };
-  const block = grid_block(`shelf:${name}`, head, books, (b, i) => book_card(b, numbered ? i + 1 : 0));
+  const block = grid_block(`shelf:${name}`, head, books, (b, i) => book_card(b, numbered ? i + 1 : 0), book_id);
   return folded ? { kind: FOLDED, key: block.key, head } : block;
 }
 
@@ -106,5 +110,5 @@ export function group_page(kind, groups) {
   const back = kind === 'series' ? 'SERIES' : 'AUTHORS';
   const head = () => html`<h2 class="grphead"><button class="chip" data-grpback="1">&lsaquo; ALL ${back}</button> ${
     isolated(name)} <span>${count_text(books.length, 'book')} \u00b7 ${format_length(total_length(books))}</span></h2>`;
-  return grid_block(`group:${name}`, head, shown, (b, i) => book_card(b, numbered ? i + 1 : 0));
+  return grid_block(`group:${name}`, head, shown, (b, i) => book_card(b, numbered ? i + 1 : 0), book_id);
 }

@@ -5,7 +5,8 @@
 // narrow and wide windows lay out their own number of columns; a block that
 // makes no element, or two, keeps its own and takes no other's. (jsdom has no
 // layout: the shelves area is taken as the window, and a scroll position is
-// set by hand.)
+// set by hand.) A drawing of the same books keeps the place; a new search,
+// chip or sort starts at the top.
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -347,20 +348,111 @@ test('End and Home in the shelves area go to the end, measured where it is drawn
   page.close();
 });
 
-test('a card far down opens its book; a redraw starts again from the top', async () => {
+// A page whose elements keep the scroll position set on them, as the
+// engine's do (jsdom keeps none): the shelves area drawn anew is a new
+// element, and where the page put it is read from that element.
+function keep_scroll_positions(window) {
+  const tops = new WeakMap();
+  Object.defineProperty(window.HTMLElement.prototype, 'scrollTop', {
+    get() { return tops.get(this) || 0; },
+    set(v) { tops.set(this, v); },
+    configurable: true,
+  });
+}
+
+test('a card far down opens its book; a drawing of the same books keeps the place, a search, a chip or the sort starts at the top', async () => {
+  const { estimated_pitch } = await import('../../../../web/library/card_window.js');
   const books = series_books(3000, '');
   const shown = [];
   const page = await open_library({
-    books, width: 1180, height: 780,
+    books, width: 1180, height: 780, setup: keep_scroll_positions,
     parts: () => ({ panel: { showBook: (b) => shown.push(b.id) } }),
   });
-  await scroll_to(page, 10 ** 7);
-  await page.press(`.card[data-id="${books.at(-1).id}"] .t`);
-  assert.deepEqual(shown, [books.at(-1).id]);
-  page.modules.library_part.render_library();
+  const { state, library_part } = page.modules;
+  const place = 4 + 10 + 28 + 300 * estimated_pitch(1180) + 50;
+  await scroll_to(page, place);
+  await page.press(`.card[data-id="${books[2400].id}"] .t`);
+  assert.deepEqual(shown, [books[2400].id]);
+  library_part.render_library();
   await page.settle();
-  assert.equal(card_ids(page)[0], books[0].id);
-  assert.ok(!page.$(`.card[data-id="${books.at(-1).id}"]`));
+  assert.equal(shelves(page).scrollTop, place, 'the same books: the place stays');
+  assert.ok(page.$(`.card[data-id="${books[2400].id}"]`), 'the card clicked is in the document');
+  const rows = [
+    // name, the change, and back
+    ['a search', () => { state.search_query = 'b0'; }, () => { state.search_query = ''; }],
+    ['a chip', () => { state.library_filter = 'new'; }, () => { state.library_filter = 'all'; }],
+    ['the sort', () => { state.library_sort = 'title'; }, () => { state.library_sort = 'lib'; }],
+  ];
+  for (const [name, change, back] of rows) {
+    change();
+    library_part.render_library();
+    await page.settle();
+    assert.equal(shelves(page).scrollTop, 0, `${name}: at the top`);
+    assert.equal(card_ids(page)[0], books[0].id, `${name}: the first card first`);
+    back();
+    library_part.render_library();
+    await page.settle();
+    assert.equal(shelves(page).scrollTop, 0, `${name} left: at the top`);
+    await scroll_to(page, place);
+  }
+  assert.deepEqual(page.errors, []);
+  page.close();
+});
+
+test('a reload keeps the card at the top of the view where it was, or the nearest one that remains', async () => {
+  const { estimated_pitch } = await import('../../../../web/library/card_window.js');
+  const pitch = estimated_pitch(1180);
+  const row_top = (card) => 4 + 10 + 28 + Math.floor(card / 8) * pitch;
+  const books = series_books(3000, '');
+  const top = 2400;  // the first card of a row, 50 px above the view's top
+  const without = (from, to) => books.filter((b, i) => i < from || i >= to);
+  const rows = [
+    // name, the library reloaded, the card then at the view's top (its new place)
+    ['nothing changed', books, 2400],
+    ['ten rows before it gone', without(top - 80, top), 2320],
+    ['the card gone: the one after it', without(top, top + 1), 2400],
+    ['it and the one before gone: the one after it', without(top - 1, top + 1), 2399],
+  ];
+  for (const [name, reloaded, now] of rows) {
+    const page = await open_library({ books, width: 1180, height: 780, setup: keep_scroll_positions });
+    await scroll_to(page, row_top(top) + 50);
+    page.bridge.answer('library', reloaded);
+    await page.modules.library_part.reload_library();
+    await page.settle();
+    assert.equal(shelves(page).scrollTop, row_top(now) + 50, name);
+    assert.ok(page.$(`.card[data-id="${reloaded[now].id}"]`), `${name}: the card is in the document`);
+    assert.deepEqual(page.errors, []);
+    page.close();
+  }
+});
+
+test('a shelf folded or unfolded keeps the shelf at the top of the view where it was', async () => {
+  const books = [];
+  for (let s = 0; s < 400; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
+  const page = await open_library({ books, width: 1180, height: 780, setup: keep_scroll_positions });
+  const { state, library_part } = page.modules;
+  const shelf = 10 + 28 + (133 + 53) + 4;
+  const folded = 10 + 28 + 4;
+  const place = 4 + 200 * shelf + 30;  // in the head of Series 200
+  await scroll_to(page, place);
+  await page.press('h2[data-shelf="Series 201"]');
+  assert.equal(state.collapsed_shelves['Series 201'], true);
+  assert.equal(shelves(page).scrollTop, place, 'a shelf below folded');
+  assert.equal(page.$('h2[data-shelf="Series 201"] .tw').textContent, 'SHOW');
+  // Far above the band, as a reload of the stored folds would fold it.
+  const rows = [
+    // name, folded, the place then
+    ['a shelf above folded', true, place - (shelf - folded)],
+    ['and unfolded again', false, place],
+  ];
+  for (const [name, fold, now] of rows) {
+    state.collapsed_shelves['Series 150'] = fold;
+    library_part.render_library();
+    await page.settle();
+    assert.equal(shelves(page).scrollTop, now, name);
+    assert.ok(heads(page).includes(200), `${name}: the shelf is in the document`);
+  }
+  assert.deepEqual(page.errors, []);
   page.close();
 });
 
