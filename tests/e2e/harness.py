@@ -391,8 +391,10 @@ def invoke(session, cmd, args=None):
 
 
 def api(session, expression, *args):
-    """An expression over the page's scripting interface, bound as `a`."""
-    return session.run("const a = window.__booksApi; return (%s);" % expression, *args)
+    """An expression over the page's scripting interface, bound as `a`; None
+    while a page that is still loading has not defined it, so that a wait
+    goes on waiting instead of failing on a restart."""
+    return session.run("const a = window.__booksApi; if (!a) return null; return (%s);" % expression, *args)
 
 
 PLAYER_PAGE = "tavro://localhost/e2e/player.html"
