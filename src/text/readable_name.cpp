@@ -21,10 +21,34 @@ char32_t windows_1252(unsigned char b) {
   return cp == 0 ? kReplacementChar : cp;
 }
 
+// Control characters (C0, DEL and C1) have no glyph: a name carrying them
+// would show empty boxes, or escape sequences for a terminal. Each reads as a
+// blank, as a tab already does when the page lays the name out.
+void blank_controls(std::string& text) {
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < text.size(); ++from) {
+    const auto b = static_cast<unsigned char>(text[from]);
+    const bool c1 = b == 0xC2 && from + 1 < text.size() &&
+                    static_cast<unsigned char>(text[from + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[from + 1]) <= 0x9F;
+    if (b < 0x20 || b == 0x7F || c1) {
+      text[to++] = ' ';
+      if (c1) ++from;
+    } else {
+      text[to++] = text[from];
+    }
+  }
+  text.resize(to);
+}
+
 }  // namespace
 
 std::string readable_name(std::string_view bytes) {
-  if (is_valid_utf8(bytes)) return std::string(bytes);
+  if (is_valid_utf8(bytes)) {
+    std::string out(bytes);
+    blank_controls(out);
+    return out;
+  }
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2);
   for (std::size_t i = 0; i < bytes.size();) {
@@ -39,6 +63,7 @@ std::string readable_name(std::string_view bytes) {
       ++i;
     }
   }
+  blank_controls(out);
   return out;
 }
 

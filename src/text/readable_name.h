@@ -3,7 +3,7 @@
 // byte that is not part of a UTF-8 character read as Windows-1252, the code
 // page older Windows archives and rips were named in (Latin-1 reads the same
 // for every letter). Only the five bytes Windows-1252 leaves undefined read
-// as U+FFFD.
+// as U+FFFD. Control characters (C0, DEL, C1) read as a blank each.
 //
 // For titles, authors, chapter names, sorting and matching; never for
 // finding the file again, which is what base/path_form.h is for: two names

@@ -15,7 +15,7 @@ import json
 import os
 
 import harness
-from harness import Session, check, click, save_screenshot, wait_until
+from harness import Session, after_frames, check, click, save_screenshot, wait_until
 from page_ui import set_inner_width
 from player_ui import make_books
 
@@ -219,8 +219,113 @@ def scenario_long_word_placeholder():
         s.end()
 
 
+# Nothing scrolls sideways, and every control shown lies inside the window and
+# inside the box that clips it (the shelves, the panel body): a control pushed
+# past the shelves' right edge would sit under the panel or out of reach.
+SIDEWAYS_AND_REACH = """
+const W = innerWidth, H = innerHeight;
+const sideways = [];
+const areas = [['document', document.scrollingElement], ...[...document.querySelectorAll('.shelves, .bk, .list, .grid')]
+  .map((el) => ['.' + el.className.split(' ')[0], el])];
+for (const [name, el] of areas) if (el.scrollWidth > el.clientWidth + 1) sideways.push([name, el.scrollWidth, el.clientWidth]);
+const clip_of = (el) => {
+  for (let p = el.parentElement; p; p = p.parentElement) if (getComputedStyle(p).overflowX !== 'visible') return p;
+  return null;
+};
+const out = [];
+const controls = [...document.querySelectorAll('button, input, select, .shelf h2 > span')].filter((el) => {
+  const r = el.getBoundingClientRect();
+  return r.width > 0 && r.height > 0;
+});
+for (const el of controls) {
+  const r = el.getBoundingClientRect();
+  const clip = clip_of(el);
+  const c = clip ? clip.getBoundingClientRect() : {left: 0, right: W};
+  const right = clip ? c.left + clip.clientLeft + clip.clientWidth : W;
+  if (r.left < -0.5 || r.right > W + 0.5 || r.left < c.left - 0.5 || r.right > right + 0.5) {
+    out.push([el.tagName.toLowerCase() + '.' + el.className + (el.id ? '#' + el.id : ''), (el.textContent || '').slice(0, 20),
+              Math.round(r.left), Math.round(r.right), Math.round(right)]);
+  }
+}
+const head = document.querySelector('.shelf h2');
+const head_box = head && head.getBoundingClientRect();
+return {width: W, height: H, sideways, out, controls: controls.length,
+        head: head_box && [Math.round(head_box.top), Math.round(head_box.bottom)],
+        open: document.body.classList.contains('side-open'), group: !!document.querySelector('h2.grphead')};
+"""
+
+LONG_SERIES = "S" * 240
+
+
+def write_long_series_library():
+    """A series folder named with 240 "S"s holding two book folders; the first
+    book's chapter is one long word too."""
+    folder = os.path.join(FOLDER, LONG_SERIES)
+    books = []
+    for i, title in enumerate(("Book One", "Book Two")):
+        book_dir = "%s/%s" % (folder, title)
+        books.append({"id": book_dir, "title": title, "author": "", "series": LONG_SERIES, "order": str(i + 1),
+                      "dir": book_dir, "files": [{"path": book_dir + "/01.mp3", "rel": "01.mp3", "dur": 60.0,
+                                                  "size": 1000, "start": 0}],
+                      "chapters": [{"t": 0, "title": "C" * 200, "file": 0, "auto": False}] if i == 0 else [],
+                      "dur": 60.0, "cover": "", "cover_file": "", "hidden_copies": 0, "sabp": []})
+    os.makedirs(harness.DATA, exist_ok=True)
+    for name, value in (("library.json", books), ("progress.json", {}),
+                        ("settings.json", {"roots": [], "sabp_done": []})):
+        with open(os.path.join(harness.DATA, name), "w") as f:
+            json.dump(value, f)
+    return books
+
+
+def scenario_long_series_name():
+    """A name with no break point shrinks inside its row: with the panel closed
+    and open, on the shelves and on the series' group cards and page, nothing
+    scrolls sideways and every control stays in reach."""
+    books = write_long_series_library()
+    s = Session("layout-long-series")
+
+    def fits(name, want_open, want_group=False):
+        after_frames(s)
+        look = s.run(SIDEWAYS_AND_REACH)
+        check(name + ": 1180 x 780, nothing scrolls sideways",
+              look["width"] == 1180 and look["height"] == 780 and look["sideways"] == []
+              and look["open"] == want_open and look["group"] == want_group, look)
+        check(name + ": every control lies inside the window and its own box",
+              look["controls"] > 0 and look["out"] == [], look)
+        return look
+
+    try:
+        wait_until(lambda: s.run("return !!document.querySelector('.shelf h2[data-shelf] .tw');"), 60)
+        look = fits("the series shelf, panel closed", False)
+        check("the shelf head keeps to one line",
+              bool(look["head"]) and look["head"][1] - look["head"][0] < 30, look)
+        save_screenshot(s, "layout-long-series")
+        click(s, '.chip[data-f="series"]')
+        wait_until(lambda: s.run("return !!document.querySelector('.card.grp[data-grp]');"), 10)
+        fits("the series' group card, panel closed", False)
+        click(s, '.card.grp[data-grp]')
+        wait_until(lambda: s.run("return !!document.querySelector('h2.grphead');"), 10)
+        fits("the series' page, panel closed", False, True)
+        click(s, '.card[data-id="%s"]' % books[0]["id"])
+        wait_until(lambda: s.run("return !!document.querySelector('#side .bk .series') && "
+                                 "document.body.classList.contains('side-open') && "
+                                 "document.querySelectorAll('#list .it').length === 1;"), 10)
+        fits("the series' page, panel open", True, True)
+        save_screenshot(s, "layout-long-series-group")
+        click(s, '[data-grpback]')
+        wait_until(lambda: s.run("return !!document.querySelector('.card.grp[data-grp]');"), 10)
+        fits("the series' group card, panel open", True)
+        click(s, '.chip[data-f="all"]')
+        wait_until(lambda: s.run("return !!document.querySelector('.shelf h2[data-shelf] .tw');"), 10)
+        fits("the series shelf, panel open", True)
+        save_screenshot(s, "layout-long-series-panel")
+    finally:
+        s.end()
+
+
 def main():
-    harness.run_scenarios((scenario_fit, scenario_big_library_looks, scenario_long_word_placeholder))
+    harness.run_scenarios((scenario_fit, scenario_big_library_looks, scenario_long_word_placeholder,
+                           scenario_long_series_name))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,6 @@ Shares the WebDriver session and X11 helpers of harness.py.
 """
 
 import os
-import time
 
 import harness
 from harness import Session, check, close_window, save_screenshot, wait_until, windows_titled
@@ -49,11 +48,14 @@ def frame_drawn(s):
 
 
 def set_inner_width(s, width, height=700):
-    """Resizes the window until the page is `width` CSS pixels wide."""
+    """Resizes the window until the page is `width` CSS pixels wide. The page
+    takes a new size after the window has it: its inner width is read once it
+    reports the window's new outer size."""
     outer = width
     for _ in range(3):
-        s.request("POST", "/session/%s/window/rect" % s.id, {"width": outer, "height": height})
-        time.sleep(0.5)
+        rect = s.request("POST", "/session/%s/window/rect" % s.id, {"width": outer, "height": height})
+        size = [rect["width"], rect["height"]]
+        wait_until(lambda: s.run("return [outerWidth, outerHeight];") == size, 10)
         inner = s.run("return window.innerWidth;")
         if inner == width:
             return True

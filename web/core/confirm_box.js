@@ -9,25 +9,18 @@ import { open_pop } from './pop.js';
 // press outside the box and another pop-up taking its place all answer false.
 export function confirm_box(title, text, ok_label) {
   return new Promise((resolve) => {
-    let answered = false;
-    const answer = (yes, close) => {
-      answered = true;
-      close();
-      resolve(yes);
-    };
     open_pop(
       html`<h3>${title}</h3><p>${raw(text)}</p><div class="btns"><button class="big alt" data-no>CANCEL</button><button class="big" data-yes>${ok_label}</button></div>`,
       (target, close) => {
-        if (target.closest('[data-yes]')) answer(true, close);
-        else if (target.closest('[data-no]')) answer(false, close);
+        if (target.closest('[data-yes]')) {
+          resolve(true);
+          close();
+        } else if (target.closest('[data-no]')) {
+          close();
+        }
       },
+      // Every way out but OK answers false; after OK this changes nothing.
+      () => resolve(false),
     );
-    const wrap = document.body.lastElementChild;
-    const watch = new MutationObserver(() => {
-      if (wrap.parentNode === document.body) return;
-      watch.disconnect();
-      if (!answered) resolve(false);
-    });
-    watch.observe(document.body, { childList: true });
   });
 }

@@ -2,13 +2,19 @@
 // open; opening another closes the first. The layer takes every click, and key
 // presses inside it stop there, so the page's shortcuts never see them.
 
+// The close function of each open wrap, so that the next pop-up closes the
+// one before it properly; a wrap not made here is simply removed.
+const closers = new WeakMap();
+
 // Opens a box with the markup `content` and returns its close function. The
 // handler gets every click inside the box that is not inside a [data-close]
-// element, with the clicked element and the close function.
-export function open_pop(content, handler) {
+// element, with the clicked element and the close function. `on_close` runs
+// once, when the box has closed, whatever closed it.
+export function open_pop(content, handler, on_close) {
   const open = document.querySelector('.pop-wrap');
   if (open) {
-    if (typeof open.__close === 'function') open.__close();
+    const close_open = closers.get(open);
+    if (close_open) close_open();
     else open.remove();
   }
 
@@ -27,8 +33,9 @@ export function open_pop(content, handler) {
     if (closed) return;
     closed = true;
     wrap.remove();
+    if (on_close) on_close();
   };
-  wrap.__close = close;
+  closers.set(wrap, close);
 
   wrap.addEventListener('mousedown', (e) => {
     if (e.target === wrap) close();

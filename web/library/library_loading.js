@@ -7,7 +7,7 @@ import { call_background } from '../core/bridge.js';
 import { after } from '../core/clock.js';
 import { count_text } from '../core/count_text.js';
 import { state } from '../core/page_state.js';
-import { guarded } from '../core/parts.js';
+import { guarded, page_parts } from '../core/parts.js';
 import { is_object } from '../core/reply_shape.js';
 import { toast } from '../core/toast.js';
 import { redraw_views } from '../core/views.js';
@@ -52,8 +52,8 @@ export async function reload_library() {
   // unless a newer one came while it was paused, and it moves to the fresh
   // record of that book only when the file it has loaded is still in it.
   player_adopt_reload(progress_copy(progress));
-  if (state.panel_book) state.panel_book = state.books_by_id.get(state.panel_book.id) || null;
   clear_cover_caches();
+  if (state.panel_book) page_parts.panel.show_in_panel(state.books_by_id.get(state.panel_book.id));
   redraw_views();
 }
 

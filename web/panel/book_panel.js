@@ -25,12 +25,18 @@ import { display, update_time_display } from './time_display.js';
 
 const panel_element = () => document.getElementById('side');
 
+// The one way a book comes into the panel: from now on it shows `book`, or,
+// given none, the book in the player.
+export function show_in_panel(book) {
+  state.panel_book = book || null;
+  render_panel();
+}
+
 export function showBook(book) {
   if (!book) return;
-  state.panel_book = book;
   state.panel_tab = 'ch';
   document.body.classList.add('side-open');
-  render_panel();
+  show_in_panel(book);
 }
 
 export function close_panel() {
@@ -40,8 +46,7 @@ export function close_panel() {
     if (panel) panel.classList.add('hidden');
     return;
   }
-  state.panel_book = state.current_book || null;
-  render_panel();
+  show_in_panel(state.current_book);
 }
 
 const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;

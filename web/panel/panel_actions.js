@@ -11,7 +11,7 @@ import { state } from '../core/page_state.js';
 import { redraw_views } from '../core/views.js';
 import { openBook, pause_playing, seekBook, start_playing } from '../player/player.js';
 import { book_speed, is_finished, progress_of, put_progress, record_place } from '../player/progress.js';
-import { render_panel } from './book_panel.js';
+import { show_in_panel } from './book_panel.js';
 
 const is_current = (book) => !!(book && state.current_book && state.current_book.id === book.id);
 
@@ -27,8 +27,7 @@ export function play_from(book, time) {
     return;
   }
   openBook(book, true, time);
-  state.panel_book = book;
-  render_panel();
+  show_in_panel(book);
 }
 
 // The start button of a book that is not in the player.
@@ -41,8 +40,7 @@ export function start_book(book) {
     openBook(book, false);
     start_playing();
   }
-  state.panel_book = book;
-  render_panel();
+  show_in_panel(book);
 }
 
 export async function start_over(book) {

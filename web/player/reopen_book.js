@@ -28,6 +28,5 @@ export function reopen_at_start() {
   const book = book_to_reopen();
   if (!book) return;
   openBook(book, false);
-  state.panel_book = book;
-  page_parts.panel.render_panel();
+  page_parts.panel.show_in_panel(book);
 }

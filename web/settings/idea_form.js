@@ -67,9 +67,14 @@ function add_style() {
   document.head.appendChild(style);
 }
 
+// The close function of each open form, which keeps its draft; a form not
+// made here is simply removed.
+const closers = new WeakMap();
+
 function close_open_forms() {
   for (const wrap of document.querySelectorAll('.idea-wrap')) {
-    if (typeof wrap.__close === 'function') wrap.__close();
+    const close = closers.get(wrap);
+    if (close) close();
     else wrap.remove();
   }
 }
@@ -145,7 +150,7 @@ export async function open_idea_form(app_name, version = '') {
     store_draft(idea.value, from.value);
     wrap.remove();
   };
-  wrap.__close = close;
+  closers.set(wrap, close);
   const say = (kind, text) => {
     msg.className = kind ? `idea-msg ${kind}` : 'idea-msg';
     msg.textContent = text;

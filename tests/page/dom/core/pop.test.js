@@ -70,6 +70,28 @@ test('what closes a pop-up, and what the handler sees', async () => {
   assert.equal(page.$$('.pop-wrap').length, 0);
 });
 
+test('on_close runs once, after the box is gone, whatever closed it', async () => {
+  const page = await open_page();
+  const ways = [
+    ['its close function', (close) => close()],
+    ['a closing button', () => page.press('[data-close]')],
+    ['the handler', () => page.press('[data-x]')],
+    ['Escape', () => page.key('Escape')],
+    ['a press on the dimmed area', () => page.$('.pop-wrap').dispatchEvent(mouse(page, 'mousedown'))],
+    ['the next pop-up', () => page.modules.open_pop('<p>next</p>')],
+  ];
+  for (const [name, act] of ways) {
+    page.$$('.pop-wrap').forEach((w) => w.remove());
+    const seen = [];
+    const close = page.modules.open_pop('<button data-close>DONE</button><button data-x>GO</button>',
+      (el, shut) => shut(), () => seen.push(page.$$('.pop-wrap').map((w) => w.textContent)));
+    await act(close);
+    close();
+    await page.settle();
+    assert.deepEqual(seen, [[]], `${name}: once, with no box left`);
+  }
+});
+
 test('confirm box: its answers', async () => {
   const page = await open_page();
   const ways = [

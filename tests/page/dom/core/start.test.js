@@ -196,7 +196,9 @@ test('closing with a failing save still quits, and a failing quit is not an erro
   assert.equal(page.errors.length, 1);
 });
 
-test('hiding and unloading save the place; resizing redraws the panel', async () => {
+// The panel follows a resize by itself (narrow_layout.test.js): the start
+// installs nothing on its behalf.
+test('hiding and unloading save the place; a resize is not the start\'s to follow', async () => {
   const log = [];
   const page = await open_page({ parts: recording_parts(log) });
   const { window, document } = page;
@@ -209,7 +211,7 @@ test('hiding and unloading save the place; resizing redraws the panel', async ()
   window.dispatchEvent(new window.Event('beforeunload'));
   await page.resize(860);
   await page.resize(861);
-  assert.deepEqual(log, ['record_place_now', 'record_place_now', 'render_panel', 'render_panel']);
+  assert.deepEqual(log, ['record_place_now', 'record_place_now']);
 });
 
 test('__booksApi: set before the library arrives; unknown ids do nothing', async () => {

@@ -120,7 +120,7 @@ test('a rescan that changed the files of the book in the player: the saved place
 test('a book that left the library stays in the player; the panel lets it go', async () => {
   const a = make_book('a');
   const b = make_book('b');
-  const page = await open_library({ books: [a, b], parts: (m) => ({ player: m.player_part }) });
+  const page = await open_library({ books: [a, b], parts: (m) => ({ player: m.player_part, panel: m.panel_part }) });
   const { state, library_part } = page.modules;
   const old_a = state.books_by_id.get(a.id);
   state.current_book = old_a;

@@ -62,3 +62,17 @@ test('narrowing hides the closed panel whichever comes first, the resize event o
     assert.deepEqual(page.errors, []);
   }
 });
+
+test('the panel follows resize events by itself: hidden while narrow and closed, shown again when wide', async () => {
+  const road = road_book();
+  const page = await open_panel({ progress: { [road.id]: place_at(road, 150) }, width: 1180 });
+  const side = page.$('#side');
+  assert.ok(!side.classList.contains('hidden'));
+  await page.resize(860);
+  assert.ok(side.classList.contains('hidden'), 'narrow and closed: hidden');
+  const drawn = page.$('#side .bk');
+  await page.resize(861);
+  assert.ok(!side.classList.contains('hidden'), 'wide: shown');
+  assert.notEqual(page.$('#side .bk'), drawn, 'drawn anew');
+  assert.deepEqual(page.errors, []);
+});

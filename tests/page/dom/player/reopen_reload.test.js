@@ -25,7 +25,7 @@ test('the start reopens the last book, else the latest started unfinished one, p
     [{ 'books.last': '"gone"' }, {}, 'b'],
   ];
   for (const [storage, over, want] of rows) {
-    const page = await open_player({ books, progress: { ...progress, ...over }, storage });
+    const page = await open_player({ books, progress: { ...progress, ...over }, storage, parts: (m) => ({ panel: m.panel_part }) });
     assert.equal(page.m.state.current_book && page.m.state.current_book.id, want, JSON.stringify(storage));
     assert.equal(page.m.state.panel_book.id, want);
     assert.equal(page.audio.paused, true);
