@@ -41,10 +41,16 @@ void offer_books(FakePc& pc) {
 
 // The next book file sends two bytes of "hello", then nothing until the
 // fake PC is released.
-void hold_next_file(FakePc& pc) {
+void slow_next_file(FakePc& pc) {
   FakeAnswer held = FakeAnswer::shaped(FakeAnswer::Shape::kStall, FakeAnswer::status(200, "hello"));
   held.stall_after = 2;
   pc.push_answer("/child/bookfile", held);
+}
+
+// The PC holds the next book file's request unanswered until released,
+// then closes it: the download thread waits on it whatever is asked of it.
+void hold_next_file(FakePc& pc) {
+  pc.push_answer("/child/bookfile", FakeAnswer::shaped(FakeAnswer::Shape::kSilent, FakeAnswer::status(200)));
 }
 
 bool in_library(NetworkFixture& f, const std::string& id) {
@@ -58,7 +64,7 @@ bool answered(fixtures::Answer& answer) {
 }
 
 // pc_remove of the book being fetched, then pc_download of it again after
-// each delay, while its first file is held. The removal ends without an
+// each delay, while its first file comes slowly. The removal ends without an
 // error, and the download asked for stands: the book is fetched again
 // whole, after the removal's delete, into the library, and the queue ends
 // empty.
@@ -72,7 +78,7 @@ TEST(PcRemoval, ADownloadAskedForAgainAfterARemovalStands) {
     ASSERT_TRUE(f.pc_call("pc_books", R"({"refresh":true})").ok);
     PoolShell pool_shell;
     CommandEnv e{&pool_shell, f.shared(), f.client};
-    hold_next_file(pc);
+    slow_next_file(pc);
     ASSERT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"S"})")), "ok: null");
     ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
 
@@ -95,7 +101,7 @@ TEST(PcRemoval, ADownloadAskedForAgainAfterARemovalStands) {
 }
 
 // pc_remove of the book being fetched twice (a double click), then of a
-// book already here: the second removal is answered while the first two
+// book already here: the third removal is answered while the first two
 // still wait for the held transfer, and once the PC lets go all three are.
 TEST(PcRemoval, ADoubleRemovalHoldsUpNoOther) {
   FakePc pc;
