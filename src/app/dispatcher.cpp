@@ -72,12 +72,9 @@ constexpr Command kCommands[] = {
     // with "Join a PC first (SETTINGS > BOOKS FROM THE PC)".
     {.name = "pc_download", .args = kIdArg, .runs = Runs::kNow, .body = pc_download_command},
     {.name = "pc_cancel", .args = kIdArg, .needs_pc = true, .runs = Runs::kNow, .body = pc_cancel_command},
-    // A removal waits for the download thread to let go of its book, which
-    // may wait on a slow PC: on a pool of its own, so that no number of
-    // removals holds up the local commands. Two threads: a removal of
-    // another book need not wait behind one of the book being fetched.
-    {.name = "pc_remove", .args = kIdArg, .needs_pc = true, .runs = Runs::kNetTask, .body = pc_remove_command,
-     .pool_threads = 2},
+    // Begun now, in the order of the calls; it waits for the download
+    // thread on a pool of its own and answers later (pc_commands.h).
+    {.name = "pc_remove", .args = kIdArg, .needs_pc = true, .runs = Runs::kNow, .body = pc_remove_command},
     {.name = "pc_sync", .needs_state = true, .needs_pc = true, .runs = Runs::kNetTask, .body = pc_sync_command},
     {.name = "pc_tv", .args = kTvArgs, .needs_state = true, .needs_pc = true, .runs = Runs::kNetTask,
      .body = pc_tv_command},

@@ -1,5 +1,7 @@
 #include "app/pc_commands.h"
 
+#include "base/no_destructor.h"
+#include "guard/panic.h"
 #include "json/writer.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/book_list.h"
@@ -24,6 +26,17 @@ Outcome string_reply(std::string_view text) {
   std::string out;
   json::append_string(out, text::to_valid_utf8(text));
   return Outcome::value(std::move(out));
+}
+
+// A removal waits for the download thread to let go of its book, which may
+// wait on a slow PC, and then deletes a folder: on a pool of its own, so
+// that no number of removals holds up the local commands. Two threads: only
+// one book is fetched at a time, so a removal of another book never waits
+// behind one of the book being fetched. Made on first use and never
+// destroyed, like the process-wide pools.
+shell::TaskPool& removal_pool() {
+  static NoDestructor<shell::TaskPool> pool("pc-remove", 2);
+  return *pool;
 }
 
 }  // namespace
@@ -77,7 +90,10 @@ Outcome pc_cover_command(const CommandEnv& env, const Args& args) {
   pcclient::PcClient& client = client_of(env);
   auto path = shell::run_blocking([&client, id = args.text(0)] { return pcclient::fetch_cover(client, id); });
   if (!path) return Outcome::error("the PC cover task failed");
-  return string_reply(*path);
+  // The path in its record form, as the page hands it to the file server.
+  std::string out;
+  json::append_string(out, *path);
+  return Outcome::value(std::move(out));
 }
 
 Outcome pc_download_command(const CommandEnv& env, const Args& args) {
@@ -94,11 +110,24 @@ Outcome pc_cancel_command(const CommandEnv& env, const Args& args) {
 }
 
 Outcome pc_remove_command(const CommandEnv& env, const Args& args) {
-  pcclient::PcClient& client = client_of(env);
-  auto removed = shell::run_blocking([&client, id = args.text(0)] { return pcclient::remove_download(client, id); });
-  if (!removed) return Outcome::error("the remove task failed");
-  if (!removed->ok()) return Outcome::error(removed->message());
-  return Outcome::null();
+  const std::string& id = args.text(0);
+  auto answer = [reply = env.reply.value()](const Status& removed) mutable {
+    if (removed.ok()) {
+      reply.resolve("null");
+    } else {
+      reply.reject(removed.message());
+    }
+  };
+  // Begun here, in the order of the calls: a download asked for after the
+  // removal is never taken off the queue by it. A removal joined to one
+  // under way is answered by that one and holds no thread meanwhile.
+  if (!pcclient::begin_remove_download(client_of(env), id, answer)) return Outcome::answered_later();
+  removal_pool().post([client = env.pc, id, answer]() mutable {
+    Status removed = Status::Fail("the remove task failed");
+    guard::run_guarded([&] { removed = pcclient::finish_remove_download(*client, id); });
+    answer(removed);
+  });
+  return Outcome::answered_later();
 }
 
 Outcome pc_sync_command(const CommandEnv& env, const Args&) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/errno_text.h"
 #include "base/part_file.h"
 #include "base/unique_fd.h"
 

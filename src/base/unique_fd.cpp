@@ -3,7 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+
+#include "base/errno_text.h"
 
 namespace tavro {
 
@@ -30,7 +31,5 @@ int write_all(int fd, std::string_view bytes) {
   }
   return 0;
 }
-
-std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 }  // namespace tavro

@@ -43,9 +43,6 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// The system's text for an errno value.
-std::string errno_text(int err);
-
 // Writes every byte of `bytes` to `fd`, going on after interrupted and short
 // writes. 0 when all went out; else the errno that stopped it (EIO when the
 // system wrote nothing and gave no error).

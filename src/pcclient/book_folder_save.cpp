@@ -1,7 +1,7 @@
 #include "pcclient/book_folder_save.h"
 
 #include "base/atomic_save.h"
-#include "pcclient/io_error.h"
+#include "base/errno_text.h"
 
 namespace tavro::pcclient {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "json/record_codec.h"
-#include "pcclient/io_error.h"
+#include "base/errno_text.h"
 #include "pcclient/socket.h"
 #include "pcclient/u16_text.h"
 #include "text/unicode.h"

@@ -1,11 +1,13 @@
 #include "pcclient/download_control.h"
 
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <system_error>
 
+#include "base/errno_text.h"
 #include "pcclient/download_queue.h"
 #include "pcclient/download_worker.h"
-#include "pcclient/io_error.h"
 #include "pcclient/pc_client.h"
 
 namespace tavro::pcclient {
@@ -33,12 +35,16 @@ void resume_downloads(PcClient* client) {
   start_download_worker(*client);
 }
 
-Status remove_download(PcClient& client, const std::string& id) {
+bool begin_remove_download(PcClient& client, const std::string& id, DownloadQueue::RemovalAnswer joined) {
+  return client.downloads().begin_removal(id, std::move(joined));
+}
+
+Status finish_remove_download(PcClient& client, const std::string& id) {
   // The thread obeys the stop before each step that writes in the book's
   // folder; what it waits for now (the list, the cover, a file's next
   // chunk) ends by that request's own deadline. Only once it has let go of
   // the book is the folder deleted, so nothing of it comes back.
-  return client.downloads().remove(id, [&client, &id] {
+  const auto delete_folder = [&client, &id] {
     const fs::path folder = client.book_folder(id);
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(folder, ec);
@@ -48,7 +54,26 @@ Status remove_download(PcClient& client, const std::string& id) {
     }
     client.bump_pc_rev();
     return Status::Ok();
-  });
+  };
+  Status removed = Status::Fail("the removal failed");
+  try {
+    removed = client.downloads().finish_removal(id, delete_folder);
+  } catch (...) {
+    resume_downloads(&client);
+    throw;
+  }
+  // The book asked for again while its folder went waited in the queue.
+  resume_downloads(&client);
+  return removed;
+}
+
+Status remove_download(PcClient& client, const std::string& id) {
+  auto joined = std::make_shared<std::promise<Status>>();
+  std::future<Status> result = joined->get_future();
+  if (begin_remove_download(client, id, [joined](const Status& removed) { joined->set_value(removed); })) {
+    return finish_remove_download(client, id);
+  }
+  return result.get();
 }
 
 }  // namespace tavro::pcclient

@@ -101,52 +101,64 @@ bool DownloadQueue::worker_running() const {
   return worker_running_;
 }
 
-Status DownloadQueue::remove(const std::string& id, const std::function<Status()>& remove_files) {
+bool DownloadQueue::begin_removal(const std::string& id, RemovalAnswer joined) {
   drop(id);
-  std::shared_ptr<Removal> removal;
+  std::lock_guard lock(worker_mutex_);
+  if (auto under_way = removals_.find(id); under_way != removals_.end()) {
+    under_way->second.push_back(std::move(joined));
+    return false;
+  }
+  removals_.emplace(id, std::vector<RemovalAnswer>{});
+  if (worker_running_ && worker_book_ == id) stop_ = true;
+  return true;
+}
+
+Status DownloadQueue::finish_removal(const std::string& id, const std::function<Status()>& remove_files) {
   {
+    // The thread takes no book of this id meanwhile, so once it has let go
+    // of it nothing writes in its folder until the removal ends.
     std::unique_lock lock(worker_mutex_);
-    if (auto under_way = removals_.find(id); under_way != removals_.end()) {
-      const std::shared_ptr<Removal> joined = under_way->second;
-      worker_changed_.wait(lock, [&] { return joined->done; });
-      return joined->result;
-    }
-    removal = std::make_shared<Removal>();
-    removals_.emplace(id, removal);
-    if (worker_running_ && worker_book_ == id) stop_ = true;
     worker_changed_.wait(lock, [&] { return worker_book_ != id; });
   }
   Status result = Status::Fail("the removal failed");
   // Those who joined are answered, also when the removal throws.
-  const auto finish = [&] {
+  const auto end = [&] {
+    std::vector<RemovalAnswer> joined;
     {
       std::lock_guard lock(worker_mutex_);
-      removal->result = result;
-      removal->done = true;
-      removals_.erase(id);
+      if (auto found = removals_.find(id); found != removals_.end()) {
+        joined = std::move(found->second);
+        removals_.erase(found);
+      }
     }
-    worker_changed_.notify_all();
+    for (const RemovalAnswer& answer : joined) answer(result);
   };
   try {
     result = remove_files();
   } catch (...) {
-    finish();
+    end();
     throw;
   }
-  finish();
+  end();
   return result;
 }
 
 std::optional<std::string> DownloadQueue::take_next_book() {
-  std::optional<std::string> head;
+  std::optional<std::string> next;
   {
     std::lock_guard lock(worker_mutex_);
     {
+      // A book whose folder a removal is deleting waits in the queue; the
+      // removal's end starts the thread again (download_control.h).
       std::lock_guard queue(queue_mutex_);
-      if (!queue_.empty()) head = queue_.front();
+      for (const std::string& id : queue_) {
+        if (removals_.contains(id)) continue;
+        next = id;
+        break;
+      }
     }
-    if (head) {
-      worker_book_ = *head;
+    if (next) {
+      worker_book_ = *next;
       stop_ = false;
     } else {
       worker_book_.clear();
@@ -154,7 +166,7 @@ std::optional<std::string> DownloadQueue::take_next_book() {
     }
   }
   worker_changed_.notify_all();
-  return head;
+  return next;
 }
 
 void DownloadQueue::leave_book() {

@@ -14,7 +14,7 @@
 // The saver's lock (pc-queue.json) is outermost.
 //
 // Thread rules: every public member of DownloadQueue may be called from any
-// thread; remove blocks, so it runs where blocking is allowed.
+// thread; finish_removal blocks, so it runs where blocking is allowed.
 #pragma once
 
 #include <chrono>
@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,18 +72,30 @@ class DownloadQueue {
   // flag clear; the queue waits for the next try.
   void start_worker(const std::function<bool()>& start);
   bool worker_running() const;
-  // Cancels `id`, waits until the download thread is not on it (it leaves
-  // a book at its next step, and when the client stops), then runs
-  // `remove_files` and gives its result. A removal of a book whose removal
-  // is under way waits for that one and gives its result.
-  Status remove(const std::string& id, const std::function<Status()>& remove_files);
+  // A removal of a book, in two steps. begin_removal comes first, in the
+  // order of the person's calls: it takes `id` off the queue and, when the
+  // download thread is on that book, asks it to stop. When no removal of
+  // `id` is under way it notes one and gives true; from then until
+  // finish_removal ends it the thread takes no book of that id, so one
+  // asked for again meanwhile waits in the queue. When one is under way it
+  // gives false and keeps `joined`, which that removal calls with its
+  // result as it ends: a joined removal holds no thread while it waits.
+  using RemovalAnswer = std::function<void(const Status&)>;
+  bool begin_removal(const std::string& id, RemovalAnswer joined);
+  // The second step of a removal begin_removal noted: waits until the
+  // download thread is not on `id` (it leaves a book at its next step, and
+  // when the client stops), runs `remove_files`, ends the removal and gives
+  // its result, which the removals joined to it get too ("the removal
+  // failed" when `remove_files` throws).
+  Status finish_removal(const std::string& id, const std::function<Status()>& remove_files);
 
  private:
   // The download thread's side, for its body alone (download_worker.h,
   // which is above the queue: named here, never included). take_next_book
-  // gives the queue's head and notes it as the book the thread is on, with
-  // the stop flag cleared; or nothing, with the thread's flag cleared in
-  // the same step, so a book queued at that moment finds no thread and
+  // gives the first queued book whose removal is not under way and notes it
+  // as the book the thread is on, with the stop flag cleared; or nothing,
+  // with the thread's flag cleared in the same step, so a book queued at
+  // that moment, or let go by a removal that ends, finds no thread and
   // starts one. leave_book notes that the thread is done with its book;
   // worker_ended clears the flag (from a scope guard, so a thread that fails
   // cannot leave it set).
@@ -95,19 +106,14 @@ class DownloadQueue {
 
   const std::filesystem::path file_;
 
-  // One removal of a book; those who join it wait for `done`.
-  struct Removal {
-    bool done = false;
-    Status result = Status::Ok();
-  };
-
   mutable base::RankedMutex worker_mutex_{base::kDownloadWorkerRank, "download worker"};
-  // The book the thread is on changed, or a removal ended.
+  // The book the thread is on changed.
   std::condition_variable_any worker_changed_;
   bool worker_running_ = false;  // guarded by worker_mutex_
   std::string worker_book_;      // guarded by worker_mutex_; empty between books
   bool stop_ = false;            // guarded by worker_mutex_
-  std::map<std::string, std::shared_ptr<Removal>> removals_;  // guarded by worker_mutex_
+  // The books whose removal is under way, each with the removals joined to it.
+  std::map<std::string, std::vector<RemovalAnswer>> removals_;  // guarded by worker_mutex_
 
   // The bytes pc-queue.json holds for the queue now.
   std::size_t stored_size() const;  // REQUIRES: queue_mutex_ held

@@ -23,7 +23,7 @@
 #include "pcclient/download_folder.h"
 #include "pcclient/download_queue.h"
 #include "pcclient/pc_http.h"
-#include "pcclient/io_error.h"
+#include "base/errno_text.h"
 #include "pcclient/pc_client.h"
 #include "pcclient/pc_get.h"
 #include "pcclient/url_encode.h"
@@ -219,14 +219,14 @@ class BookDownload {
         return failed(Ending::kWrongLength, short_file_text(f.rel));
       }
       if (const int err = out.append(*chunk)) {
-        return failed(Ending::kOther, "phone full? (" + io_error_text(err) + ")");
+        return failed(Ending::kOther, phone_full_text(io_error_text(err)));
       }
       received += chunk->size();
       client_.set_download_done(finished_ + received);
     }
     // Synced whole before it counts: what came stays for a resume either
     // way, and only a whole file is put in place.
-    if (const int err = out.finish()) return failed(Ending::kOther, "phone full? (" + io_error_text(err) + ")");
+    if (const int err = out.finish()) return failed(Ending::kOther, phone_full_text(io_error_text(err)));
     if (f.size != 0 && received != f.size) {
       client_.set_online(false);
       return failed(Ending::kWrongLength, short_file_text(f.rel));
@@ -278,6 +278,8 @@ Outcome download_book(PcClient& client, const std::string& id) {
 }  // namespace
 
 std::string storage_error(std::string_view why) { return "phone storage: " + std::string(why); }
+
+std::string phone_full_text(std::string_view why) { return "phone full? (" + std::string(why) + ")"; }
 
 std::string short_file_text(std::string_view rel) {
   return std::string(rel) + " came through short - it will be tried again";

@@ -42,6 +42,8 @@ void download_worker(PcClient& client);
 
 // "phone storage: <why>"
 std::string storage_error(std::string_view why);
+// "phone full? (<why>)": a part file that could not be written or synced.
+std::string phone_full_text(std::string_view why);
 // "<rel> came through short - it will be tried again"
 std::string short_file_text(std::string_view rel);
 // "That book's details are too large to keep (more than 16 MiB)": its

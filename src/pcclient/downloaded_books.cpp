@@ -9,7 +9,7 @@
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/client_files.h"
 #include "pcclient/download_folder.h"
-#include "pcclient/io_error.h"
+#include "base/errno_text.h"
 #include "records/record_file.h"
 
 namespace tavro::pcclient {

@@ -15,7 +15,7 @@
 // held only to read, copy or assign; none is held across a request, a file
 // write or a sleep:
 //   downloads_     the download queue's locks (download_queue.h): the
-//                  worker lock, with the queue and cancel-slot locks under it
+//                  worker lock, with the queue lock under it
 //   refresh_gate_  the last list refresh of the places sync; the list lock
 //                  is taken under it
 //   link_mutex_    the link: my_id, the joined PC, auto
@@ -23,8 +23,8 @@
 //   status_mutex_  the status record (msg, online, dl..., rev)
 //   rediscovery_gate_  the time of the last re-discovery try
 //   push_gate_     the time of the last place push of each PC book
-// The last five share one rank with the queue's queue and cancel-slot
-// locks: no two are ever held at once. A caller holding the LibraryState
+// The last five share one rank with the queue's queue lock: no two are
+// ever held at once. A caller holding the LibraryState
 // lock may call joined(), pc_book_list() and claim_push(). The savers'
 // locks (one for pc.json, the queue's for pc-queue.json, one for
 // pc-books.json with pc-books.rev, so the two always come from one list,

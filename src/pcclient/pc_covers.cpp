@@ -5,6 +5,7 @@
 
 #include "base/file_kinds.h"
 #include "base/fnv1a.h"
+#include "base/path_form.h"
 #include "pcclient/answer_caps.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/pc_http.h"
@@ -38,7 +39,7 @@ std::string fetch_cover(PcClient& client, std::string_view id) {
   for (const FileKind& kind : kFileKinds) {
     if (!kind.cover_cache) continue;
     const fs::path picture = with_extension(base, kind.ext);
-    if (is_file(picture)) return picture.string();
+    if (is_file(picture)) return path_form(picture);
   }
   if (is_file(with_extension(base, kNoCoverMarker))) return {};
 
@@ -62,7 +63,7 @@ std::string fetch_cover(PcClient& client, std::string_view id) {
   if (!body || body->empty()) return {};
   const fs::path picture = with_extension(base, cover_ext(*body));
   if (!client.save_cover(picture, std::move(body).value()).ok()) return {};
-  return picture.string();
+  return path_form(picture);
 }
 
 }  // namespace tavro::pcclient

@@ -24,7 +24,9 @@ namespace tavro::pcclient {
 
 class PcClient;
 
-// The full path of the cached picture; empty when there is none.
+// The full path of the cached picture in its record form
+// (base/path_form.h), as the page hands it to the file server; empty when
+// there is none.
 std::string fetch_cover(PcClient& client, std::string_view id);
 
 }  // namespace tavro::pcclient

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pcclient/io_error.h"
+#include "base/errno_text.h"
 #include "pcclient/u16_text.h"
 #include "text/unicode.h"
 #include "text/words.h"

@@ -46,6 +46,10 @@ inline constexpr std::size_t kHeadCap = std::size_t{64} << 10;
 inline constexpr std::chrono::milliseconds kConnectTimeOut{3000};
 
 inline constexpr char kBadAddress[] = "bad address";
+// A connection that did not come about within its time-out.
+inline constexpr char kConnectTimedOut[] = "connection timed out";
+// A status or header line of the PC that is not UTF-8.
+inline constexpr char kNotUtf8[] = "stream did not contain valid UTF-8";
 inline constexpr char kHeaderLineTooLong[] = "the PC sent a header line over 8 KiB";
 inline constexpr char kHeadTooLarge[] = "the PC sent a head over 64 KiB";
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/file_kinds.h"
+#include "base/path_form.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/pc_client.h"
 
@@ -28,12 +29,15 @@ std::optional<records::Book> pc_book_entry(const fs::path& data_folder, Download
     out.order = listed.order;
     break;
   }
+  // Every path in its record form, as the library's own books carry theirs:
+  // the data folder's name may be any bytes, and the PC's names may hold a
+  // real U+FFFD.
   const fs::path folder = book_folder(data_folder, book.id);
-  out.dir = folder.string();
+  out.dir = path_form(folder);
   out.files.reserve(book.files.size());
   for (pcbooks::PcFile& f : book.files) {
     std::optional<fs::path> path = safe_join(folder, f.rel);
-    out.files.push_back({path ? path->string() : std::string(), std::move(f.rel), f.dur, f.size, f.start});
+    out.files.push_back({path ? path_form(*path) : std::string(), std::move(f.rel), f.dur, f.size, f.start});
   }
   out.chapters = std::move(book.chapters);
   out.dur = book.dur;
@@ -42,7 +46,7 @@ std::optional<records::Book> pc_book_entry(const fs::path& data_folder, Download
     const fs::path cover = folder / ("cover." + std::string(kind.ext));
     std::error_code ec;
     if (fs::is_regular_file(fs::status(cover, ec))) {
-      out.cover = cover.string();
+      out.cover = path_form(cover);
       break;
     }
   }

@@ -4,7 +4,8 @@
 // its book.json), its files at their paths inside the folder (an empty path
 // for a name safe_join refuses), its chapters and duration from book.json,
 // and as cover the first of cover.jpg, .png, .gif, .webp in the folder that
-// is a file. Nothing is cached: each call reads the folders afresh.
+// is a file. The folder, file and cover paths are in their record form
+// (base/path_form.h); each file's `rel` is the PC's name as it gave it. Nothing is cached: each call reads the folders afresh.
 //
 // Thread rules: any thread, with or without the LibraryState lock; only
 // the list lock is taken, inside pc_book_list.

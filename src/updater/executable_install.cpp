@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/errno_text.h"
 #include "base/product.h"
 #include "base/unique_fd.h"
 

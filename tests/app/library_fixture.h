@@ -60,12 +60,14 @@ inline Result call_with(const CommandEnv& env, std::string_view name, std::strin
 
 class LibraryFixture {
  public:
-  LibraryFixture() {
+  // `data_name`: the data folder's name inside the temporary folder, as
+  // bytes (a home folder named in Latin-1 is one such name).
+  explicit LibraryFixture(std::string data_name = "data") : data_name_(std::move(data_name)) {
     std::filesystem::create_directories(data());
     state_ = library::load_library_state(data());
   }
 
-  std::filesystem::path data() const { return tmp_ / "data"; }
+  std::filesystem::path data() const { return tmp_ / data_name_; }
   std::filesystem::path path(std::string_view name) const { return tmp_ / name; }
   library::LibraryState& state() { return *state_; }
   std::shared_ptr<library::LibraryState> shared() { return state_; }
@@ -81,6 +83,7 @@ class LibraryFixture {
 
  private:
   TempFolder tmp_;
+  std::string data_name_;
   std::shared_ptr<library::LibraryState> state_;
   FakeShell shell_;
 };

@@ -6,9 +6,8 @@
 
 #include "app/pc_commands.h"
 #include "base/fnv1a.h"
-#include "fixtures/fake_pc.h"
 #include "fixtures/wait.h"
-#include "library_fixture.h"
+#include "pc_network_fixture.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/process_client.h"
 #include "shell/task_pool.h"
@@ -19,52 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::FakeAnswer;
 using fixtures::FakePc;
+using testing::answer_text;
+using testing::dispatch;
 using testing::LibraryFixture;
+using testing::NetworkFixture;
+using testing::patient;
+using testing::PoolShell;
 using namespace std::chrono_literals;
-
-struct NetworkFixture : LibraryFixture {
-  explicit NetworkFixture(const FakePc& pc, std::function<void(pcclient::ClientConfig&)> adjust = {}) {
-    pcclient::ClientConfig config;
-    config.data_folder = data();
-    config.discovery_targets = {{pc.ip(), pc.udp_port()}};
-    config.timeouts.discovery_collect = 300ms;
-    config.timeouts.discovery_receive = 20ms;
-    // Generous, so a busy sanitizer run still reads every answer; no case
-    // here waits for a read to run out.
-    config.timeouts.request_read = config.timeouts.join_read = config.timeouts.cover_read = 5s;
-    config.host_name = [] { return std::optional<std::string>("box"); };
-    config.timeouts.file_read = 5s;
-    if (adjust) adjust(config);
-    client = pcclient::open_client(config);
-  }
-  testing::Result pc_call(std::string_view name, std::string_view args = "{}") {
-    CommandEnv e = env();
-    e.pc = client;
-    return testing::call_with(e, name, args);
-  }
-  std::shared_ptr<pcclient::PcClient> client;
-};
-
-// Requests and transfers wait long for the fake PC, so a slow machine fails
-// none of them.
-void patient(pcclient::ClientConfig& c) {
-  c.timeouts.request_read = c.timeouts.file_read = c.timeouts.cover_read = std::chrono::seconds(20);
-}
-
-std::string answer_text(const testing::Result& r) { return (r.ok ? "ok: " : "error: ") + r.text; }
-
-// Tasks go to the program's own worker pool, as in the player.
-class PoolShell : public FakeShell {
- protected:
-  void spawn_impl(std::function<void()> task) override { shell::worker_pool().post(std::move(task)); }
-};
-
-// The answer of a call dispatched now, not waited for.
-std::shared_ptr<fixtures::Answer> dispatch(const CommandEnv& e, std::string_view name, std::string_view args) {
-  auto answer = std::make_shared<fixtures::Answer>();
-  EXPECT_TRUE(dispatch_command(e, name, args, shell::Reply(std::make_unique<fixtures::AnswerSink>(answer)))) << name;
-  return answer;
-}
 
 TEST(PcNetworkCommands, FindJoinAndList) {
   FakePc pc;
@@ -342,7 +302,7 @@ TEST(PcNetworkCommands, DownloadThenRemove) {
 TEST(PcNetworkCommands, WithoutAClientTheTaskFails) {
   LibraryFixture f;
   ASSERT_EQ(pcclient::running_client(), nullptr);
-  for (const char* name : {"pc_find", "pc_join", "pc_books", "pc_cover", "pc_remove", "pc_sync", "pc_tv_state"}) {
+  for (const char* name : {"pc_find", "pc_join", "pc_books", "pc_cover", "pc_sync", "pc_tv_state"}) {
     SCOPED_TRACE(name);
     const testing::Result r = f.call(name, R"({"ip":"127.0.0.2","port":1,"name":"x","refresh":true,"id":"a"})");
     EXPECT_FALSE(r.ok);

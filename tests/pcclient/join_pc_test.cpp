@@ -8,7 +8,7 @@
 #include "pcclient/answer_caps.h"
 #include "pcclient/client_files.h"
 #include "pcclient/pc_http.h"
-#include "pcclient/io_error.h"
+#include "base/errno_text.h"
 #include "pcclient/join_pc.h"
 
 namespace tavro::pcclient {

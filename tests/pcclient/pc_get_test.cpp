@@ -11,7 +11,7 @@
 #include "client_fixture.h"
 #include "pcclient/client_files.h"
 #include "pcclient/pc_http.h"
-#include "pcclient/io_error.h"
+#include "base/errno_text.h"
 #include "pcclient/pc_get.h"
 
 namespace tavro::pcclient {

@@ -13,7 +13,7 @@
 
 #include "fixtures/fake_pc.h"
 #include "pcclient/pc_http.h"
-#include "pcclient/io_error.h"
+#include "base/errno_text.h"
 #include "pcclient/url_encode.h"
 
 namespace tavro::pcclient {

@@ -1,0 +1,145 @@
+// Removals of downloads through the dispatcher while the download thread is
+// held on a slow PC: a download asked for again after a removal stands, and
+// removals of the book being fetched, however many, hold up no removal of
+// another book.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fixtures/wait.h"
+#include "pc_network_fixture.h"
+#include "pcclient/download_folder.h"
+#include "pcclient/download_queue.h"
+
+namespace tavro::app {
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::FakeAnswer;
+using fixtures::FakePc;
+using testing::answer_text;
+using testing::dispatch;
+using testing::NetworkFixture;
+using testing::PoolShell;
+using namespace std::chrono_literals;
+
+// Book S of two files ("hello", "abc") and book T of one ("tide").
+void offer_books(FakePc& pc) {
+  pc.set_books(R"([{"id":"S","title":"Slow","files":[{"rel":"1.mp3","size":5},{"rel":"2.mp3","size":3}]},)"
+               R"({"id":"T","title":"Tide","files":[{"rel":"1.mp3","size":4}]}])",
+               "r1");
+  pc.set_file("S", 0, "hello");
+  pc.set_file("S", 1, "abc");
+  pc.set_file("T", 0, "tide");
+}
+
+// The next book file sends two bytes of "hello", then nothing until the
+// fake PC is released.
+void slow_next_file(FakePc& pc) {
+  FakeAnswer held = FakeAnswer::shaped(FakeAnswer::Shape::kStall, FakeAnswer::status(200, "hello"));
+  held.stall_after = 2;
+  pc.push_answer("/child/bookfile", held);
+}
+
+// The PC holds the next book file's request unanswered until released,
+// then closes it: the download thread waits on it whatever is asked of it.
+void hold_next_file(FakePc& pc) {
+  pc.push_answer("/child/bookfile", FakeAnswer::shaped(FakeAnswer::Shape::kSilent, FakeAnswer::status(200)));
+}
+
+bool in_library(NetworkFixture& f, const std::string& id) {
+  return f.pc_call("library").text.find("\"pc:" + id + "\"") != std::string::npos;
+}
+
+// Whether the answer has come, looked at once.
+bool answered(fixtures::Answer& answer) {
+  std::lock_guard lock(answer.mutex);
+  return answer.count > 0;
+}
+
+// pc_remove of the book being fetched, then pc_download of it again after
+// each delay, while its first file comes slowly. The removal ends without an
+// error, and the download asked for stands: the book is fetched again
+// whole, after the removal's delete, into the library, and the queue ends
+// empty.
+TEST(PcRemoval, ADownloadAskedForAgainAfterARemovalStands) {
+  for (const std::chrono::milliseconds delay : {0ms, 50ms, 200ms, 500ms, 1000ms}) {
+    SCOPED_TRACE(delay.count());
+    FakePc pc;
+    offer_books(pc);
+    NetworkFixture f(pc, testing::patient);
+    f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
+    ASSERT_TRUE(f.pc_call("pc_books", R"({"refresh":true})").ok);
+    PoolShell pool_shell;
+    CommandEnv e{&pool_shell, f.shared(), f.client};
+    slow_next_file(pc);
+    ASSERT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"S"})")), "ok: null");
+    ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
+
+    const std::shared_ptr<fixtures::Answer> removed = dispatch(e, "pc_remove", R"({"id":"S"})");
+    std::this_thread::sleep_for(delay);
+    EXPECT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"S"})")), "ok: null");
+    pc.release();
+    EXPECT_EQ(answer_text(*removed), "ok: null");
+
+    fixtures::wait_until([&] {
+      return !f.client->downloads().worker_running() && f.client->downloads().ids().empty();
+    });
+    const fs::path folder = pcclient::book_folder(f.data(), "S");
+    EXPECT_EQ(fixtures::read_text(folder / "1.mp3"), "hello");
+    EXPECT_EQ(fixtures::read_text(folder / "2.mp3"), "abc");
+    EXPECT_TRUE(in_library(f, "S"));
+    EXPECT_EQ(f.client->pc_state().msg, "Download stopped") << "from the removed download";
+    f.client->stop();
+  }
+}
+
+// pc_remove of the book being fetched twice (a double click), then of a
+// book already here: the third removal is answered while the first two
+// still wait for the held transfer, and once the PC lets go all three are.
+TEST(PcRemoval, ADoubleRemovalHoldsUpNoOther) {
+  FakePc pc;
+  offer_books(pc);
+  NetworkFixture f(pc, testing::patient);
+  f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
+  ASSERT_TRUE(f.pc_call("pc_books", R"({"refresh":true})").ok);
+  PoolShell pool_shell;
+  CommandEnv e{&pool_shell, f.shared(), f.client};
+  ASSERT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"T"})")), "ok: null");
+  fixtures::wait_until([&] { return in_library(f, "T"); });
+  hold_next_file(pc);
+  ASSERT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"S"})")), "ok: null");
+  ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 2));
+
+  const std::shared_ptr<fixtures::Answer> first = dispatch(e, "pc_remove", R"({"id":"S"})");
+  const std::shared_ptr<fixtures::Answer> second = dispatch(e, "pc_remove", R"({"id":"S"})");
+  const std::shared_ptr<fixtures::Answer> other = dispatch(e, "pc_remove", R"({"id":"T"})");
+  {
+    // A liveness bound, far above what a delete takes however busy the
+    // machine, far below the held transfer's 20 s.
+    std::unique_lock lock(other->mutex);
+    EXPECT_TRUE(other->done.wait_for(lock, 10s, [&] { return other->count > 0; }));
+  }
+  EXPECT_EQ(answer_text(*other), "ok: null");
+  EXPECT_FALSE(fs::exists(pcclient::book_folder(f.data(), "T")));
+  EXPECT_FALSE(answered(*first));
+  EXPECT_FALSE(answered(*second));
+  EXPECT_TRUE(fs::exists(pcclient::book_folder(f.data(), "S"))) << "still held";
+
+  pc.release();
+  EXPECT_EQ(answer_text(*first), "ok: null");
+  EXPECT_EQ(answer_text(*second), "ok: null");
+  EXPECT_FALSE(fs::exists(pcclient::book_folder(f.data(), "S")));
+  EXPECT_TRUE(f.client->downloads().ids().empty());
+  EXPECT_EQ(f.pc_call("library").text, "[]");
+  f.client->stop();
+}
+
+}  // namespace
+}  // namespace tavro::app
