@@ -189,4 +189,5 @@ def main():
         f.write("".join(text))
 
 
-main()
+if __name__ == "__main__":
+    main()

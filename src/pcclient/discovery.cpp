@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <iterator>
 
-#include "json/record_codec.h"
 #include "base/errno_text.h"
+#include "json/record_codec.h"
 #include "pcclient/socket.h"
 #include "pcclient/u16_text.h"
 #include "text/unicode.h"

@@ -11,21 +11,21 @@
 #include <system_error>
 #include <vector>
 
-#include "base/part_file.h"
+#include "base/errno_text.h"
 #include "base/file_kinds.h"
-#include "json/writer.h"
+#include "base/part_file.h"
 #include "base/unique_fd.h"
+#include "json/writer.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/answer_caps.h"
-#include "pcclient/book_list.h"
 #include "pcclient/book_folder_save.h"
+#include "pcclient/book_list.h"
 #include "pcclient/client_files.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/download_queue.h"
-#include "pcclient/pc_http.h"
-#include "base/errno_text.h"
 #include "pcclient/pc_client.h"
 #include "pcclient/pc_get.h"
+#include "pcclient/pc_http.h"
 #include "pcclient/url_encode.h"
 
 namespace tavro::pcclient {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/errno_text.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/client_files.h"
 #include "pcclient/download_folder.h"
-#include "base/errno_text.h"
 #include "records/record_file.h"
 
 namespace tavro::pcclient {

@@ -57,6 +57,21 @@ bool in_library(NetworkFixture& f, const std::string& id) {
   return f.pc_call("library").text.find("\"pc:" + id + "\"") != std::string::npos;
 }
 
+// A client joined to a fake PC offering S and T (has_list fetches the list),
+// and the commands' shell whose tasks go to the program's pools.
+struct Joined {
+  FakePc pc;
+  NetworkFixture f{pc, testing::patient};
+  PoolShell pool_shell;
+  CommandEnv e{&pool_shell, f.shared(), f.client};
+
+  Joined() {
+    offer_books(pc);
+    f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
+  }
+  bool has_list() { return f.pc_call("pc_books", R"({"refresh":true})").ok; }
+};
+
 // Whether the answer has come, looked at once.
 bool answered(fixtures::Answer& answer) {
   std::lock_guard lock(answer.mutex);
@@ -71,13 +86,11 @@ bool answered(fixtures::Answer& answer) {
 TEST(PcRemoval, ADownloadAskedForAgainAfterARemovalStands) {
   for (const std::chrono::milliseconds delay : {0ms, 50ms, 200ms, 500ms, 1000ms}) {
     SCOPED_TRACE(delay.count());
-    FakePc pc;
-    offer_books(pc);
-    NetworkFixture f(pc, testing::patient);
-    f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
-    ASSERT_TRUE(f.pc_call("pc_books", R"({"refresh":true})").ok);
-    PoolShell pool_shell;
-    CommandEnv e{&pool_shell, f.shared(), f.client};
+    Joined joined;
+    ASSERT_TRUE(joined.has_list());
+    FakePc& pc = joined.pc;
+    NetworkFixture& f = joined.f;
+    CommandEnv& e = joined.e;
     slow_next_file(pc);
     ASSERT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"S"})")), "ok: null");
     ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
@@ -104,13 +117,11 @@ TEST(PcRemoval, ADownloadAskedForAgainAfterARemovalStands) {
 // book already here: the third removal is answered while the first two
 // still wait for the held transfer, and once the PC lets go all three are.
 TEST(PcRemoval, ADoubleRemovalHoldsUpNoOther) {
-  FakePc pc;
-  offer_books(pc);
-  NetworkFixture f(pc, testing::patient);
-  f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
-  ASSERT_TRUE(f.pc_call("pc_books", R"({"refresh":true})").ok);
-  PoolShell pool_shell;
-  CommandEnv e{&pool_shell, f.shared(), f.client};
+  Joined joined;
+  ASSERT_TRUE(joined.has_list());
+  FakePc& pc = joined.pc;
+  NetworkFixture& f = joined.f;
+  CommandEnv& e = joined.e;
   ASSERT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"T"})")), "ok: null");
   fixtures::wait_until([&] { return in_library(f, "T"); });
   hold_next_file(pc);

@@ -16,11 +16,11 @@ import re
 import subprocess
 import sys
 
+# A package's line in the list is found by its family, as the notices find it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from third_party_notices import family  # noqa: E402
+
 TEST_BUILD_ONLY = {"libasan8", "libubsan1", "libtsan2", "liblsan0"}
-
-
-def family(package):
-    return re.sub(r"[0-9.]+$", "", re.sub(r"t64$", "", package))
 
 
 def needed(program):

@@ -47,8 +47,9 @@ export function absent_parts() {
       show_play_state() {},            // on play, pause and error: the play buttons and the mini bar
       render_mini_bar() {},            // in redraw_views, after the panel
       showBook(book) {},               // a book card, the mini bar, __booksApi
-      show_in_panel(book) {},          // the book the panel shows from now on (none: the player's), drawn:
-                                       //   the reopen at start, and the fresh record after a reload
+      show_in_panel(book, options) {}, // the book the panel shows from now on (none: the player's), drawn
+                                       //   unless options.draw is false: the reopen at start, and the
+                                       //   fresh record after a reload (drawn by redraw_views)
       close_panel() {},                // Escape while the body has "side-open"
       bookmark_box() {},               // the B key
     },

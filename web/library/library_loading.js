@@ -53,7 +53,8 @@ export async function reload_library() {
   // record of that book only when the file it has loaded is still in it.
   player_adopt_reload(progress_copy(progress));
   clear_cover_caches();
-  if (state.panel_book) page_parts.panel.show_in_panel(state.books_by_id.get(state.panel_book.id));
+  // The panel moves to the fresh record of its book, drawn with the views.
+  if (state.panel_book) page_parts.panel.show_in_panel(state.books_by_id.get(state.panel_book.id), { draw: false });
   redraw_views();
 }
 

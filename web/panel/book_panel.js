@@ -26,10 +26,11 @@ import { display, update_time_display } from './time_display.js';
 const panel_element = () => document.getElementById('side');
 
 // The one way a book comes into the panel: from now on it shows `book`, or,
-// given none, the book in the player.
-export function show_in_panel(book) {
+// given none, the book in the player. Drawn at once, unless the caller
+// redraws the views next anyway (`draw` false).
+export function show_in_panel(book, { draw = true } = {}) {
   state.panel_book = book || null;
-  render_panel();
+  if (draw) render_panel();
 }
 
 export function showBook(book) {
