@@ -73,8 +73,10 @@ constexpr Command kCommands[] = {
     {.name = "pc_download", .args = kIdArg, .runs = Runs::kNow, .body = pc_download_command},
     {.name = "pc_cancel", .args = kIdArg, .needs_pc = true, .runs = Runs::kNow, .body = pc_cancel_command},
     // Begun now, in the order of the calls; it waits for the download
-    // thread on a pool of its own and answers later (pc_commands.h).
-    {.name = "pc_remove", .args = kIdArg, .needs_pc = true, .runs = Runs::kNow, .body = pc_remove_command},
+    // thread and deletes on a pool of its own, two wide, so a removal of
+    // another book never waits behind one of the book being fetched.
+    {.name = "pc_remove", .args = kIdArg, .needs_pc = true, .runs = Runs::kNowThenPool, .body = pc_remove_command,
+     .pool_threads = 2},
     {.name = "pc_sync", .needs_state = true, .needs_pc = true, .runs = Runs::kNetTask, .body = pc_sync_command},
     {.name = "pc_tv", .args = kTvArgs, .needs_state = true, .needs_pc = true, .runs = Runs::kNetTask,
      .body = pc_tv_command},
@@ -104,16 +106,17 @@ void answer(shell::Reply& reply, Outcome outcome) {
   }
 }
 
-// A network command's own pool, of the width its row gives. Made on first
-// use and never destroyed, like the process-wide pools.
-shell::TaskPool& net_pool(const Command& command) {
+// A command's own pool, of the width its row gives. Made on first use and
+// never destroyed, like the process-wide pools.
+shell::TaskPool& own_pool(const Command& command) {
   const std::string_view name = command.name;
   static std::mutex mutex;
   static NoDestructor<std::map<std::string, std::unique_ptr<shell::TaskPool>, std::less<>>> pools;
   std::lock_guard lock(mutex);
   auto found = pools->find(name);
   if (found == pools->end()) {
-    auto pool = std::make_unique<shell::TaskPool>("net-" + std::string(name), command.pool_threads);
+    const char* kind = command.runs == Runs::kNetTask ? "net-" : "cmd-";
+    auto pool = std::make_unique<shell::TaskPool>(kind + std::string(name), command.pool_threads);
     found = pools->emplace(std::string(name), std::move(pool)).first;
   }
   return *found->second;
@@ -152,8 +155,9 @@ bool dispatch_command(const CommandEnv& given, std::string_view name, std::strin
   const Command* command = find_command(name);
   if (!command) return false;
   CommandEnv env = given;  // the call's own copy, which may carry its reply
-  if (command->runs == Runs::kNow) {
+  if (command->runs == Runs::kNow || command->runs == Runs::kNowThenPool) {
     env.reply = reply;
+    if (command->runs == Runs::kNowThenPool) env.pool = &own_pool(*command);
     answer(reply, run_command(*command, env, args_json));
     return true;
   }
@@ -164,7 +168,7 @@ bool dispatch_command(const CommandEnv& given, std::string_view name, std::strin
     answer(reply, std::move(outcome));
   };
   if (command->runs == Runs::kNetTask) {
-    net_pool(*command).post(std::move(task));
+    own_pool(*command).post(std::move(task));
   } else {
     env.shell->spawn(std::move(task));
   }

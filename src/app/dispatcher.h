@@ -2,8 +2,9 @@
 // The command dispatcher: the one entry through which the page reaches the
 // program. A call is found by its exact name in the command table, then what
 // its body needs is taken in order (the shell, the library state, the
-// arguments in table order, then the PC client) and the body runs either at once on the main
-// thread or as a task on the worker pool. Every call is answered exactly once.
+// arguments in table order, then the PC client) and the body runs at once on the main
+// thread, as a task on the worker pool or on a pool of the command's own, or
+// begins at once and ends on its own pool, as its row says. Every call is answered exactly once.
 // Thread rules: `dispatch_command` runs on the main thread; task bodies run on
 // worker threads and hand blocking work to the blocking pool.
 
@@ -24,6 +25,9 @@ class LibraryState;
 namespace tavro::pcclient {
 class PcClient;
 }
+namespace tavro::shell {
+class TaskPool;
+}
 
 namespace tavro::app {
 
@@ -35,6 +39,9 @@ struct CommandEnv {
   // The call's reply channel, for a body that runs now but answers later
   // (see Outcome::later); set by dispatch_command for those bodies.
   std::optional<shell::Reply> reply;
+  // kNowThenPool: the command's own pool, where its body hands what may
+  // block; set by dispatch_command.
+  shell::TaskPool* pool = nullptr;
 };
 
 // A body's answer: a JSON text to resolve with, or an error text to reject
@@ -56,6 +63,10 @@ enum class Runs {
   // network: however slow the far side, its calls hold no worker that other
   // commands need, nor more than a few of the blocking pool's threads.
   kNetTask,
+  // Begins as kNow, in the order of the calls, and ends in a task on a
+  // small pool of the command's own (env.pool), where it may wait for as
+  // long as it must; the body answers through env.reply.
+  kNowThenPool,
 };
 
 using CommandBody = Outcome (*)(const CommandEnv& env, const Args& args);
@@ -72,8 +83,9 @@ struct Command {
   bool needs_pc = false;
   Runs runs = Runs::kNow;
   CommandBody body = nullptr;
-  // kNetTask: the threads of the command's own pool. Together the pools
-  // stay below the blocking pool's size.
+  // kNetTask and kNowThenPool: the threads of the command's own pool.
+  // Together the network commands' pools stay below the blocking pool's
+  // size.
   std::size_t pool_threads = 1;
 };
 

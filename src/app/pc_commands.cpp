@@ -1,7 +1,5 @@
 #include "app/pc_commands.h"
 
-#include "base/no_destructor.h"
-#include "guard/panic.h"
 #include "json/writer.h"
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/book_list.h"
@@ -26,17 +24,6 @@ Outcome string_reply(std::string_view text) {
   std::string out;
   json::append_string(out, text::to_valid_utf8(text));
   return Outcome::value(std::move(out));
-}
-
-// A removal waits for the download thread to let go of its book, which may
-// wait on a slow PC, and then deletes a folder: on a pool of its own, so
-// that no number of removals holds up the local commands. Two threads: only
-// one book is fetched at a time, so a removal of another book never waits
-// behind one of the book being fetched. Made on first use and never
-// destroyed, like the process-wide pools.
-shell::TaskPool& removal_pool() {
-  static NoDestructor<shell::TaskPool> pool("pc-remove", 2);
-  return *pool;
 }
 
 }  // namespace
@@ -121,12 +108,10 @@ Outcome pc_remove_command(const CommandEnv& env, const Args& args) {
   // Begun here, in the order of the calls: a download asked for after the
   // removal is never taken off the queue by it. A removal joined to one
   // under way is answered by that one and holds no thread meanwhile.
-  if (!pcclient::begin_remove_download(client_of(env), id, answer)) return Outcome::answered_later();
-  removal_pool().post([client = env.pc, id, answer]() mutable {
-    Status removed = Status::Fail("the remove task failed");
-    guard::run_guarded([&] { removed = pcclient::finish_remove_download(*client, id); });
-    answer(removed);
-  });
+  Result<bool> begun = pcclient::begin_remove_download(client_of(env), id, answer);
+  if (!begun) return Outcome::error(begun.error().message);
+  if (!*begun) return Outcome::answered_later();
+  env.pool->post([client = env.pc, id, answer]() mutable { answer(pcclient::finish_remove_download(*client, id)); });
   return Outcome::answered_later();
 }
 

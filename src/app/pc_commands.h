@@ -4,9 +4,10 @@
 // the auto setting), `pc_forget` (unpairs from the PC), `pc_download`
 // (queues a PC book) and `pc_cancel` (takes it off the queue and stops its
 // transfer). Begun in the dispatcher and answered later: `pc_remove`
-// (cancels a download there, in the order of the calls; its wait for the
-// download thread and its delete run on a pool of its own, and a removal
-// of a book whose removal is under way is answered with that one). Run as
+// (marks the removal and cancels a download there, in the order of the
+// calls; its wait for the download thread and its delete run on the pool
+// its row gives it, and a removal of a book whose removal is under way is
+// answered with that one). Run as
 // tasks whose blocking work goes to the blocking pool: `pc_find`
 // (discovery), `pc_join` (asks a PC to let this device in), `pc_books` (the
 // PC's book list, fetched first when `refresh` is true), `pc_cover` (the

@@ -5,6 +5,10 @@
 //
 //   PC list fetch     held across a whole book-list fetch, request included
 //                     (pcclient/book_list.cpp); outermost
+//   download removal  the removals' marks on disk, held across their writes
+//                     and the rename of a removed book's folder
+//                     (pcclient/download_queue.h); the queue's saver and
+//                     its locks are taken under it
 //   PC file savers    pc.json, pc-queue.json, pc-books.json with pc-books.rev,
 //                     the cover cache (pcclient/serial_saver.h); the snapshot
 //                     taken inside one takes the client's data locks one at a
@@ -45,6 +49,7 @@ namespace tavro::base {
 
 enum LockRank : int {
   kPcListFetchRank = 20,
+  kDownloadRemovalRank = 40,
   kPcSaverRank = 50,
   kLibraryStateRank = 100,
   kDownloadWorkerRank = 150,

@@ -61,6 +61,12 @@ struct TimeOuts {
   std::chrono::milliseconds discovery_collect{1800};
 };
 
+// Called before a step of a removal on disk, with its name ("move" before
+// the rename of the book's folder, "delete" before each entry of the moved
+// folder is deleted) and the path it acts on: an errno fails the step, 0
+// lets it go on.
+using RemovalStepHook = std::function<int(std::string_view step, const std::filesystem::path& path)>;
+
 struct ClientConfig {
   std::filesystem::path data_folder;
   Clocks clocks = system_clocks();
@@ -87,6 +93,9 @@ struct ClientConfig {
   // Called by the download thread as it takes a book off the queue; it
   // throws to stand for a thread that fails. Nothing in the real program.
   std::function<void(const std::string& id)> on_book_taken;
+  // Called before each step of a removal on disk (removal_marks.h); it
+  // stops the process or fails the step. Nothing in the real program.
+  RemovalStepHook on_removal_step;
 };
 
 // The environment variable naming the discovery targets of an automated run.

@@ -1,11 +1,10 @@
 #include "pcclient/download_control.h"
 
 #include <filesystem>
-#include <future>
-#include <memory>
-#include <system_error>
+#include <optional>
+#include <source_location>
 
-#include "base/errno_text.h"
+#include "guard/panic.h"
 #include "pcclient/download_queue.h"
 #include "pcclient/download_worker.h"
 #include "pcclient/pc_client.h"
@@ -21,11 +20,20 @@ void start_download_worker(PcClient& client) {
       [&client] { return client.start_thread("pc-download", [&client] { download_worker(client); }); });
 }
 
+// The folder moved out of the downloads, then deleted.
+Status remove_book_folder(PcClient& client, const std::string& id) {
+  Result<std::optional<fs::path>> moved = client.downloads().take_folder_away(id);
+  if (!moved) return moved.status();
+  // Out of the library now, whatever the delete does.
+  client.bump_pc_rev();
+  return *moved ? client.downloads().delete_moved(**moved) : Status::Ok();
+}
+
 }  // namespace
 
 Status request_download(PcClient* client, const std::string& id) {
   if (!client || !client->joined()) return Status::Fail(kJoinFirst);
-  if (!client->downloads().add({id}).empty()) return Status::Fail(queue_full_text());
+  if (!client->downloads().request(id).empty()) return Status::Fail(queue_full_text());
   start_download_worker(*client);
   return Status::Ok();
 }
@@ -35,45 +43,29 @@ void resume_downloads(PcClient* client) {
   start_download_worker(*client);
 }
 
-bool begin_remove_download(PcClient& client, const std::string& id, DownloadQueue::RemovalAnswer joined) {
+Result<bool> begin_remove_download(PcClient& client, const std::string& id, DownloadQueue::RemovalAnswer joined) {
   return client.downloads().begin_removal(id, std::move(joined));
 }
 
 Status finish_remove_download(PcClient& client, const std::string& id) {
+  DownloadQueue& queue = client.downloads();
   // The thread obeys the stop before each step that writes in the book's
   // folder; what it waits for now (the list, the cover, a file's next
   // chunk) ends by that request's own deadline. Only once it has let go of
-  // the book is the folder deleted, so nothing of it comes back.
-  const auto delete_folder = [&client, &id] {
-    const fs::path folder = client.book_folder(id);
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(folder, ec);
-    if (!ec && fs::is_directory(status)) {
-      fs::remove_all(folder, ec);
-      if (ec) return Status::Fail(io_error_text(ec.value()));
-    }
-    client.bump_pc_rev();
-    return Status::Ok();
-  };
-  Status removed = Status::Fail("the removal failed");
+  // the book does the folder go, so nothing of it comes back.
+  queue.wait_until_let_go(id);
+  Status removed = Status::Fail(kRemovalFailed);
+  // The one place where a removal that throws becomes its failure, which
+  // every caller of it gets alike.
   try {
-    removed = client.downloads().finish_removal(id, delete_folder);
+    removed = remove_book_folder(client, id);
   } catch (...) {
-    resume_downloads(&client);
-    throw;
+    guard::report_current_exception(std::source_location::current());
   }
+  queue.end_removal(id, removed);
   // The book asked for again while its folder went waited in the queue.
   resume_downloads(&client);
   return removed;
-}
-
-Status remove_download(PcClient& client, const std::string& id) {
-  auto joined = std::make_shared<std::promise<Status>>();
-  std::future<Status> result = joined->get_future();
-  if (begin_remove_download(client, id, [joined](const Status& removed) { joined->set_value(removed); })) {
-    return finish_remove_download(client, id);
-  }
-  return result.get();
 }
 
 }  // namespace tavro::pcclient

@@ -1,17 +1,17 @@
 // The download operations over the client: request_download (the
 // `pc_download` command), resume_downloads (after start-up and after every
-// places sync) and the two steps of a removal (the `pc_remove` command). They are the
-// one place that starts the download thread (download_worker.h), so the
+// places sync) and the two steps of a removal (the `pc_remove` command).
+// They are the one place that starts the download thread (download_worker.h), so the
 // client (pc_client.h) and its queue (download_queue.h) know nothing of the
 // thread's body.
 //
-// Thread rules: request_download, resume_downloads and
-// begin_remove_download take the queue's worker lock, with the queue lock
-// under it, and the client's data locks one at a time; they may run on any
-// thread and never block on the network. finish_remove_download and
-// remove_download wait for the download thread and delete a folder, so they
-// run where blocking is allowed (the `pc_remove` command's own pool, never
-// the pool of the local commands).
+// Thread rules: request_download and begin_remove_download take the
+// queue's removal lock, with its other locks under it (download_queue.h);
+// they, resume_downloads and the client's data locks are taken one at a
+// time; they may run on any thread and never block on the network.
+// finish_remove_download waits for the download thread and deletes a
+// folder, so it runs where blocking is allowed (the `pc_remove` command's
+// own pool, never the pool of the local commands).
 #pragma once
 
 #include <string>
@@ -24,6 +24,8 @@ namespace tavro::pcclient {
 class PcClient;
 
 inline constexpr char kJoinFirst[] = "Join a PC first (SETTINGS > BOOKS FROM THE PC)";
+// A removal that failed in a way the system gave no text for.
+inline constexpr char kRemovalFailed[] = "the removal failed";
 
 // Queues `id` when a PC is joined: appended unless queued already, the queue
 // saved to pc-queue.json either way, and the download thread started unless
@@ -37,25 +39,28 @@ Status request_download(PcClient* client, const std::string& id);
 void resume_downloads(PcClient* client);
 
 // pc_remove, in two steps. begin_remove_download comes first, in the order
-// of the person's calls: it takes `id` off the queue and asks the download
-// thread to stop it, and the thread takes no book of that id until the
-// removal ends. True when this call is to end it with
-// finish_remove_download; false when a removal of `id` was under way:
+// of the person's calls: it marks the removal on disk, takes `id` off the
+// queue and asks the download thread to stop it, and the thread takes no
+// book of that id until the removal ends. True when this call is to end it
+// with finish_remove_download; false when a removal of `id` was under way:
 // `joined` is then called with that one's result as it ends, and nothing
-// is left to do here.
-bool begin_remove_download(PcClient& client, const std::string& id, DownloadQueue::RemovalAnswer joined);
+// is left to do here. Fails with the system's text, with nothing changed,
+// when the removal cannot be marked.
+Result<bool> begin_remove_download(PcClient& client, const std::string& id, DownloadQueue::RemovalAnswer joined);
 
 // Waits until the download thread has let go of the book (the thread stops
-// at its next step; the request it waits on ends by its own deadline), then
-// deletes the book's folder and counts a change. Nothing of the download
-// that was removed is written again or queued at the next start. Fails with
-// the system's text, counting nothing, when the folder cannot be deleted; a
-// folder that is not there is no failure. Then starts the download thread
-// for what is queued: a book asked for again during the removal is fetched
-// anew, into a folder of its own.
+// at its next step; the request it waits on ends by its own deadline),
+// moves the book's folder out of the downloads in one rename, counts a
+// change, and deletes what it moved. From the rename on, nothing of the
+// book is listed, queued or fetched again, whenever the process is cut
+// off; before it, the book is whole where it was, and a start after a cut
+// ends the removal (removal_marks.h). Fails with the system's text when
+// the folder cannot be moved (nothing counted; the book stays) or what was
+// moved cannot be deleted (the next start deletes the rest); a folder that
+// is not there is no failure. Every removal joined to this one gets the
+// same result. Then starts the download thread for what is queued: a book
+// asked for again during the removal is fetched anew, into a folder of its
+// own. Never throws.
 Status finish_remove_download(PcClient& client, const std::string& id);
-
-// Both steps; a removal joined to one under way waits for its result.
-Status remove_download(PcClient& client, const std::string& id);
 
 }  // namespace tavro::pcclient

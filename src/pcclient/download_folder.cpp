@@ -44,8 +44,10 @@ std::string cleaned(std::string_view part) {
 }  // namespace
 
 fs::path book_folder(const fs::path& data_folder, std::string_view id) {
-  return data_folder / kDownloadsFolder / fnv1a_64_hex(id);
+  return data_folder / kDownloadsFolder / book_folder_name(id);
 }
+
+std::string book_folder_name(std::string_view id) { return fnv1a_64_hex(id); }
 
 std::optional<fs::path> safe_join(const fs::path& folder, std::string_view rel) {
   fs::path out = folder;

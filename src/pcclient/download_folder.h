@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,8 @@ inline constexpr char kDoneMarker[] = "done";
 inline constexpr char kStrangeFileName[] = "a strange file name in that book";
 
 std::filesystem::path book_folder(const std::filesystem::path& data_folder, std::string_view id);
+// The last part of that path: the 16 hex digits.
+std::string book_folder_name(std::string_view id);
 
 // `rel` split at '/' and '\', each part trimmed of Unicode white space and
 // with < > : " | ? * and control characters made '_', appended to `folder`.

@@ -10,7 +10,8 @@
 
 namespace tavro::pcclient {
 
-DownloadQueue::DownloadQueue(std::filesystem::path file) : file_(std::move(file)) {}
+DownloadQueue::DownloadQueue(std::filesystem::path file, RemovalMarks marks)
+    : file_(std::move(file)), marks_(std::move(marks)) {}
 
 std::vector<std::string> DownloadQueue::add(const std::vector<std::string>& ids) {
   if (ids.empty()) return {};  // nothing queued, nothing saved
@@ -30,6 +31,12 @@ std::vector<std::string> DownloadQueue::add(const std::vector<std::string>& ids)
   }
   save();
   return left_out;
+}
+
+std::vector<std::string> DownloadQueue::request(const std::string& id) {
+  std::lock_guard removal(removal_mutex_);
+  marks_.mark_asked_again(id);
+  return add({id});
 }
 
 std::size_t DownloadQueue::stored_size() const {
@@ -69,7 +76,7 @@ void DownloadQueue::cancel(const std::string& id) {
   // worker lock, so a stop for the book it is on is never lost to that
   // step, nor aimed at the next book.
   std::lock_guard lock(worker_mutex_);
-  if (worker_running_ && worker_book_ == id) stop_ = true;
+  stop_book(id);
 }
 
 void DownloadQueue::cancel_any() {
@@ -101,7 +108,11 @@ bool DownloadQueue::worker_running() const {
   return worker_running_;
 }
 
-bool DownloadQueue::begin_removal(const std::string& id, RemovalAnswer joined) {
+Result<bool> DownloadQueue::begin_removal(const std::string& id, RemovalAnswer joined) {
+  std::lock_guard removal(removal_mutex_);
+  // On disk before the queue is saved without the book: a crash between
+  // the two leaves a mark, which the next start obeys.
+  if (Status marked = marks_.mark(id); !marked.ok()) return Error{marked.message()};
   drop(id);
   std::lock_guard lock(worker_mutex_);
   if (auto under_way = removals_.find(id); under_way != removals_.end()) {
@@ -109,38 +120,42 @@ bool DownloadQueue::begin_removal(const std::string& id, RemovalAnswer joined) {
     return false;
   }
   removals_.emplace(id, std::vector<RemovalAnswer>{});
-  if (worker_running_ && worker_book_ == id) stop_ = true;
+  stop_book(id);
   return true;
 }
 
-Status DownloadQueue::finish_removal(const std::string& id, const std::function<Status()>& remove_files) {
+void DownloadQueue::wait_until_let_go(const std::string& id) {
+  // The thread takes no book of this id meanwhile, so once it has let go
+  // of it nothing writes in its folder until the removal ends.
+  std::unique_lock lock(worker_mutex_);
+  worker_changed_.wait(lock, [&] { return worker_book_ != id; });
+}
+
+Result<std::optional<std::filesystem::path>> DownloadQueue::take_folder_away(const std::string& id) {
+  std::lock_guard removal(removal_mutex_);
+  Result<std::optional<std::filesystem::path>> moved = marks_.move_away(id);
+  // Moved, the book is gone for good; not moved, it is whole where it was
+  // and a later start must not remove it. Either way the marks are done.
+  marks_.unmark(id);
+  return moved;
+}
+
+Status DownloadQueue::delete_moved(const std::filesystem::path& moved) {
+  // Without the lock: a large folder takes a while, and deleting it reads
+  // or writes no mark, so a book asked for meanwhile need not wait.
+  return marks_.delete_moved(moved);
+}
+
+void DownloadQueue::end_removal(const std::string& id, const Status& result) {
+  std::vector<RemovalAnswer> joined;
   {
-    // The thread takes no book of this id meanwhile, so once it has let go
-    // of it nothing writes in its folder until the removal ends.
-    std::unique_lock lock(worker_mutex_);
-    worker_changed_.wait(lock, [&] { return worker_book_ != id; });
-  }
-  Status result = Status::Fail("the removal failed");
-  // Those who joined are answered, also when the removal throws.
-  const auto end = [&] {
-    std::vector<RemovalAnswer> joined;
-    {
-      std::lock_guard lock(worker_mutex_);
-      if (auto found = removals_.find(id); found != removals_.end()) {
-        joined = std::move(found->second);
-        removals_.erase(found);
-      }
+    std::lock_guard lock(worker_mutex_);
+    if (auto found = removals_.find(id); found != removals_.end()) {
+      joined = std::move(found->second);
+      removals_.erase(found);
     }
-    for (const RemovalAnswer& answer : joined) answer(result);
-  };
-  try {
-    result = remove_files();
-  } catch (...) {
-    end();
-    throw;
   }
-  end();
-  return result;
+  for (const RemovalAnswer& answer : joined) answer(result);
 }
 
 std::optional<std::string> DownloadQueue::take_next_book() {
@@ -160,6 +175,7 @@ std::optional<std::string> DownloadQueue::take_next_book() {
     if (next) {
       worker_book_ = *next;
       stop_ = false;
+      book_stopped_ = false;
     } else {
       worker_book_.clear();
       worker_running_ = false;
@@ -169,12 +185,28 @@ std::optional<std::string> DownloadQueue::take_next_book() {
   return next;
 }
 
-void DownloadQueue::leave_book() {
+bool DownloadQueue::leave_book(const std::string& id, bool drop) {
+  bool stopped = false;
+  bool dropped = false;
   {
     std::lock_guard lock(worker_mutex_);
+    stopped = book_stopped_;
+    if (drop && !stopped) {
+      std::lock_guard queue(queue_mutex_);
+      if (std::erase(queue_, id) > 0) {
+        ids_size_ -= json::string_text_size(id) + 1;
+        dropped = true;
+      }
+    }
     worker_book_.clear();
   }
   worker_changed_.notify_all();
+  if (dropped) save();
+  return stopped;
+}
+
+void DownloadQueue::stop_book(const std::string& id) {
+  if (worker_running_ && worker_book_ == id) stop_ = book_stopped_ = true;
 }
 
 void DownloadQueue::worker_ended() {

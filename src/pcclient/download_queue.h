@@ -5,16 +5,22 @@
 // holds one (pc_client.h); the operations that queue, resume and remove
 // books, and start the thread, are in download_control.h.
 //
-// Locks, both ranked (base/lock_order.h), each held only to read, copy or
-// assign, never across a request, a file write or a sleep:
+// Locks, all ranked (base/lock_order.h):
+//   removal_mutex_ the removals' marks on disk (removal_marks.h): held across
+//                  a mark's write with the queue's save after it, and across
+//                  the rename of a removed book's folder, so a removal and a
+//                  book asked for again reach the disk in the order asked;
+//                  outermost
 //   worker_mutex_  the download thread's flag, the book it is on, the stop
 //                  flag and the removals, with worker_changed_ on it; the
 //                  queue lock is taken under it
 //   queue_mutex_   the queue
-// The saver's lock (pc-queue.json) is outermost.
+// The last two are held only to read, copy or assign, never across a
+// request, a file write or a sleep. The saver's lock (pc-queue.json) is
+// taken under the removal lock only.
 //
 // Thread rules: every public member of DownloadQueue may be called from any
-// thread; finish_removal blocks, so it runs where blocking is allowed.
+// thread; wait_until_let_go blocks, so it runs where blocking is allowed.
 #pragma once
 
 #include <chrono>
@@ -32,6 +38,7 @@
 #include "base/lock_order.h"
 #include "base/ranked_mutex.h"
 #include "base/status.h"
+#include "pcclient/removal_marks.h"
 #include "pcclient/serial_saver.h"
 
 namespace tavro::pcclient {
@@ -40,8 +47,9 @@ class PcClient;
 
 class DownloadQueue {
  public:
-  // An empty queue, saved to `file`; no thread, no stop asked.
-  explicit DownloadQueue(std::filesystem::path file);
+  // An empty queue, saved to `file`; no thread, no stop asked; removals
+  // marked through `marks`.
+  DownloadQueue(std::filesystem::path file, RemovalMarks marks);
   DownloadQueue(const DownloadQueue&) = delete;
   DownloadQueue& operator=(const DownloadQueue&) = delete;
 
@@ -50,6 +58,10 @@ class DownloadQueue {
   // Nothing is saved when `ids` is empty. Starts no thread. Gives the ids
   // left out for want of room, in order.
   std::vector<std::string> add(const std::vector<std::string>& ids);
+  // A book the person asked for, added as above; when a removal of it is
+  // under way, that is noted with the removal's mark first, so a crash
+  // before the removal ends leaves it queued.
+  std::vector<std::string> request(const std::string& id);
   // A failed save is on standard error; the queue in memory stays.
   void save();
   // Front first, each id once.
@@ -72,39 +84,54 @@ class DownloadQueue {
   // flag clear; the queue waits for the next try.
   void start_worker(const std::function<bool()>& start);
   bool worker_running() const;
-  // A removal of a book, in two steps. begin_removal comes first, in the
-  // order of the person's calls: it takes `id` off the queue and, when the
-  // download thread is on that book, asks it to stop. When no removal of
-  // `id` is under way it notes one and gives true; from then until
-  // finish_removal ends it the thread takes no book of that id, so one
-  // asked for again meanwhile waits in the queue. When one is under way it
-  // gives false and keeps `joined`, which that removal calls with its
-  // result as it ends: a joined removal holds no thread while it waits.
+  // A removal of a book, in steps. begin_removal comes first, in the order
+  // of the person's calls: it marks the removal on disk (removal_marks.h),
+  // then takes `id` off the queue and, when the download thread is on that
+  // book, asks it to stop. When no removal of `id` is under way it notes
+  // one and gives true; from then until end_removal the thread takes no
+  // book of that id, so one asked for again meanwhile waits in the queue.
+  // When one is under way it gives false and keeps `joined`, which that
+  // removal calls with its result as it ends: a joined removal holds no
+  // thread while it waits. Fails with the system's text, with nothing
+  // changed, when the mark cannot be written.
   using RemovalAnswer = std::function<void(const Status&)>;
-  bool begin_removal(const std::string& id, RemovalAnswer joined);
-  // The second step of a removal begin_removal noted: waits until the
-  // download thread is not on `id` (it leaves a book at its next step, and
-  // when the client stops), runs `remove_files`, ends the removal and gives
-  // its result, which the removals joined to it get too ("the removal
-  // failed" when `remove_files` throws).
-  Status finish_removal(const std::string& id, const std::function<Status()>& remove_files);
+  Result<bool> begin_removal(const std::string& id, RemovalAnswer joined);
+  // Waits until the download thread is not on `id` (it leaves a book at its
+  // next step, and when the client stops).
+  void wait_until_let_go(const std::string& id);
+  // Moves the book's folder out of the downloads and takes back the
+  // removal's marks (removal_marks.h): from here on the book is gone
+  // whatever happens. Where the folder went, nothing when there was none;
+  // the system's text when it cannot be moved, the book then whole where
+  // it was.
+  Result<std::optional<std::filesystem::path>> take_folder_away(const std::string& id);
+  // Deletes a folder take_folder_away moved.
+  Status delete_moved(const std::filesystem::path& moved);
+  // Ends the removal of `id`: the removals joined to it get `result`.
+  void end_removal(const std::string& id, const Status& result);
 
  private:
   // The download thread's side, for its body alone (download_worker.h,
   // which is above the queue: named here, never included). take_next_book
   // gives the first queued book whose removal is not under way and notes it
-  // as the book the thread is on, with the stop flag cleared; or nothing,
+  // as the book the thread is on, with the stop flags cleared; or nothing,
   // with the thread's flag cleared in the same step, so a book queued at
   // that moment, or let go by a removal that ends, finds no thread and
-  // starts one. leave_book notes that the thread is done with its book;
+  // starts one. leave_book notes that the thread is done with its book and
+  // gives whether a stop was asked for that book (a cancel or a removal);
+  // unless one was, `drop` takes the book off the queue in the same step,
+  // so a book asked for again after its stop is never taken off with it.
   // worker_ended clears the flag (from a scope guard, so a thread that fails
   // cannot leave it set).
   friend void download_worker(PcClient& client);
   std::optional<std::string> take_next_book();
-  void leave_book();
+  bool leave_book(const std::string& id, bool drop);
   void worker_ended();
 
   const std::filesystem::path file_;
+
+  base::RankedMutex removal_mutex_{base::kDownloadRemovalRank, "download removal"};
+  RemovalMarks marks_;  // guarded by removal_mutex_, but for delete_moved, which reads no mark
 
   mutable base::RankedMutex worker_mutex_{base::kDownloadWorkerRank, "download worker"};
   // The book the thread is on changed.
@@ -112,8 +139,12 @@ class DownloadQueue {
   bool worker_running_ = false;  // guarded by worker_mutex_
   std::string worker_book_;      // guarded by worker_mutex_; empty between books
   bool stop_ = false;            // guarded by worker_mutex_
+  bool book_stopped_ = false;    // guarded by worker_mutex_; the stop was asked for the book itself
   // The books whose removal is under way, each with the removals joined to it.
   std::map<std::string, std::vector<RemovalAnswer>> removals_;  // guarded by worker_mutex_
+
+  // Asks the thread to stop when it is on `id`.
+  void stop_book(const std::string& id);  // REQUIRES: worker_mutex_ held
 
   // The bytes pc-queue.json holds for the queue now.
   std::size_t stored_size() const;  // REQUIRES: queue_mutex_ held

@@ -35,8 +35,8 @@ namespace {
 // How a book ended. The three kinds that say the PC could not deliver keep
 // the book queued for a later try; the client stopping leaves everything
 // as it is. A stop asked for the book took it off the queue already: it is
-// not taken off again, since the book may have been asked for once more
-// since, which is the person's latest wish.
+// not taken off again, however the run ended, since the book may have been
+// asked for once more since, which is the person's latest wish.
 enum class Ending { kDone, kNoReply, kBrokenOff, kWrongLength, kStopped, kOther, kClientStopping };
 
 bool leaves_book_queued(Ending e) {
@@ -300,9 +300,20 @@ void download_worker(PcClient& client) {
     }
     if (client.config().on_book_taken) client.config().on_book_taken(*id);
     const Outcome outcome = download_book(client, *id);
-    queue.leave_book();
+    const bool drop = outcome.ending != Ending::kClientStopping && outcome.ending != Ending::kStopped &&
+                      !leaves_book_queued(outcome.ending);
+    const bool stopped = queue.leave_book(*id, drop);
     client.clear_download();
     if (outcome.ending == Ending::kClientStopping) return;
+    if (stopped) {
+      // A cancel or a removal took the book off the queue already, and it
+      // may have been asked for again since: however this run ended (the
+      // stop is seen only between steps), it is no longer the person's
+      // concern, and the thread goes on.
+      if (outcome.ending == Ending::kStopped) client.set_pc_msg(outcome.error);
+      client.bump_pc_rev();
+      continue;
+    }
     if (leaves_book_queued(outcome.ending)) {
       const std::uint64_t waiting = queue.ids().size();
       const Cfg cfg = client.current_cfg();
@@ -311,7 +322,6 @@ void download_worker(PcClient& client) {
       client.bump_pc_rev();
       return;
     }
-    if (outcome.ending != Ending::kStopped) queue.drop(*id);
     if (outcome.ending != Ending::kDone) client.set_pc_msg(outcome.error);
     client.bump_pc_rev();
   }

@@ -1,15 +1,21 @@
 #include "pcclient/pc_client.h"
 
+#include <set>
+
 #include "pcbooks/pc_book_json.h"
 #include "pcclient/client_files.h"
 #include "pcclient/device_name.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/my_id.h"
+#include "pcclient/removal_marks.h"
 
 namespace tavro::pcclient {
 
 PcClient::PcClient(ClientConfig config, Cfg link, std::vector<pcbooks::PcBook> books)
-    : config_(std::move(config)), downloads_(config_.data_folder / kQueueFile), link_(std::move(link)),
+    : config_(std::move(config)),
+      downloads_(config_.data_folder / kQueueFile,
+                 RemovalMarks(config_.data_folder / kDownloadsFolder, config_.on_removal_step)),
+      link_(std::move(link)),
       books_(std::move(books)) {}
 
 PcClient::~PcClient() { stop(); }
@@ -194,7 +200,13 @@ std::shared_ptr<PcClient> open_client(ClientConfig config) {
   Cfg link = load_stored_cfg(folder);
   const bool made_id = link.my_id.empty();
   if (made_id) link.my_id = make_my_id();
+  // A removal cut off is ended first: its book is neither listed nor
+  // queued again, unless it was asked for again meanwhile.
+  const std::set<std::string> removed = finish_interrupted_removals(folder / kDownloadsFolder);
   std::vector<std::string> queue = load_stored_queue(folder);
+  const std::size_t saved = queue.size();
+  std::erase_if(queue, [&](const std::string& id) { return removed.contains(book_folder_name(id)); });
+  const bool queue_changed = queue.size() != saved;
   auto client = std::make_shared<PcClient>(std::move(config), std::move(link), load_stored_books(folder));
   if (made_id) client->save_cfg();
   for (const DownloadedBook& d : client->list_downloaded()) {
@@ -203,6 +215,9 @@ std::shared_ptr<PcClient> open_client(ClientConfig config) {
   // The saved ids always fit, as they were saved; an unfinished download
   // with no room left stays on disk for the person to queue again.
   client->downloads().add(queue);
+  // The queue without the removed books is on disk before their marks go.
+  if (queue_changed) client->downloads().save();
+  clear_removal_marks(folder / kDownloadsFolder);
   // Not joined, the queue cannot start: the person is told it waits.
   const std::size_t waiting = client->downloads().ids().size();
   if (waiting > 0 && !client->joined()) client->set_pc_msg(waiting_text("the PC", waiting));

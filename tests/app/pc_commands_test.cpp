@@ -43,14 +43,14 @@ TEST(PcCommands, TableRows) {
   };
   // Every pc_* command of the bridge; each that may wait on the PC on a
   // pool of its own. A removal is begun in the dispatcher, in the order of
-  // the calls, and waits for the download thread on a pool of its own.
+  // the calls, and ends on a pool of its own.
   // pc_download alone answers without a client ("Join a PC first ...").
   const Row rows[] = {
       {"pc_state", 0, Runs::kNow, false, true},      {"pc_auto", 1, Runs::kNow, false, true},
       {"pc_forget", 0, Runs::kNow, false, true},     {"pc_download", 1, Runs::kNow, false, false},
       {"pc_cancel", 1, Runs::kNow, false, true},     {"pc_find", 0, Runs::kNetTask, false, true},
       {"pc_join", 3, Runs::kNetTask, false, true},   {"pc_books", 1, Runs::kNetTask, false, true},
-      {"pc_cover", 1, Runs::kNetTask, false, true},  {"pc_remove", 1, Runs::kNow, false, true},
+      {"pc_cover", 1, Runs::kNetTask, false, true},  {"pc_remove", 1, Runs::kNowThenPool, false, true},
       {"pc_sync", 0, Runs::kNetTask, true, true},    {"pc_tv", 3, Runs::kNetTask, true, true},
       {"pc_tv_state", 0, Runs::kNetTask, false, true},
   };

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fixtures/wait.h"
@@ -61,11 +63,16 @@ bool in_library(NetworkFixture& f, const std::string& id) {
 // and the commands' shell whose tasks go to the program's pools.
 struct Joined {
   FakePc pc;
-  NetworkFixture f{pc, testing::patient};
+  NetworkFixture f;
   PoolShell pool_shell;
   CommandEnv e{&pool_shell, f.shared(), f.client};
 
-  Joined() {
+  // `adjust` changes the client's config after the patient time-outs.
+  explicit Joined(const std::function<void(pcclient::ClientConfig&)>& adjust = {})
+      : f(pc, [&adjust](pcclient::ClientConfig& c) {
+          testing::patient(c);
+          if (adjust) adjust(c);
+        }) {
     offer_books(pc);
     f.client->set_parent({pc.ip(), pc.http_port(), pc.name(), pc.token()});
   }
@@ -78,15 +85,50 @@ bool answered(fixtures::Answer& answer) {
   return answer.count > 0;
 }
 
-// pc_remove of the book being fetched, then pc_download of it again after
-// each delay, while its first file comes slowly. The removal ends without an
-// error, and the download asked for stands: the book is fetched again
-// whole, after the removal's delete, into the library, and the queue ends
-// empty.
+// Holds a removal at the first of its steps on disk named `step` until
+// opened.
+class StepGate {
+ public:
+  explicit StepGate(std::string step) : step_(std::move(step)) {}
+  int at(std::string_view step) {
+    std::unique_lock lock(mutex_);
+    if (step != step_ || reached_) return 0;
+    reached_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_; });
+    return 0;
+  }
+  void wait_reached() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return reached_; });
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  const std::string step_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool reached_ = false;
+  bool open_ = false;
+};
+
+// pc_remove of the book being fetched, then pc_download of it again at
+// each point of the removal where the page can ask: while the thread still
+// waits on the slow file, and once the folder has been moved, amid its
+// delete. The removal ends without an error, and the download asked for
+// stands: the book is fetched again whole, after the removal's delete,
+// into the library, and the queue ends empty.
 TEST(PcRemoval, ADownloadAskedForAgainAfterARemovalStands) {
-  for (const std::chrono::milliseconds delay : {0ms, 50ms, 200ms, 500ms, 1000ms}) {
-    SCOPED_TRACE(delay.count());
-    Joined joined;
+  for (const char* point : {"held", "delete"}) {
+    SCOPED_TRACE(point);
+    auto gate = std::make_shared<StepGate>(point);
+    Joined joined([gate](pcclient::ClientConfig& c) {
+      c.on_removal_step = [gate](std::string_view step, const fs::path&) { return gate->at(step); };
+    });
     ASSERT_TRUE(joined.has_list());
     FakePc& pc = joined.pc;
     NetworkFixture& f = joined.f;
@@ -96,9 +138,15 @@ TEST(PcRemoval, ADownloadAskedForAgainAfterARemovalStands) {
     ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
 
     const std::shared_ptr<fixtures::Answer> removed = dispatch(e, "pc_remove", R"({"id":"S"})");
-    std::this_thread::sleep_for(delay);
-    EXPECT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"S"})")), "ok: null");
-    pc.release();
+    if (std::string_view(point) == "held") {
+      EXPECT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"S"})")), "ok: null");
+      pc.release();
+    } else {
+      pc.release();
+      gate->wait_reached();
+      EXPECT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"S"})")), "ok: null");
+      gate->open();
+    }
     EXPECT_EQ(answer_text(*removed), "ok: null");
 
     fixtures::wait_until([&] {
@@ -109,7 +157,76 @@ TEST(PcRemoval, ADownloadAskedForAgainAfterARemovalStands) {
     EXPECT_EQ(fixtures::read_text(folder / "2.mp3"), "abc");
     EXPECT_TRUE(in_library(f, "S"));
     EXPECT_EQ(f.client->pc_state().msg, "Download stopped") << "from the removed download";
+    gate->open();
     f.client->stop();
+  }
+}
+
+// Book X of one file, "tide", with a cover on the PC.
+void offer_x(FakePc& pc) {
+  pc.set_books(R"([{"id":"X","title":"Ex","cover":true,"files":[{"rel":"a.mp3","size":4}]}])", "r2");
+  pc.set_file("X", 0, "tide");
+}
+
+// How the PC ends the request the download thread waits on when it is let
+// go, after a stop was asked for the book: each is an ending other than
+// the stop itself.
+struct HeldEnding {
+  const char* name;
+  const char* path;  // the request held
+  FakeAnswer answer;
+  bool file_here = false;  // the book's file is in its folder already
+};
+
+std::vector<HeldEnding> held_endings() {
+  using Shape = FakeAnswer::Shape;
+  return {
+      {"an error status", "/child/bookfile", FakeAnswer::shaped(Shape::kHeld, FakeAnswer::status(404))},
+      {"a server error", "/child/bookfile", FakeAnswer::shaped(Shape::kHeld, FakeAnswer::status(500))},
+      {"no reply", "/child/bookfile", FakeAnswer::shaped(Shape::kSilent, FakeAnswer::status(200))},
+      {"nothing left to fetch", "/child/bookcover", FakeAnswer::shaped(Shape::kHeld, FakeAnswer::status(404)),
+       true},
+  };
+}
+
+// pc_remove or pc_cancel of the book being fetched, then pc_download of it
+// again, while the PC holds the request the thread waits on; the PC then
+// ends that request some other way than the stop would. The download asked
+// for again stands: the book is fetched anew and whole, the queue ends
+// empty, and the message line says nothing of the stopped run.
+TEST(PcRemoval, ADownloadAskedForAgainStandsHoweverTheStoppedRunEnds) {
+  for (const char* stop : {"pc_remove", "pc_cancel"}) {
+    for (const HeldEnding& ending : held_endings()) {
+      SCOPED_TRACE(std::string(stop) + ", " + ending.name);
+      Joined joined;
+      offer_x(joined.pc);
+      ASSERT_TRUE(joined.has_list());
+      FakePc& pc = joined.pc;
+      NetworkFixture& f = joined.f;
+      CommandEnv& e = joined.e;
+      const fs::path folder = pcclient::book_folder(f.data(), "X");
+      if (ending.file_here) {
+        fs::create_directories(folder);
+        fixtures::write_file(folder / "a.mp3", "tide");
+      }
+      pc.push_answer(ending.path, ending.answer);
+      ASSERT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"X"})")), "ok: null");
+      ASSERT_TRUE(pc.wait_for_requests(ending.path, 1));
+
+      const std::shared_ptr<fixtures::Answer> stopped = dispatch(e, stop, R"({"id":"X"})");
+      ASSERT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"X"})")), "ok: null");
+      pc.release();
+      EXPECT_EQ(answer_text(*stopped), "ok: null");
+
+      fixtures::wait_until([&] {
+        return !f.client->downloads().worker_running() && f.client->downloads().ids().empty();
+      });
+      EXPECT_EQ(fixtures::read_text(folder / "a.mp3"), "tide");
+      EXPECT_TRUE(in_library(f, "X"));
+      const std::string msg = f.client->pc_state().msg;
+      EXPECT_TRUE(msg.empty() || msg == "Download stopped") << msg;
+      f.client->stop();
+    }
   }
 }
 

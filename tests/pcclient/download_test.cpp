@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "client_fixture.h"
+#include "fixtures/book_removal.h"
 #include "fixtures/wait.h"
 #include "base/part_file.h"
 #include "pcbooks/pc_book_json.h"
@@ -295,7 +296,7 @@ TEST(Download, StopsDuringAStalledTransfer) {
     if (stop == Stop::kCancel) f.client->downloads().cancel("b1");
     if (stop == Stop::kForget) f.client->forget_pc();
     if (stop == Stop::kRemove) {
-      remover = std::thread([&] { EXPECT_TRUE(remove_download(*f.client, "b1").ok()); });
+      remover = std::thread([&] { EXPECT_TRUE(fixtures::remove_book(*f.client, "b1").ok()); });
       wait_until([&] { return f.client->downloads().stop_asked(); });
     }
     pc.release();
@@ -350,7 +351,7 @@ TEST(Download, StopsBeforeTheBookHasAFolder) {
     if (stop == Stop::kCancel) client->downloads().cancel("b1");
     if (stop == Stop::kForget) client->forget_pc();
     if (stop == Stop::kRemove) {
-      remover = std::thread([&] { EXPECT_TRUE(remove_download(*client, "b1").ok()); });
+      remover = std::thread([&] { EXPECT_TRUE(fixtures::remove_book(*client, "b1").ok()); });
       wait_until([&] { return client->downloads().stop_asked(); });
     }
     {
@@ -565,7 +566,7 @@ TEST(Download, ARemovedBookStaysRemovedWhileTheThreadWaitsOnTheNetwork) {
       pc.push_answer(path, drip);
       ASSERT_TRUE(request_download(client.get(), "ghost").ok());
       ASSERT_TRUE(pc.wait_for_requests(path, 1));
-      EXPECT_TRUE(remove_download(*client, "ghost").ok());
+      EXPECT_TRUE(fixtures::remove_book(*client, "ghost").ok());
       const std::size_t asked = pc.requests().size();
       // Whatever the thread still does, it does without this book.
       wait_until([&] { return !client->downloads().worker_running(); });

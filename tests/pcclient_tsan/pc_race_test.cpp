@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/progress_commands.h"
+#include "fixtures/book_removal.h"
 #include "fixtures/fake_pc.h"
 #include "fixtures/temp_folder.h"
 #include "fixtures/wait.h"
@@ -89,7 +90,7 @@ TEST(PcRace, DownloadsBesideStatePlacesAndSyncs) {
           client->downloads().cancel(id);
           break;
         case 4:
-          remove_download(*client, id).ignore();
+          fixtures::remove_book(*client, id).ignore();
           break;
         case 5:
           client->forget_pc();
