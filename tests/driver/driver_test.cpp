@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/fnv1a.h"
 #include "base/path_form.h"
 #include "base/product.h"
 #include "driver_process.h"
@@ -405,6 +406,50 @@ TEST_F(DriverTest, PcBookDownloadedIntoTheLibraryAndItsPlaceSent) {
   EXPECT_EQ(pushed[0].first, "b7");
   EXPECT_EQ(pushed[0].second, R"({"at":5,"rel":"01.mp3","t":1.5})");
   EXPECT_EQ(d.wait(), 0);
+}
+
+// A removal killed while it waits for the download thread, which is held
+// on a file the PC has sent 1,000 bytes of: the next start neither lists
+// nor queues the book, and nothing of it is on disk.
+TEST_F(DriverTest, ARemovalKilledWhileItWaitsIsNotFetchedAgain) {
+  fixtures::FakePc pc;
+  pc.set_books(R"([{"id":"b7","title":"Harbour","files":[{"rel":"01.mp3","size":5000}]}])", "r1");
+  fixtures::FakeAnswer held = fixtures::FakeAnswer::shaped(fixtures::FakeAnswer::Shape::kStall,
+                                                           fixtures::FakeAnswer::status(200, std::string(5000, 'x')));
+  held.stall_after = 1000;
+  pc.push_answer("/child/bookfile", held);
+  const std::string port = std::to_string(pc.http_port());
+  const fs::path folder = data() / "pcbooks" / fnv1a_64_hex("b7");
+  {
+    DriverProcess d(tmp_ / "xdg", tmp_.path(), {{"TAVRO_AUTOMATION", "1"}});
+    ASSERT_EQ(d.call(R"({"cmd":"pc_join","args":{"ip":"127.0.0.2","port":)" + port + R"(,"name":"Den"}})"),
+              R"({"ok":"allowed"})");
+    ASSERT_TRUE(d.call(R"({"cmd":"pc_books","args":{"refresh":true}})"));
+    ASSERT_EQ(d.call(R"({"cmd":"pc_download","args":{"id":"b7"}})"), R"({"ok":null})");
+    fixtures::wait_until([&] {
+      std::error_code ec;
+      return fs::file_size(folder / ".01.mp3.part", ec) == 1000;
+    });
+    // The removal begins as its line is read; the answer to the next line
+    // says it has.
+    d.send(R"({"cmd":"pc_remove","args":{"id":"b7"}})");
+    const std::optional<std::string> state = d.call(R"({"cmd":"pc_state"})");
+    ASSERT_TRUE(state);
+    EXPECT_NE(state->find(R"("queue":[])"), std::string::npos) << *state;
+    ASSERT_EQ(::kill(d.pid(), SIGKILL), 0);
+  }
+  pc.release();
+  DriverProcess again(tmp_ / "xdg", tmp_.path(), {{"TAVRO_AUTOMATION", "1"}});
+  const std::optional<std::string> state = again.call(R"({"cmd":"pc_state"})");
+  ASSERT_TRUE(state);
+  EXPECT_NE(state->find(R"("queue":[])"), std::string::npos) << *state;
+  EXPECT_NE(state->find(R"("dl":"")"), std::string::npos) << *state;
+  const std::optional<std::string> library = again.call(R"({"cmd":"library"})");
+  ASSERT_TRUE(library);
+  EXPECT_EQ(library->find("pc:b7"), std::string::npos) << *library;
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(again.wait(), 0);
+  EXPECT_EQ(pc.requests_for("/child/bookfile").size(), 1u);
 }
 
 }  // namespace
