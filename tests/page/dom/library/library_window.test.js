@@ -6,7 +6,9 @@
 // makes no element, or two, keeps its own and takes no other's. (jsdom has no
 // layout: the shelves area is taken as the window, and a scroll position is
 // set by hand.) A drawing of the same books keeps the place; a new search,
-// chip or sort starts at the top.
+// chip or sort starts at the top. A shelf head clicked to fold or unfold
+// stays where it was, and a shelf that takes the place of one gone stays
+// where it stood.
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
