@@ -15,7 +15,10 @@ from the end to the top without a pause never leaves the view blank, and the
 first shelf is in its place as soon as the area is at its top. In 5,000
 books, 30 % of the way down, START OVER, PLAY, MARK FINISHED, a reload and
 HIDE on a shelf in view keep the card or head at the top of the view where
-it was.
+it was; and a card clicked in the lower half of the view, then HIDE and SHOW
+on its own shelf's head, or on the head above it, keep that head under the
+pointer, with the book panel open beside the library and in a narrow
+window.
 
 Usage: library_place_ui.py <program> <artifacts folder> <work folder>
 Shares the WebDriver session and helpers of harness.py.
@@ -728,11 +731,160 @@ def scenario_redraws_keep_the_place():
         s.end()
 
 
+def series_of_four_library():
+    """5,000 books: 1,000 outside a series (the long Books shelf), then 1,000
+    series of four, one row each."""
+    books = []
+    for i in range(5000):
+        series = "" if i < 1000 else "Saga %04d" % ((i - 1000) // 4)
+        books.append(book_record(i, "Book %05d" % i, series, str((i - 1000) % 4 + 1) if series else ""))
+    write_library(books, {})
+    return books
+
+
+# A card wholly in the lower half of the view whose own series shelf, and the
+# series shelf before it, have their heads wholly in view: the card's id and
+# its title's middle, and the two shelves' names.
+CARD_BELOW_TWO_HEADS = """
+const area = document.querySelector('.shelves').getBoundingClientRect();
+const middle = (el) => {
+  const r = el.getBoundingClientRect();
+  return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+};
+const head_in_view = (shelf) => {
+  const head = shelf && shelf.matches('.shelf') ? shelf.querySelector(':scope > h2[data-shelf]') : null;
+  if (!head || head.dataset.shelf === 'Books') return null;
+  const r = head.getBoundingClientRect();
+  return r.top >= area.top && r.bottom <= area.bottom ? head.dataset.shelf : null;
+};
+for (const c of document.querySelectorAll('.shelves .grid > .card')) {
+  const r = c.getBoundingClientRect();
+  if (r.top < area.top + area.height / 2 || r.bottom > area.bottom) continue;
+  const shelf = c.closest('.shelf');
+  const own = head_in_view(shelf);
+  const before = head_in_view(shelf.previousElementSibling);
+  if (own && before) return {id: c.dataset.id, at: middle(c.querySelector('.t')), shelf: own, before};
+}
+return null;
+"""
+
+# The middle of an element, in the window.
+MIDDLE = """
+const r = document.querySelector(arguments[0]).getBoundingClientRect();
+return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+"""
+
+# Where a shelf head is below the area's top edge, to the tenth of a pixel,
+# whether it is under the point (x, y), and its label.
+HEAD_AT = """
+const area = document.querySelector('.shelves').getBoundingClientRect();
+const head = document.querySelector(arguments[0]);
+if (!head) return null;
+const hit = document.elementFromPoint(arguments[1], arguments[2]);
+return {top: Math.round((head.getBoundingClientRect().top - area.top) * 10) / 10,
+        under: !!hit && hit.closest('h2[data-shelf]') === head, label: head.querySelector('.tw').textContent};
+"""
+
+
+def steady_head(s, selector, x, y):
+    """Where the head is once the page has stopped moving it: the same place
+    over three frames running."""
+    seen = []
+    for _ in range(40):
+        after_frames(s)
+        seen.append(s.run(HEAD_AT, selector, x, y))
+        if len(seen) >= 3 and seen[-1] is not None and seen[-1] == seen[-2] == seen[-3]:
+            break
+    return seen[-1]
+
+
+def open_card(s, books, near, what, beside, width):
+    """A click on the card: its book in the panel, which opens beside the
+    library (`beside`: the library narrows from `width`) or over the window,
+    and is then closed."""
+    click_at(s, near["at"][0], near["at"][1])
+    title = next(b["title"] for b in books if b["id"] == near["id"])
+    check(what + ": the panel shows the clicked book", bool(wait_until(lambda: panel_title(s) == title, 10)),
+          panel_title(s))
+    if beside:
+        check(what + ": the panel is open beside the library",
+              bool(wait_until(lambda: s.run(AREA_WIDTH) < width, 10)), (s.run(AREA_WIDTH), width))
+    else:
+        wait_until(lambda: s.run("return document.body.classList.contains('side-open');"), 10)
+        s.run("document.getElementById('sback').click();")  # the panel covers the window
+        check(what + ": the panel closes", bool(wait_until(
+            lambda: s.run("return !document.body.classList.contains('side-open');"), 10)))
+    steady_card_top(s, '.card[data-id="%s"]' % near["id"])
+
+
+def fold_and_unfold(s, what, name):
+    """HIDE, then SHOW, on the shelf's head, clicked by the pointer: the head
+    stays under it, within 2 px."""
+    head = 'h2[data-shelf="%s"]' % name
+    x, y = s.run(MIDDLE, head + " .tw")
+    before = steady_head(s, head, x, y)
+    check("%s: the head of %s is under the pointer" % (what, name), bool(before) and before["under"], before)
+    if not before:
+        return
+    for label in ("SHOW", "HIDE"):
+        mark_drawing(s)
+        click_at(s, x, y)
+        check("%s: the view is drawn anew for %s" % (what, label), drawn_anew(s))
+        after = steady_head(s, head, x, y)
+        check("%s: %s reads %s and stays under the pointer (%s px below the top, was %s)"
+              % (what, name, label, after and after["top"], before["top"]),
+              bool(after) and after["label"] == label and after["under"] and abs(after["top"] - before["top"]) <= 2,
+              (after, before, s.run(AREA)))
+
+
+def fold_under_pointer(s, books, what, beside):
+    """From 30 % of the way down, a card clicked in the lower half of the view
+    opens its panel (`beside`: next to the library, which narrows; else over
+    the window, then closed): HIDE, then SHOW, on the card's own shelf's head
+    keep the head under the pointer, within 2 px. The card clicked again, the
+    same on the head of the shelf above it."""
+    scroll_area_to(s, 0.3)
+    near = s.run(CARD_BELOW_TWO_HEADS)
+    for _ in range(4):  # a shelf's row may straddle the view's middle: a little further down
+        if near:
+            break
+        s.run("document.querySelector('.shelves').scrollTop += 100;")
+        rested_top(s, quiet=0.5)
+        near = s.run(CARD_BELOW_TWO_HEADS)
+    check(what + ": a card in the lower half of the view, below its shelf's head", bool(near), near)
+    if not near:
+        return
+    width = s.run(AREA_WIDTH)
+    open_card(s, books, near, what, beside, width)
+    fold_and_unfold(s, what + ", the card's own shelf", near["shelf"])
+    open_card(s, books, near, what, beside, width)
+    fold_and_unfold(s, what + ", the shelf above the card", near["before"])
+
+
+def scenario_folded_shelf_keeps_its_head():
+    """In 5,000 books, 30 % of the way down: a card clicked in the lower half
+    of the view, then HIDE and SHOW on its own shelf's head, and on the head
+    of the shelf above it, at 1180 px with the book panel open beside the
+    library and at 860 px, where the panel covers the window and is closed
+    first."""
+    books = series_of_four_library()
+    s = Session("library-fold-under-pointer")
+    try:
+        drawn_at_full_size(s)
+        fold_under_pointer(s, books, "1180 px, the panel open", True)
+        set_inner_width(s, 860, 780)
+        if s.run("return document.body.classList.contains('side-open');"):
+            s.run("document.getElementById('sback').click();")
+        fold_under_pointer(s, books, "860 px", False)
+    finally:
+        s.end()
+
+
 def main():
     harness.run_scenarios((scenario_keys_at_any_depth, scenario_place_across_widths,
                            scenario_short_shelves_scroll_steadily, scenario_keys_on_short_shelves,
                            scenario_wheel_up_through_short_shelves, scenario_clicked_card_keeps_its_place,
-                           scenario_redraws_keep_the_place))
+                           scenario_redraws_keep_the_place, scenario_folded_shelf_keeps_its_head))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 // What the page script does when it loads, in order, given the page's parts
-// (see parts.js): the button feedback, the stored settings, the audio element,
-// every listener, then the start sequence. `window.__booksApi` is set once the
-// start has sent its first requests, before the library has arrived.
+// (see parts.js): the parts become `page_parts`, through which every module
+// reaches them from then on; then the button feedback, the stored settings,
+// the audio element, every listener, then the start sequence.
+// `window.__booksApi` is set once the start has sent its first requests,
+// before the library has arrived.
 
 import { make_audio } from './audio_element.js';
 import { install_button_feedback } from './button_feedback.js';
@@ -9,7 +11,7 @@ import { install_keys } from './keys.js';
 import { make_page_api } from './page_api.js';
 import { install_page_listeners } from './page_listeners.js';
 import { state } from './page_state.js';
-import { wire_parts } from './parts.js';
+import { page_parts, wire_parts } from './parts.js';
 import { install_search_box } from './search_box.js';
 import { start_ui } from './start_ui.js';
 import { load_ui_settings, settings } from './ui_settings.js';
@@ -28,13 +30,13 @@ export function boot(parts) {
   wire_parts(parts);
   install_button_feedback();
   Object.assign(state, load_ui_settings());
-  install('player', () => parts.player.install(make_audio(settings.vol)));
-  install('library', () => parts.library.install());
-  install_search_box(parts);
-  install('panel', () => parts.panel.install());
-  install('media session', () => parts.player.install_media_session());
-  install_page_listeners(parts);
-  install_keys(parts);
-  start_ui(parts);
-  window.__booksApi = make_page_api(parts);
+  install('player', () => page_parts.player.install(make_audio(settings.vol)));
+  install('library', () => page_parts.library.install());
+  install_search_box();
+  install('panel', () => page_parts.panel.install());
+  install('media session', () => page_parts.player.install_media_session());
+  install_page_listeners();
+  install_keys();
+  start_ui();
+  window.__booksApi = make_page_api();
 }

@@ -2,9 +2,10 @@
 // program calls it; book ids that are not in the library do nothing.
 
 import { state } from './page_state.js';
+import { page_parts } from './parts.js';
 
-export function make_page_api(parts) {
-  const player = parts.player;
+export function make_page_api() {
+  const player = page_parts.player;
   return {
     openBook(id, play) {
       const book = state.books_by_id.get(id);
@@ -12,7 +13,7 @@ export function make_page_api(parts) {
     },
     showBook(id) {
       const book = state.books_by_id.get(id);
-      if (book) parts.panel.showBook(book);
+      if (book) page_parts.panel.showBook(book);
     },
     seekBook: (seconds) => player.seekBook(seconds),
     bookTime: () => player.bookTime(),

@@ -3,6 +3,7 @@
 // delay is needed.
 
 import { state } from './page_state.js';
+import { page_parts } from './parts.js';
 
 function search_field() {
   return document.getElementById('q');
@@ -10,21 +11,21 @@ function search_field() {
 
 // Takes the box's text as the search: trimmed and lower-cased; the clear
 // button shows while the box holds anything at all, blanks included.
-function apply_search(parts) {
+function apply_search() {
   const box = search_field();
   if (!box) return;
   state.search_query = box.value.trim().toLowerCase();
   const clear = document.getElementById('qx');
   if (clear) clear.classList.toggle('hidden', box.value === '');
-  parts.library.render_library();
+  page_parts.library.render_library();
 }
 
 // Escape in the box: empty it and let go of the focus.
-export function clear_search(parts) {
+export function clear_search() {
   const box = search_field();
   if (!box) return;
   box.value = '';
-  apply_search(parts);
+  apply_search();
   box.blur();
 }
 
@@ -34,11 +35,11 @@ export function focus_search() {
 }
 
 // Listeners on #app, which holds the frame for the page's whole life.
-export function install_search_box(parts) {
+export function install_search_box() {
   const app = document.getElementById('app');
   if (!app) return;
   app.addEventListener('input', (e) => {
-    if (e.target && e.target.id === 'q') apply_search(parts);
+    if (e.target && e.target.id === 'q') apply_search();
   });
   app.addEventListener('click', (e) => {
     const target = e.target;
@@ -47,10 +48,10 @@ export function install_search_box(parts) {
       const box = search_field();
       if (!box) return;
       box.value = '';
-      apply_search(parts);
+      apply_search();
       box.focus();
     } else if (target.closest('#gear')) {
-      parts.settings.open_settings_box();
+      page_parts.settings.open_settings_box();
     }
   });
 }

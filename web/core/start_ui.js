@@ -3,6 +3,7 @@
 import { call_command, listen } from './bridge.js';
 import { after, every } from './clock.js';
 import { draw_frame } from './frame.js';
+import { page_parts } from './parts.js';
 
 const PC_POLL_MS = 3000;
 const AUTO_CONNECT_MS = 60000;
@@ -24,9 +25,9 @@ async function step(name, run) {
 // The native side asks to close: save the place at once, then quit a moment
 // later so the save is stored first. The native side quits by itself after
 // 3 s if this never comes.
-function on_books_close(parts) {
+function on_books_close() {
   try {
-    parts.player.record_place_now();
+    page_parts.player.record_place_now();
   } catch (e) {
     console.error('close: the place was not saved', e);
   }
@@ -35,18 +36,18 @@ function on_books_close(parts) {
   });
 }
 
-export async function start_ui(parts) {
+export async function start_ui() {
   draw_frame();
-  listen('books-close', () => on_books_close(parts)).catch(() => {});
-  await step('library', () => parts.library.reload_library());
-  await step('reopen', () => parts.player.reopen_at_start());
-  step('scan poll', () => parts.library.poll_scan());
-  await step('pc poll', () => parts.pc.poll_pc());
-  if (await step('pc joined', () => parts.pc.joined())) step('pc start', () => parts.pc.start_joined());
+  listen('books-close', on_books_close).catch(() => {});
+  await step('library', () => page_parts.library.reload_library());
+  await step('reopen', () => page_parts.player.reopen_at_start());
+  step('scan poll', () => page_parts.library.poll_scan());
+  await step('pc poll', () => page_parts.pc.poll_pc());
+  if (await step('pc joined', () => page_parts.pc.joined())) step('pc start', () => page_parts.pc.start_joined());
 
-  const poll_pc = () => step('pc poll', () => parts.pc.poll_pc());
-  const auto_connect = () => step('auto connect', () => parts.pc.auto_connect());
-  const poll_updates = () => step('update check', () => parts.updates.poll_updates());
+  const poll_pc = () => step('pc poll', () => page_parts.pc.poll_pc());
+  const auto_connect = () => step('auto connect', () => page_parts.pc.auto_connect());
+  const poll_updates = () => step('update check', () => page_parts.updates.poll_updates());
   every(PC_POLL_MS, poll_pc);
   auto_connect();
   every(AUTO_CONNECT_MS, auto_connect);

@@ -164,6 +164,17 @@ export function offset_in_view(band, node) {
   return rect.top - band.element.getBoundingClientRect().top - band.element.clientTop;
 }
 
+// Where each block drawn and laid out stands: its first element's top below
+// the view's top (less than nothing above it), by the block's place.
+export function drawn_block_tops(band) {
+  const tops = new Map();
+  band.recs.forEach((rec, k) => {
+    const seen = rec.nodes.length ? offset_in_view(band, rec.nodes[0]) : null;
+    if (seen !== null) tops.set(band.drawn.first + k, seen);
+  });
+  return tops;
+}
+
 // The element of card `card` of block `index` (null: the block's first
 // element), when it is drawn.
 export function drawn_node(band, index, card) {
@@ -184,6 +195,13 @@ export function card_in_band(band, card) {
   let position = 0;
   for (let node = card.previousElementSibling; node && node !== rec.before; node = node.previousElementSibling) position += 1;
   return { block: band.drawn.first + k, card: rec.first + position };
+}
+
+// The block of a shelf's head in the band, as a place without a card, or
+// null.
+export function head_in_band(band, head) {
+  const k = band.recs.findIndex((rec) => rec.nodes.includes(head.parentNode));
+  return k < 0 ? null : { block: band.drawn.first + k, card: null };
 }
 
 // The first thing drawn that reaches into the view: a block's head (with

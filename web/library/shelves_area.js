@@ -16,7 +16,8 @@
 // at the top of the view, or the card just clicked, stays where it was. So
 // does a drawing of the view anew that lists the same books (a book played
 // or finished, a reload, a shelf folded): the card or head at the top of the
-// view, or the nearest one that remains, stays where it was in the view.
+// view, or the one just clicked, stays where it was in the view; when it is
+// gone, the nearest one that remains stays where it was itself.
 // The band's elements are edited in shelf_band.js; here is what to draw and
 // where the scroll position goes.
 //
@@ -37,7 +38,9 @@ import {
 } from './card_window.js';
 import { attach_covers } from './covers.js';
 import { carry_place } from './kept_place.js';
-import { card_in_band, draw_band, drawn_node, first_in_view, make_band, offset_in_view } from './shelf_band.js';
+import {
+  card_in_band, draw_band, drawn_block_tops, drawn_node, first_in_view, head_in_band, make_band, offset_in_view,
+} from './shelf_band.js';
 import { for_new_drawing, geometry_for, measure_drawn, measures_at, sized_blocks } from './shelf_measures.js';
 
 // The band is drawn with this many window heights above and below the view,
@@ -295,29 +298,36 @@ function on_key(event) {
   area.place = place_in_layout(layout_top(height));
 }
 
-// A click on a card makes it the place to keep: the book panel opening
-// beside the area narrows it, and the card clicked stays where it was in the
-// view (`seen`).
+// A click on a card or on a shelf's head makes it the place to keep, where
+// it is in the view (`seen`): the book panel opening beside the area narrows
+// it, and the card clicked stays where it was; a head clicked folds or
+// unfolds its shelf, and stays under the pointer.
 function note_click(event) {
-  const card = event.target && event.target.closest ? event.target.closest('.card') : null;
-  if (!card || !area || area.band.element !== event.currentTarget) return;
-  const at = card_in_band(area.band, card);
+  const target = event.target && event.target.closest ? event.target : null;
+  if (!target || !area || area.band.element !== event.currentTarget) return;
+  const card = target.closest('.card');
+  const head = card ? null : target.closest('h2[data-shelf]');
+  const at = (card && card_in_band(area.band, card)) || (head && head_in_band(area.band, head));
   if (!at) return;
   const { height } = size_of(area.band.element);
   const place = card_place(area.sized, area.geo, area.layout, at.block, at.card, layout_top(height));
-  const seen = offset_in_view(area.band, card);
+  const seen = offset_in_view(area.band, card || drawn_node(area.band, at.block, null));
   area.place = seen === null ? place : { ...place, seen };
 }
 
 // The person's place, for a drawing of the same books to keep (draw_shelves):
-// the card clicked while it is still the place, else the first card or head
-// that reaches into the view, where it is in the view; the place in the
-// layout when nothing is laid out. None when the area is at its top, which
-// is the place then (a Continue listening shelf put in above shows).
+// the card or head clicked while it is still the place, else the first card
+// or head that reaches into the view, where it is in the view; the place in
+// the layout when nothing is laid out. With it, where the blocks drawn stood
+// in the view (`stood`): when the place is gone, the block that takes it
+// stays where it stood (the head of the clicked card's shelf, folded). None
+// when the area is at its top, which is the place then (a Continue listening
+// shelf put in above shows).
 export function shelves_place() {
   if (!area || !area.band.element.isConnected || area.band.element.scrollTop < 1) return null;
   const { height } = size_of(area.band.element);
   const top = layout_top(height);
+  const stood = drawn_block_tops(area.band);
   let at = null;
   if (area.place && area.place.seen !== undefined) {
     const node = drawn_node(area.band, area.place.block, area.place.card);
@@ -325,8 +335,9 @@ export function shelves_place() {
     if (seen !== null) at = { block: area.place.block, card: area.place.card, seen };
   }
   at = at || first_in_view(area.band);
-  if (!at) return { blocks: area.blocks, place: place_in_layout(top) };
-  return { blocks: area.blocks, place: { ...card_place(area.sized, area.geo, area.layout, at.block, at.card, top), seen: at.seen } };
+  if (!at) return { blocks: area.blocks, place: place_in_layout(top), stood };
+  const place = { ...card_place(area.sized, area.geo, area.layout, at.block, at.card, top), seen: at.seen };
+  return { blocks: area.blocks, place, stood };
 }
 
 // Fills a fresh `.shelves` element with `blocks`: from its top, or where
@@ -339,7 +350,7 @@ export function draw_shelves(element, blocks, kept = null) {
     band: make_band(element), blocks, width: -1, geo: null, sized: [], layout: null, observer: null,
     // The geometry measured at the last drawing's width stays.
     measures: for_new_drawing(area && area.measures),
-    place: kept ? carry_place(kept.blocks, kept.place, blocks) : null, own_top: 0, seen_top: 0,
+    place: kept ? carry_place(kept.blocks, kept.place, blocks, kept.stood) : null, own_top: 0, seen_top: 0,
     // While a scroll runs: how much more the spacer above holds than the
     // layout's height above the band, so that nothing in view moved; and
     // what it could not hold, owed to the scroll position until the step

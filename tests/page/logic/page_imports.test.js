@@ -6,7 +6,8 @@
 // `page_parts` only when it may not import it, so every use must name a group
 // whose folder lies above the module's floor or beside it on the same floor,
 // and every member of a group must be reached through the parts by some
-// module (a member only imported is no part).
+// module (a member only imported is no part). The parts are reached one way,
+// the import of `page_parts`: no module is handed them to reach a group.
 
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -171,11 +172,10 @@ export function part_faults(uses, floors) {
 }
 
 // The members a module's text reaches through the parts, as "group.member":
-// `page_parts.<group>.<member>` or `parts.<group>.<member>` (core's modules
-// are handed the parts), and `<name>.<member>` after `const <name> =
-// parts.<group>`.
-const MEMBER_USE = /\b(?:page_)?parts\s*\.\s*([A-Za-z_$][\w$]*)\s*\.\s*([A-Za-z_$][\w$]*)/g;
-const GROUP_TAKEN = /\bconst\s+([A-Za-z_$][\w$]*)\s*=\s*(?:page_)?parts\s*\.\s*([A-Za-z_$][\w$]*)\s*;/g;
+// `page_parts.<group>.<member>`, and `<name>.<member>` after `const <name> =
+// page_parts.<group>`.
+const MEMBER_USE = /\bpage_parts\s*\.\s*([A-Za-z_$][\w$]*)\s*\.\s*([A-Za-z_$][\w$]*)/g;
+const GROUP_TAKEN = /\bconst\s+([A-Za-z_$][\w$]*)\s*=\s*page_parts\s*\.\s*([A-Za-z_$][\w$]*)\s*;/g;
 
 export function member_uses_of(text) {
   const code = without_comments(text).replace(IMPORT_STATEMENT, '');
@@ -276,9 +276,10 @@ test('every use of the page\'s parts in web/ runs up the floors or across', () =
 
 test('the members reader: direct uses, a group taken by name; not comments or imports', () => {
   const rows = [
-    ['page_parts.panel.render_panel();\nparts . library . poll_scan();', ['panel.render_panel', 'library.poll_scan']],
-    ['const player = parts.player;\nplayer.skip(5);\nif (player.has_book()) x();', ['player.skip', 'player.has_book']],
-    ['// page_parts.pc.joined()\n/* parts.pc.poll_pc() */', []],
+    ['page_parts.panel.render_panel();\npage_parts . library . poll_scan();', ['panel.render_panel', 'library.poll_scan']],
+    ['const player = page_parts.player;\nplayer.skip(5);\nif (player.has_book()) x();', ['player.skip', 'player.has_book']],
+    ['// page_parts.pc.joined()\n/* page_parts.pc.poll_pc() */', []],
+    ['parts.player.skip(5);\nconst p = parts.pc;\np.joined();', []],
     ['const p = page_parts.pc;\nother.joined();', []],
   ];
   for (const [text, want] of rows) assert.deepEqual([...member_uses_of(text)].sort(), want.sort(), text);
@@ -291,4 +292,37 @@ test('every member of the page\'s parts is reached through the parts by some mod
   const graph = read_imports(WEB);
   const uses = new Map([...graph.keys()].map((module) => [module, member_uses_of(readFileSync(path.join(WEB, module), 'utf8'))]));
   assert.deepEqual(unreached_members(absent_parts(), uses), []);
+});
+
+// The groups a module's text reaches through parts it was handed
+// (`parts.<group>`, not `page_parts.<group>`), once each, in order; a list
+// that happens to be named `parts` is none.
+const HANDED_USE = /(?<![\w$])parts\s*\.\s*([A-Za-z_$][\w$]*)/g;
+
+export function handed_uses_of(text) {
+  const uses = new Set();
+  for (const m of without_comments(text).replace(IMPORT_STATEMENT, '').matchAll(HANDED_USE)) {
+    if (Object.hasOwn(PART_FOLDERS, m[1])) uses.add(m[1]);
+  }
+  return [...uses];
+}
+
+test('the handed parts reader: a group of parts handed in; not page_parts, other names, a list or comments', () => {
+  const rows = [
+    ['export function install_keys(parts) {\n  parts.player.skip(5);\n}', ['player']],
+    ['const player = parts . player;\nparts.panel.close_panel();', ['player', 'panel']],
+    ['page_parts.player.skip(5);\nmy_parts.panel.x();\n$parts.pc.y();', []],
+    ["const parts = [];\nparts.push('a');\nparts.join(' ');", []],
+    ['// parts.player.skip(5)\n/* parts.pc */', []],
+  ];
+  for (const [text, want] of rows) assert.deepEqual(handed_uses_of(text), want, text);
+});
+
+test('no module in web/ reaches the page\'s parts through parts handed to it', () => {
+  const graph = read_imports(WEB);
+  const handed = [...graph.keys()]
+    .map((module) => [module, handed_uses_of(readFileSync(path.join(WEB, module), 'utf8'))])
+    .filter(([, groups]) => groups.length)
+    .map(([module, groups]) => `${module}: ${groups.map((g) => `parts.${g}`).join(', ')}`);
+  assert.deepEqual(handed, []);
 });

@@ -6,7 +6,9 @@
 // makes no element, or two, keeps its own and takes no other's. (jsdom has no
 // layout: the shelves area is taken as the window, and a scroll position is
 // set by hand.) A drawing of the same books keeps the place; a new search,
-// chip or sort starts at the top.
+// chip or sort starts at the top. A shelf head clicked to fold or unfold
+// stays where it was, and a shelf that takes the place of one gone stays
+// where it stood.
 
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -452,6 +454,80 @@ test('a shelf folded or unfolded keeps the shelf at the top of the view where it
     assert.equal(shelves(page).scrollTop, now, name);
     assert.ok(heads(page).includes(200), `${name}: the shelf is in the document`);
   }
+  assert.deepEqual(page.errors, []);
+  page.close();
+});
+
+// jsdom's layout stood in for on shelves of one row each, at their estimated
+// heights: a shelf's top is the area's padding, the spacers and the shelves
+// before it, less the scroll position; its cards' tops are its grid's. The
+// area's top is the view's.
+const one_row = 10 + 28 + (133 + 53) + 4;
+const folded = 10 + 28 + 4;
+function lay_out_shelves(window) {
+  keep_scroll_positions(window);
+  const plain = window.HTMLElement.prototype.getBoundingClientRect;
+  const rect = (top, height) => ({ top, bottom: top + height, height, left: 0, right: 0, width: 0 });
+  const height_of = (shelf) => (shelf.querySelector('.grid') ? one_row : folded);
+  const top_of = (shelf) => {
+    let y = 4;
+    for (let node = shelf.previousElementSibling; node; node = node.previousElementSibling) {
+      y += node.classList.contains('spacer') ? parseInt(node.style.height, 10) : height_of(node);
+    }
+    return y - shelf.parentNode.scrollTop;
+  };
+  window.HTMLElement.prototype.getBoundingClientRect = function rect_of() {
+    if (this.classList.contains('shelf')) return rect(top_of(this), height_of(this));
+    if (this.classList.contains('card')) return rect(top_of(this.closest('.shelf')) + 10 + 28, 133 + 53);
+    return plain.call(this);
+  };
+}
+const series_of_three = (count) => {
+  const books = [];
+  for (let s = 0; s < count; s++) for (let k = 0; k < 3; k++) books.push(make_book(`s${s}-${k}`, { series: `Series ${s}` }));
+  return books;
+};
+// Where the shelf named `name` is in the view: its top below the area's top.
+const shelf_seen = (page, name) => page.$(`h2[data-shelf="${name}"]`).parentNode.getBoundingClientRect().top;
+
+test('a shelf head clicked to fold or unfold stays where it was, after a card was clicked in it, above it or below it', async () => {
+  // Series 200 starts 30 px above the view; 201, 202 and 203 are in view.
+  const place = 4 + 200 * one_row + 30;
+  const rows = [
+    // name, the card clicked, the head clicked
+    ['the card\'s own shelf', 's202-1', 'Series 202'],
+    ['a shelf above the card', 's203-1', 'Series 201'],
+    ['a shelf below the card', 's201-1', 'Series 202'],
+  ];
+  for (const [name, clicked, head] of rows) {
+    const page = await open_library({ books: series_of_three(400), width: 1180, height: 780, setup: lay_out_shelves });
+    await scroll_to(page, place);
+    await page.press(`.card[data-id="/lib/${clicked}"] .t`);
+    const seen = shelf_seen(page, head);
+    for (const [step, label] of [['folded', 'SHOW'], ['unfolded', 'HIDE']]) {
+      await page.press(`h2[data-shelf="${head}"] .tw`);
+      assert.equal(page.$(`h2[data-shelf="${head}"] .tw`).textContent, label, `${name}: ${step}`);
+      assert.equal(shelf_seen(page, head), seen, `${name}: ${step}, the head stays where it was`);
+      assert.equal(shelves(page).scrollTop, place, `${name}: ${step}, and so does the view`);
+    }
+    assert.deepEqual(page.errors, []);
+    page.close();
+  }
+});
+
+test('a reload that takes the clicked card\'s shelf away keeps the shelf after it where it stood', async () => {
+  const books = series_of_three(400);
+  const page = await open_library({ books, width: 1180, height: 780, setup: lay_out_shelves });
+  const place = 4 + 200 * one_row + 30;
+  await scroll_to(page, place);
+  await page.press('.card[data-id="/lib/s202-1"] .t');
+  const seen = shelf_seen(page, 'Series 203');
+  page.bridge.answer('library', books.filter((b) => b.series !== 'Series 202'));
+  await page.modules.library_part.reload_library();
+  await page.settle();
+  assert.equal(page.$('h2[data-shelf="Series 202"]'), null, 'the shelf is gone');
+  assert.equal(shelf_seen(page, 'Series 203'), seen, 'the shelf after it stays where it stood');
+  assert.equal(shelves(page).scrollTop, place - one_row, 'the view moves by the shelf gone above it');
   assert.deepEqual(page.errors, []);
   page.close();
 });
