@@ -8,6 +8,7 @@
 #include "scan/book_title.h"
 #include "scan/folder_path.h"
 #include "scan/folder_walk.h"
+#include "scan/readable_tags.h"
 #include "text/natural_order.h"
 #include "text/readable_name.h"
 #include "text/windows_path.h"
@@ -29,6 +30,11 @@ std::string book_name(const BookDraft& draft) {
 
 records::Book assemble_book(BookDraft& draft, const std::vector<std::string>& roots,
                             const FileSystem& fs) {
+  // In place: the new known map then keeps the texts as they read.
+  for (records::Known& known : draft.knowns) make_tags_readable(known);
+  std::vector<text::CueSheet> sheets = find_cue_sheets(draft.others, fs);
+  for (text::CueSheet& sheet : sheets) make_cue_readable(sheet);
+
   const std::string name = book_name(draft);
   records::Book book;
   book.id = draft.id;
@@ -42,8 +48,7 @@ records::Book assemble_book(BookDraft& draft, const std::vector<std::string>& ro
   book.order = std::move(place.order);
 
   book.dir = text::path_text(draft.folder);
-  book.chapters = book_chapters(draft.files, draft.knowns, find_cue_sheets(draft.others, fs),
-                                draft.dur);
+  book.chapters = book_chapters(draft.files, draft.knowns, sheets, draft.dur);
   book.dur = draft.dur;
   book.cover = book_cover(draft.others, fs);
   book.cover_file = cover_file(draft.files, draft.knowns);

@@ -16,7 +16,8 @@
 namespace tavro::scan {
 
 // `roots` are the library roots the scan was given. The draft's files move
-// into the book; its knowns and paths are left for the caller.
+// into the book; its knowns and paths are left for the caller, the knowns'
+// tag texts made readable (readable_tags.h).
 records::Book assemble_book(BookDraft& draft, const std::vector<std::string>& roots,
                             const FileSystem& fs = real_file_system());
 

@@ -1,6 +1,7 @@
 #include "text/readable_name.h"
 
 #include "base/utf8.h"
+#include "text/blank_controls.h"
 #include "text/unicode.h"
 
 namespace tavro::text {
@@ -19,26 +20,6 @@ char32_t windows_1252(unsigned char b) {
   if (b < 0x80 || b >= 0xA0) return b;
   const char16_t cp = kWindows1252High[b - 0x80];
   return cp == 0 ? kReplacementChar : cp;
-}
-
-// Control characters (C0, DEL and C1) have no glyph: a name carrying them
-// would show empty boxes, or escape sequences for a terminal. Each reads as a
-// blank, as a tab already does when the page lays the name out.
-void blank_controls(std::string& text) {
-  std::size_t to = 0;
-  for (std::size_t from = 0; from < text.size(); ++from) {
-    const auto b = static_cast<unsigned char>(text[from]);
-    const bool c1 = b == 0xC2 && from + 1 < text.size() &&
-                    static_cast<unsigned char>(text[from + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[from + 1]) <= 0x9F;
-    if (b < 0x20 || b == 0x7F || c1) {
-      text[to++] = ' ';
-      if (c1) ++from;
-    } else {
-      text[to++] = text[from];
-    }
-  }
-  text.resize(to);
 }
 
 }  // namespace
