@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/build_context.h"
 #include "app/dispatcher.h"
 #include "app/embedded_files.h"
+#include "app/program_options.h"
 #include "app/setup_app.h"
 #include "app/updater_source.h"
 #include "app/window_events.h"
@@ -20,6 +22,10 @@
 namespace tavro::app {
 
 void run(int argc, char** argv) {
+  // Before anything that needs a display or the session bus: --version and
+  // --help answer from a terminal and a script, and never raise a running
+  // player. No other thread runs yet, so a plain exit is safe.
+  if (std::optional<int> code = answer_options(argc, argv)) std::exit(*code);
   guard::install_terminate_reporter();
   // Named for panic reports only: a system name here would rename the process.
   guard::set_report_name("main");

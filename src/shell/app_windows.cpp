@@ -147,9 +147,17 @@ Status AppWindows::create(const WindowSpec& spec) {
   // (2.50) then crashes the whole program on a snapshot of the view, which
   // every WebDriver screenshot takes; a crash of the GL path ends only the
   // page process, and the page is brought back.
-  reload_page_when_it_dies(raw->view, spec.label, [this, label = spec.label] {
-    if (hooks_.on_page_given_up) hooks_.on_page_given_up(label);
-  });
+  reload_page_when_it_dies(
+      raw->view, spec.label,
+      {.closing = [this] { return hooks_.closing && hooks_.closing(); },
+       .ended_while_closing =
+           [this, label = spec.label] {
+             if (hooks_.on_page_ended_while_closing) hooks_.on_page_ended_while_closing(label);
+           },
+       .give_up =
+           [this, label = spec.label] {
+             if (hooks_.on_page_given_up) hooks_.on_page_given_up(label);
+           }});
 
   GtkWidget* window = gtk_application_window_new(app_);
   raw->window = GTK_WINDOW(window);

@@ -30,6 +30,10 @@ struct WindowHooks {
       on_page_message;
   // The person asked to close window `label`; true holds the close back.
   std::function<bool(std::string_view label)> on_close_request;
+  // True while the program is ending; the page of window `label` ended then
+  // (see page_process.h).
+  std::function<bool()> closing;
+  std::function<void(std::string_view label)> on_page_ended_while_closing;
   // The page of window `label` died too often to be loaded again (see
   // page_process.h); it is left as it is.
   std::function<void(std::string_view label)> on_page_given_up;

@@ -7,7 +7,7 @@ namespace tavro::shell {
 
 bool automation_mode(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--automation") == 0) return true;
+    if (std::strcmp(argv[i], kAutomationSwitch) == 0) return true;
   }
   const char* env = std::getenv("TAVRO_AUTOMATION");
   return env && std::strcmp(env, "1") == 0;

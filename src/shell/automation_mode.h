@@ -9,6 +9,8 @@
 
 namespace tavro::shell {
 
+inline constexpr char kAutomationSwitch[] = "--automation";
+
 bool automation_mode(int argc, char** argv);
 
 }  // namespace tavro::shell

@@ -64,11 +64,11 @@ class GtkShell final : public Shell {
                                                      handlers_.dispatch(*this, name, args, std::move(answer));
                                             });
                       },
-                  .on_close_request =
-                      [this](std::string_view label) {
-                        return handlers_.on_window_event &&
-                               handlers_.on_window_event(*this, label, WindowEvent::kCloseRequested);
-                      },
+                  .on_close_request = [this](std::string_view label) { return hold_close(label); },
+                  // A signal counts as it arrives: Ctrl+C reaches the page's
+                  // process too, whose end may be seen before the signal's call.
+                  .closing = [this] { return closing_ || exit_signal_arrived(); },
+                  .on_page_ended_while_closing = [this](std::string_view label) { end_without_page(label); },
                   .on_page_given_up = [this](std::string_view label) { give_up_page(label); }}) {}
 
   int run(int argc, char** argv);
@@ -139,7 +139,9 @@ class GtkShell final : public Shell {
   bool restart_requested();
   void finish_restart();
   void give_up_page(std::string_view label);
+  bool hold_close(std::string_view label);
   void close_on_signal();
+  void end_without_page(std::string_view label);
 
   const AppContext& context_;
   Handlers handlers_;
@@ -156,6 +158,7 @@ class GtkShell final : public Shell {
   std::mutex restart_mutex_;
   std::optional<std::filesystem::path> restart_program_;  // guarded by restart_mutex_
   std::atomic<bool> restart_claimed_{false};
+  bool closing_ = false;  // a close of the main window was held back; main thread only
 };
 
 bool GtkShell::restart_requested() {
@@ -188,12 +191,23 @@ void GtkShell::give_up_page(std::string_view label) {
   show_page_gave_up(window, context_.product_name, [this] { request_exit(kPageGaveUpExitCode); });
 }
 
+bool GtkShell::hold_close(std::string_view label) {
+  const bool held =
+      handlers_.on_window_event && handlers_.on_window_event(*this, label, WindowEvent::kCloseRequested);
+  if (held && label == context_.main_window) closing_ = true;
+  return held;
+}
+
 // A signal to end the program is a close of the main window: the page saves
 // the place and quits, with the close's time limit behind it.
 void GtkShell::close_on_signal() {
-  bool held = handlers_.on_window_event &&
-              handlers_.on_window_event(*this, context_.main_window, WindowEvent::kCloseRequested);
-  if (!held) request_exit(0);
+  if (!hold_close(context_.main_window)) request_exit(0);
+}
+
+// The main window's page cannot save or quit any more, so the close has
+// nothing left to wait for: the place stays as the page's last save left it.
+void GtkShell::end_without_page(std::string_view label) {
+  if (label == context_.main_window) request_exit(0);
 }
 
 void GtkShell::start() {

@@ -12,13 +12,17 @@ namespace {
 // Lives as long as the view's signal connection.
 struct Watch {
   std::string label;
-  std::function<void()> give_up;
+  PageEndHooks hooks;
   CrashBurst burst{kPageCrashLimit, kPageCrashWindow};
 };
 
 void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* watch = static_cast<Watch*>(data);
   guard::run_guarded([&] {
+    if (watch->hooks.closing && watch->hooks.closing()) {
+      if (watch->hooks.ended_while_closing) watch->hooks.ended_while_closing();
+      return;
+    }
     const bool too_often = watch->burst.note();
     std::string what = "the page of window \"" + watch->label + "\" stopped";
     std::string how = "its web process " + std::string(page_end_reason(reason)) +
@@ -28,8 +32,8 @@ void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason
     if (!too_often) {
       // A new web process starts the page from its beginning, at its address.
       webkit_web_view_reload(view);
-    } else if (watch->give_up) {
-      watch->give_up();
+    } else if (watch->hooks.give_up) {
+      watch->hooks.give_up();
     }
   });
 }
@@ -60,9 +64,9 @@ std::string_view page_end_reason(WebKitWebProcessTerminationReason reason) {
   return "ended for an unknown reason";
 }
 
-void reload_page_when_it_dies(WebKitWebView* view, std::string label, std::function<void()> give_up) {
+void reload_page_when_it_dies(WebKitWebView* view, std::string label, PageEndHooks hooks) {
   g_signal_connect_data(view, "web-process-terminated", G_CALLBACK(on_terminated),
-                        new Watch{std::move(label), std::move(give_up)},
+                        new Watch{std::move(label), std::move(hooks)},
                         [](gpointer data, GClosure*) { delete static_cast<Watch*>(data); }, GConnectFlags{});
 }
 

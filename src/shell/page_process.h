@@ -6,6 +6,10 @@
 // kPageCrashLimit times within kPageCrashWindow to one window, the page is
 // left as it is and `give_up` runs instead: a page that dies again at once
 // would otherwise be brought back for ever.
+// While the program is ending, a page process that ends is neither logged nor
+// brought back: Ctrl+C in a terminal reaches the engine's processes too, and
+// a page loaded again would only hold the end back. `ended_while_closing`
+// runs instead.
 // Thread rules: main thread only.
 
 #include <gtk/gtk.h>
@@ -22,8 +26,15 @@ namespace tavro::shell {
 inline constexpr std::size_t kPageCrashLimit = 3;
 inline constexpr std::chrono::seconds kPageCrashWindow{60};
 
+struct PageEndHooks {
+  // True while the program is ending.
+  std::function<bool()> closing;
+  std::function<void()> ended_while_closing;
+  std::function<void()> give_up;
+};
+
 // Watches `view` for as long as it lives; `label` names its window in the log.
-void reload_page_when_it_dies(WebKitWebView* view, std::string label, std::function<void()> give_up);
+void reload_page_when_it_dies(WebKitWebView* view, std::string label, PageEndHooks hooks);
 
 // How the log words the reason the engine gives.
 std::string_view page_end_reason(WebKitWebProcessTerminationReason reason);

@@ -1,5 +1,6 @@
-// The built program itself: what its executable exports, and how it stops
-// when there is no display to open.
+// The built program itself: what its executable exports, how it stops when
+// there is no display to open, and how it answers its options from a
+// terminal, with or without a display.
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -7,11 +8,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/file_bytes.h"
+#include "base/product.h"
 #include "fixtures/temp_folder.h"
 
 namespace tavro::app {
@@ -82,16 +88,122 @@ TEST(ProgramBinary, ExportsOnlyItsOwnFunctions) {
   EXPECT_TRUE(foreign.empty()) << foreign.size() << " other functions, the first: " << foreign.front();
 }
 
-TEST(ProgramStart, WithoutADisplayStopsWithTheStartError) {
-  fixtures::TempFolder home;
+// The environment of a start from a terminal: a home of its own and the
+// sanitizers' settings, plus `extra`.
+std::vector<std::string> terminal_env(const fixtures::TempFolder& home, std::vector<std::string> extra = {}) {
   std::vector<std::string> env{"HOME=" + home.path().string(), "XDG_DATA_HOME=" + (home.path() / "data").string(),
                                "XDG_RUNTIME_DIR=" + home.path().string(), "LANG=C.UTF-8"};
   for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
     for (std::string& e : inherited(name)) env.push_back(std::move(e));
   }
-  ProgramRun run = run_program({TAVRO_PROGRAM}, env);
+  for (std::string& e : extra) env.push_back(std::move(e));
+  return env;
+}
+
+TEST(ProgramStart, WithoutADisplayStopsWithTheStartError) {
+  fixtures::TempFolder home;
+  ProgramRun run = run_program({TAVRO_PROGRAM}, terminal_env(home));
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "error while running TAVRO Books: cannot open display\n");
+}
+
+const std::string kStartError = "error while running TAVRO Books: cannot open display\n";
+const std::string kRefusedBogus =
+    "tavro-books: unknown option '--bogus'\nTry 'tavro-books --help' for the options.\n";
+
+struct OptionsRow {
+  std::vector<std::string> args;
+  int code;
+  // The whole output, or (when `starts` is set) how it begins.
+  std::string out;
+  bool starts = false;
+};
+
+// Each command line without a display and with one named that no server
+// answers: the options answer alike and never reach for it; only a start
+// stops at it. No data folder is made for an option's answer either.
+TEST(ProgramOptions, AnswerBeforeAnyDisplayIsOpened) {
+  const std::string version = std::string(kProductName) + " " + kVersion + "\n";
+  const std::vector<OptionsRow> rows = {
+      {{"--version"}, 0, version},
+      {{"--help"}, 0, "Usage: tavro-books [OPTION]\n", true},
+      {{"--automation", "--version"}, 0, version},
+      {{"--version", "--bogus"}, 0, version},
+      {{"/some/folder", "--help"}, 0, "Usage: tavro-books [OPTION]\n", true},
+      {{"--bogus"}, 2, kRefusedBogus},
+      {{"--bogus", "--version"}, 2, kRefusedBogus},
+      {{"-h"}, 2, "tavro-books: unknown option '-h'\nTry 'tavro-books --help' for the options.\n"},
+      {{"--versio"}, 2, "tavro-books: unknown option '--versio'\nTry 'tavro-books --help' for the options.\n"},
+      {{"--version=1"}, 2, "tavro-books: unknown option '--version=1'\nTry 'tavro-books --help' for the options.\n"},
+      {{"--display=:0"}, 2,
+       "tavro-books: unknown option '--display=:0'\nTry 'tavro-books --help' for the options.\n"},
+      {{"--\x1b[31m"}, 2, "tavro-books: unknown option '--?[31m'\nTry 'tavro-books --help' for the options.\n"},
+      // Not options: the program starts, and stops at the display.
+      {{"--", "--version"}, 1, kStartError},
+      {{"/some/folder", "-"}, 1, kStartError},
+      {{"--automation"}, 1, kStartError},
+  };
+  const std::vector<std::vector<std::string>> displays = {{}, {"DISPLAY=:65000", "WAYLAND_DISPLAY=tavro-none"}};
+  for (const std::vector<std::string>& display : displays) {
+    for (const OptionsRow& row : rows) {
+      fixtures::TempFolder home;
+      std::vector<std::string> argv{TAVRO_PROGRAM};
+      argv.insert(argv.end(), row.args.begin(), row.args.end());
+      ProgramRun run = run_program(argv, terminal_env(home, display));
+      std::string named = ::testing::PrintToString(row.args) + (display.empty() ? " without a display" : " with one");
+      EXPECT_EQ(run.code, row.code) << named << ": " << run.out;
+      if (row.code == 1) continue;  // the display's own words differ
+      if (row.starts) {
+        EXPECT_THAT(run.out, ::testing::StartsWith(row.out)) << named;
+      } else {
+        EXPECT_EQ(run.out, row.out) << named;
+      }
+      EXPECT_FALSE(std::filesystem::exists(home.path() / "data")) << named << ": made the data folder";
+    }
+  }
+}
+
+// The names of the options listed in `text`: the first word of each line
+// that starts with two spaces and "--".
+std::set<std::string> help_options(const std::string& text) {
+  std::set<std::string> names;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --", 0) == 0) names.insert(line.substr(2, line.find(' ', 2) - 2));
+  }
+  return names;
+}
+
+// The options of the manual page's OPTIONS section: each ".B \-\-name"
+// line after a ".TP", with the page's escapes undone.
+std::set<std::string> manual_options(const std::string& page) {
+  std::set<std::string> names;
+  std::istringstream lines(page);
+  bool in_options = false;
+  bool after_tp = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".SH", 0) == 0) in_options = line == ".SH OPTIONS";
+    if (in_options && after_tp && line.rfind(".B \\-\\-", 0) == 0) {
+      std::string name;
+      for (std::size_t at = 3; at < line.size(); ++at) {
+        if (line[at] != '\\') name += line[at];
+      }
+      names.insert(name);
+    }
+    after_tp = line == ".TP";
+  }
+  return names;
+}
+
+TEST(ProgramOptions, HelpAndTheManualPageNameTheSameOptions) {
+  fixtures::TempFolder home;
+  ProgramRun run = run_program({TAVRO_PROGRAM, "--help"}, terminal_env(home));
+  ASSERT_EQ(run.code, 0) << run.out;
+  std::optional<std::string> page = read_file_bytes(TAVRO_MANUAL_PAGE);
+  ASSERT_TRUE(page.has_value());
+  const std::set<std::string> listed = help_options(run.out);
+  EXPECT_THAT(listed, ::testing::IsSupersetOf({"--help", "--version"})) << run.out;
+  EXPECT_EQ(listed, manual_options(*page)) << run.out;
 }
 
 }  // namespace

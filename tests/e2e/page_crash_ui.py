@@ -44,15 +44,16 @@ return {state: window.__booksApi.state(), t: window.__booksApi.bookTime(),
 
 class Program:
     """The program started directly with the engine's remote inspector on a
-    free port. The death of a page process ends the WebDriver session driving
-    that page, so each check after one attaches a new session."""
+    free port; with `own_group`, in a process group of its own, as a terminal
+    starts a command. The death of a page process ends the WebDriver session
+    driving that page, so each check after one attaches a new session."""
 
-    def __init__(self, tag):
+    def __init__(self, tag, own_group=False):
         self.inspector = free_port()
         self.stderr = open(os.path.join(harness.ARTIFACTS, "stderr-" + tag + ".txt"), "w")
         env = dict(os.environ, WEBKIT_INSPECTOR_SERVER="127.0.0.1:%d" % self.inspector)
         self.process = subprocess.Popen([harness.PROGRAM, "--automation"], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=self.stderr)
+                                        stderr=self.stderr, process_group=0 if own_group else None)
         wait_until(lambda: port_open(self.inspector), 30)
         self.session = AttachedSession(self.inspector)
 

@@ -361,7 +361,8 @@ def scenario_second_start():
         up = wait_until(lambda: windows_titled("TAVRO Books"), 30)
         check("first start opens main", bool(up), x_windows())
         time.sleep(1)
-        second = subprocess.run([PROGRAM, "--some", "/folder"], timeout=60, capture_output=True)
+        # Arguments that are not options are handed over and open nothing.
+        second = subprocess.run([PROGRAM, "/folder", "book.m4b"], timeout=60, capture_output=True)
         check("second start exits 0", second.returncode == 0, second.returncode)
         # It paints nothing, so it says nothing of how pages are painted; the
         # first start, which paints, says it without a GPU.

@@ -1,5 +1,6 @@
 // The signals that ask the program to end reach it as calls on its main
-// loop, one per signal, and leave the process running.
+// loop, one per signal, and leave the process running; that one arrived is
+// known at once, before the loop has made its call.
 
 #include <glib.h>
 #include <signal.h>
@@ -18,6 +19,7 @@ namespace {
 TEST(ExitSignals, EachArrivesOnTheMainLoopAndTheProcessGoesOn) {
   std::vector<int> heard;
   watch_exit_signals([&](int signal) { heard.push_back(signal); });
+  EXPECT_FALSE(exit_signal_arrived());
   std::vector<int> sent;
   for (int round = 0; round < 2; ++round) {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -26,6 +28,7 @@ TEST(ExitSignals, EachArrivesOnTheMainLoopAndTheProcessGoesOn) {
       sent.push_back(signal);
       // Nothing is called inside the handler: only the loop delivers it.
       EXPECT_EQ(heard.size(), sent.size() - 1);
+      EXPECT_TRUE(exit_signal_arrived());
       EXPECT_TRUE(fixtures::wait_until([&] {
         g_main_context_iteration(nullptr, FALSE);
         return heard.size() == sent.size();
