@@ -76,7 +76,7 @@ std::optional<json::Value> map_progress(const json::Value& place, const FileTime
   moved.erase("marks");
   moved["rel"] = json::Value(target->rel);
   moved["t"] = std::isfinite(rounded) ? json::Value(rounded) : json::Value(nullptr);
-  return json::Value(std::move(moved));
+  return std::optional<json::Value>(std::in_place, std::move(moved));
 }
 
 }  // namespace tavro::library

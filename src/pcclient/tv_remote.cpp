@@ -20,9 +20,7 @@ constexpr char kOpen[] = "open";
 
 Result<json::Value> read_answer(Result<std::string> body) {
   if (!body) return body.error();
-  Result<json::Value> value = json::parse_value(*body);
-  if (!value) return value.error();
-  return std::move(value).value();
+  return json::parse_value(*body);
 }
 
 struct Opening {

@@ -19,6 +19,8 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY "$work/scripts/run" 2>"$work/stderr.txt" || status=$?
 check "without a display it stops with status 1" test "$status" = 1
 check "it gives the hint" grep -q "xvfb-run -a" "$work/stderr.txt"
-check "it says that scripts/setup installs xvfb-run" grep -q "xvfb-run, which scripts/setup" "$work/stderr.txt"
+# The set of packages it names (check_setup.sh checks what that set holds).
+check "it names the set that installs xvfb-run with the player's packages alone" \
+  grep -qx "  scripts/setup display" "$work/stderr.txt"
 check "it installs and builds nothing first" test -z "$(find "$work" -name 'ran-*')"
 exit $fail

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# What scripts/run and scripts/test ask apt-get to install, on a machine where
-# every package is missing: scripts/run only what building and running the
-# player need (and it builds without the tests), scripts/test everything the
-# tests need too; without root and without sudo, nothing is installed and the
+# What scripts/run, scripts/test and `scripts/setup display` (scripts/run's hint
+# without a display) ask apt-get to install, on a machine where every package
+# is missing: scripts/run only what building and running the player need (and
+# it builds without the tests), `scripts/setup display` those and the virtual
+# display's, scripts/test everything the tests need too; without root and without sudo, nothing is installed and the
 # missing packages and the command that installs them are named. Runs copies
 # of the scripts beside a stand-in build, with stand-ins on PATH for
 # dpkg-query (nothing installed), apt-get (records what it is asked), sudo and
@@ -41,7 +42,9 @@ machine_without "$work/machine" sudo dpkg-query apt-get id
 
 # Installed only for the tests, benchmarks and package checks.
 test_only=(default-jdk-headless ffmpeg sox espeak-ng lintian webkit2gtk-driver libgtest-dev libbenchmark-dev
-  node-jsdom xvfb)
+  node-jsdom)
+# A virtual display and a session bus: xvfb-run and dbus-run-session.
+display=(xvfb xauth dbus-daemon)
 # Needed to build and run the player.
 player=(build-essential cmake libwebkit2gtk-4.1-dev esbuild python3 gstreamer1.0-libav fonts-noto-core)
 installs() {  # <word...>: every word is in the recorded install
@@ -54,19 +57,23 @@ installs_none_of() {
   for word in "$@"; do ! installs "$word" || return 1; done
 }
 
-# Case, script, user id, whether sudo is there, the recorded install's start.
+# Case, script and its arguments, user id, whether sudo is there, the recorded
+# install's start.
 cases=(
   "scripts/run as a user with sudo|run|1000|yes|sudo apt-get install"
   "scripts/test as root|test|0|no|apt-get install"
+  "scripts/setup display as a user with sudo|setup display|1000|yes|sudo apt-get install"
   "scripts/run as a user without sudo|run|1000|no|"
 )
 for row in "${cases[@]}"; do
-  IFS='|' read -r name script uid sudo start <<<"$row"
+  IFS='|' read -r name command uid sudo start <<<"$row"
+  read -ra words <<<"$command"
+  script=${words[0]}
   rm -f "$work/apt.txt" "$work/built.txt" "$work/started"
   path=$work/standins:$work/machine
   [ "$sudo" = no ] || path=$work/sudo:$path
   status=0
-  env -i PATH="$path" HOME="$work" TEST_UID="$uid" DISPLAY=:99 bash "$work/scripts/$script" \
+  env -i PATH="$path" HOME="$work" TEST_UID="$uid" DISPLAY=:99 bash "$work/scripts/$script" "${words[@]:1}" \
     >"$work/out.txt" 2>&1 || status=$?
   if [ -z "$start" ]; then
     check "$name: fails" test "$status" != 0
@@ -81,14 +88,22 @@ for row in "${cases[@]}"; do
   check "$name: the install is asked of apt-get as \"$start\"" grep -q "^$start -y -q --no-install-recommends " \
     "$work/apt.txt"
   check "$name: it installs the player's packages" installs "${player[@]}"
-  if [ "$script" = run ]; then
-    check "$name: it installs none of the tests' packages" installs_none_of "${test_only[@]}"
-    check "$name: it builds the player without the tests" grep -qx "TAVRO_TESTS=OFF release tavro-books" \
-      "$work/built.txt"
-    check "$name: it starts the player" test -e "$work/started"
-  else
-    check "$name: it installs the tests' packages too" installs "${test_only[@]}"
-  fi
+  case $script in
+    run)
+      check "$name: it installs none of the tests' packages" installs_none_of "${test_only[@]}" "${display[@]}"
+      check "$name: it builds the player without the tests" grep -qx "TAVRO_TESTS=OFF release tavro-books" \
+        "$work/built.txt"
+      check "$name: it starts the player" test -e "$work/started"
+      ;;
+    setup)
+      check "$name: it installs the virtual display's packages" installs "${display[@]}"
+      check "$name: it installs none of the other tests' packages" installs_none_of "${test_only[@]}"
+      check "$name: it builds nothing" test ! -e "$work/built.txt"
+      ;;
+    test)
+      check "$name: it installs the tests' packages too" installs "${test_only[@]}" "${display[@]}"
+      ;;
+  esac
   [ "$fail" = 0 ] || cat "$work/out.txt" "$work/apt.txt"
 done
 exit $fail
