@@ -56,9 +56,15 @@ std::vector<std::string> DownloadQueue::ids() const {
 void DownloadQueue::drop(const std::string& id) {
   {
     std::lock_guard lock(queue_mutex_);
-    if (std::erase(queue_, id) > 0) ids_size_ -= json::string_text_size(id) + 1;
+    erase_queued(id);
   }
   save();
+}
+
+bool DownloadQueue::erase_queued(const std::string& id) {
+  if (std::erase(queue_, id) == 0) return false;
+  ids_size_ -= json::string_text_size(id) + 1;
+  return true;
 }
 
 void DownloadQueue::clear() {
@@ -193,10 +199,7 @@ bool DownloadQueue::leave_book(const std::string& id, bool drop) {
     stopped = book_stopped_;
     if (drop && !stopped) {
       std::lock_guard queue(queue_mutex_);
-      if (std::erase(queue_, id) > 0) {
-        ids_size_ -= json::string_text_size(id) + 1;
-        dropped = true;
-      }
+      dropped = erase_queued(id);
     }
     worker_book_.clear();
   }

@@ -146,6 +146,9 @@ class DownloadQueue {
   // Asks the thread to stop when it is on `id`.
   void stop_book(const std::string& id);  // REQUIRES: worker_mutex_ held
 
+  // Takes `id` off the queue; false when it was not there.
+  bool erase_queued(const std::string& id);  // REQUIRES: queue_mutex_ held
+
   // The bytes pc-queue.json holds for the queue now.
   std::size_t stored_size() const;  // REQUIRES: queue_mutex_ held
 
