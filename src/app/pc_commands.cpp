@@ -108,7 +108,7 @@ Outcome pc_remove_command(const CommandEnv& env, const Args& args) {
   // Begun here, in the order of the calls: a download asked for after the
   // removal is never taken off the queue by it. A removal joined to one
   // under way is answered by that one and holds no thread meanwhile.
-  Result<bool> begun = pcclient::begin_remove_download(client_of(env), id, answer);
+  Result<bool> begun = client_of(env).downloads().begin_removal(id, answer);
   if (!begun) return Outcome::error(begun.error().message);
   if (!*begun) return Outcome::answered_later();
   env.pool->post([client = env.pc, id, answer]() mutable { answer(pcclient::finish_remove_download(*client, id)); });

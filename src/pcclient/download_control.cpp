@@ -8,6 +8,7 @@
 #include "pcclient/download_queue.h"
 #include "pcclient/download_worker.h"
 #include "pcclient/pc_client.h"
+#include "pcclient/removal_marks.h"
 
 namespace tavro::pcclient {
 namespace fs = std::filesystem;
@@ -26,7 +27,7 @@ Status remove_book_folder(PcClient& client, const std::string& id) {
   if (!moved) return moved.status();
   // Out of the library now, whatever the delete does.
   client.bump_pc_rev();
-  return *moved ? client.downloads().delete_moved(**moved) : Status::Ok();
+  return *moved ? delete_moved_folder(**moved, client.config().on_removal_step) : Status::Ok();
 }
 
 }  // namespace
@@ -41,10 +42,6 @@ Status request_download(PcClient* client, const std::string& id) {
 void resume_downloads(PcClient* client) {
   if (!client || !client->joined() || client->downloads().ids().empty()) return;
   start_download_worker(*client);
-}
-
-Result<bool> begin_remove_download(PcClient& client, const std::string& id, DownloadQueue::RemovalAnswer joined) {
-  return client.downloads().begin_removal(id, std::move(joined));
 }
 
 Status finish_remove_download(PcClient& client, const std::string& id) {

@@ -1,14 +1,14 @@
 // The download operations over the client: request_download (the
 // `pc_download` command), resume_downloads (after start-up and after every
-// places sync) and the two steps of a removal (the `pc_remove` command).
-// They are the one place that starts the download thread (download_worker.h), so the
-// client (pc_client.h) and its queue (download_queue.h) know nothing of the
-// thread's body.
+// places sync) and the end of a removal (the `pc_remove` command).
+// They are the one place that starts the download thread
+// (download_worker.h), so the client (pc_client.h) and its queue
+// (download_queue.h) know nothing of the thread's body.
 //
-// Thread rules: request_download and begin_remove_download take the
-// queue's removal lock, with its other locks under it (download_queue.h);
-// they, resume_downloads and the client's data locks are taken one at a
-// time; they may run on any thread and never block on the network.
+// Thread rules: request_download takes the queue's removal lock, with its
+// other locks under it (download_queue.h); it, resume_downloads and the
+// client's data locks are taken one at a time; they may run on any thread
+// and never block on the network.
 // finish_remove_download waits for the download thread and deletes a
 // folder, so it runs where blocking is allowed (the `pc_remove` command's
 // own pool, never the pool of the local commands).
@@ -38,17 +38,8 @@ Status request_download(PcClient* client, const std::string& id);
 // that cannot be started leaves the queue waiting for the next try.
 void resume_downloads(PcClient* client);
 
-// pc_remove, in two steps. begin_remove_download comes first, in the order
-// of the person's calls: it marks the removal on disk, takes `id` off the
-// queue and asks the download thread to stop it, and the thread takes no
-// book of that id until the removal ends. True when this call is to end it
-// with finish_remove_download; false when a removal of `id` was under way:
-// `joined` is then called with that one's result as it ends, and nothing
-// is left to do here. Fails with the system's text, with nothing changed,
-// when the removal cannot be marked.
-Result<bool> begin_remove_download(PcClient& client, const std::string& id, DownloadQueue::RemovalAnswer joined);
-
-// Waits until the download thread has let go of the book (the thread stops
+// pc_remove begins with DownloadQueue::begin_removal, in the order of the
+// person's calls; when that gives true, this ends it. Waits until the download thread has let go of the book (the thread stops
 // at its next step; the request it waits on ends by its own deadline),
 // moves the book's folder out of the downloads in one rename, counts a
 // change, and deletes what it moved. From the rename on, nothing of the
@@ -57,8 +48,8 @@ Result<bool> begin_remove_download(PcClient& client, const std::string& id, Down
 // ends the removal (removal_marks.h). Fails with the system's text when
 // the folder cannot be moved (nothing counted; the book stays) or what was
 // moved cannot be deleted (the next start deletes the rest); a folder that
-// is not there is no failure. Every removal joined to this one gets the
-// same result. Then starts the download thread for what is queued: a book
+// is not there is no failure. Then the removal ends, its marks taken
+// back, and every removal joined to it gets the same result. Then starts the download thread for what is queued: a book
 // asked for again during the removal is fetched anew, into a folder of its
 // own. Never throws.
 Status finish_remove_download(PcClient& client, const std::string& id);

@@ -117,7 +117,9 @@ bool DownloadQueue::worker_running() const {
 Result<bool> DownloadQueue::begin_removal(const std::string& id, RemovalAnswer joined) {
   std::lock_guard removal(removal_mutex_);
   // On disk before the queue is saved without the book: a crash between
-  // the two leaves a mark, which the next start obeys.
+  // the two leaves a mark, which the next start obeys. A removal that
+  // joins one under way leaves no mark of its own: that one's stands until
+  // the last removal joined to it ends.
   if (Status marked = marks_.mark(id); !marked.ok()) return Error{marked.message()};
   drop(id);
   std::lock_guard lock(worker_mutex_);
@@ -139,22 +141,18 @@ void DownloadQueue::wait_until_let_go(const std::string& id) {
 
 Result<std::optional<std::filesystem::path>> DownloadQueue::take_folder_away(const std::string& id) {
   std::lock_guard removal(removal_mutex_);
-  Result<std::optional<std::filesystem::path>> moved = marks_.move_away(id);
-  // Moved, the book is gone for good; not moved, it is whole where it was
-  // and a later start must not remove it. Either way the marks are done.
-  marks_.unmark(id);
-  return moved;
-}
-
-Status DownloadQueue::delete_moved(const std::filesystem::path& moved) {
-  // Without the lock: a large folder takes a while, and deleting it reads
-  // or writes no mark, so a book asked for meanwhile need not wait.
-  return marks_.delete_moved(moved);
+  return marks_.move_away(id);
 }
 
 void DownloadQueue::end_removal(const std::string& id, const Status& result) {
   std::vector<RemovalAnswer> joined;
   {
+    // The marks go in the same step as the removal: a removal joined until
+    // now is answered by this one, and one begun after it marks anew. The
+    // thread takes no book of this id until the removal is gone, so no
+    // mark ever names a folder downloaded after it.
+    std::lock_guard removal(removal_mutex_);
+    marks_.unmark(id);
     std::lock_guard lock(worker_mutex_);
     if (auto found = removals_.find(id); found != removals_.end()) {
       joined = std::move(found->second);

@@ -7,9 +7,10 @@
 //
 // Locks, all ranked (base/lock_order.h):
 //   removal_mutex_ the removals' marks on disk (removal_marks.h): held across
-//                  a mark's write with the queue's save after it, and across
-//                  the rename of a removed book's folder, so a removal and a
-//                  book asked for again reach the disk in the order asked;
+//                  a mark's write with the queue's save after it, across
+//                  the rename of a removed book's folder and across the
+//                  marks' taking back as the removal ends, so a removal and
+//                  a book asked for again reach the disk in the order asked;
 //                  outermost
 //   worker_mutex_  the download thread's flag, the book it is on, the stop
 //                  flag and the removals, with worker_changed_ on it; the
@@ -84,30 +85,32 @@ class DownloadQueue {
   // flag clear; the queue waits for the next try.
   void start_worker(const std::function<bool()>& start);
   bool worker_running() const;
-  // A removal of a book, in steps. begin_removal comes first, in the order
-  // of the person's calls: it marks the removal on disk (removal_marks.h),
-  // then takes `id` off the queue and, when the download thread is on that
-  // book, asks it to stop. When no removal of `id` is under way it notes
-  // one and gives true; from then until end_removal the thread takes no
-  // book of that id, so one asked for again meanwhile waits in the queue.
-  // When one is under way it gives false and keeps `joined`, which that
-  // removal calls with its result as it ends: a joined removal holds no
-  // thread while it waits. Fails with the system's text, with nothing
-  // changed, when the mark cannot be written.
+  // The removal of a book, in steps (download_control.h walks them for
+  // pc_remove). From begin_removal until end_removal the removal is under
+  // way: its mark stands on disk, and the thread takes no book of its id,
+  // so one asked for again meanwhile waits in the queue.
+  //
+  // begin_removal comes first, in the order of the person's calls. When no
+  // removal of `id` is under way it marks one on disk (removal_marks.h),
+  // takes `id` off the queue, asks the download thread to stop when it is
+  // on that book, and gives true: the caller goes on with the steps below.
+  // When one is under way it takes back the note that the book was asked
+  // for again, takes `id` off the queue, keeps `joined`, which that
+  // removal calls with its result as it ends, and gives false: a joined
+  // removal holds no thread while it waits. Fails with the system's text,
+  // with nothing changed, when the mark cannot be written.
   using RemovalAnswer = std::function<void(const Status&)>;
   Result<bool> begin_removal(const std::string& id, RemovalAnswer joined);
   // Waits until the download thread is not on `id` (it leaves a book at its
   // next step, and when the client stops).
   void wait_until_let_go(const std::string& id);
-  // Moves the book's folder out of the downloads and takes back the
-  // removal's marks (removal_marks.h): from here on the book is gone
-  // whatever happens. Where the folder went, nothing when there was none;
-  // the system's text when it cannot be moved, the book then whole where
-  // it was.
+  // Moves the book's folder out of the downloads (RemovalMarks::move_away):
+  // from here on the book is gone whatever happens. Where the folder went
+  // (for delete_moved_folder), nothing when there was none; the system's
+  // text when it cannot be moved, the book then whole where it was.
   Result<std::optional<std::filesystem::path>> take_folder_away(const std::string& id);
-  // Deletes a folder take_folder_away moved.
-  Status delete_moved(const std::filesystem::path& moved);
-  // Ends the removal of `id`: the removals joined to it get `result`.
+  // Ends the removal of `id`, moved or not: its marks are taken back, and
+  // the removals joined to it get `result`.
   void end_removal(const std::string& id, const Status& result);
 
  private:
@@ -131,7 +134,7 @@ class DownloadQueue {
   const std::filesystem::path file_;
 
   base::RankedMutex removal_mutex_{base::kDownloadRemovalRank, "download removal"};
-  RemovalMarks marks_;  // guarded by removal_mutex_, but for delete_moved, which reads no mark
+  RemovalMarks marks_;  // guarded by removal_mutex_
 
   mutable base::RankedMutex worker_mutex_{base::kDownloadWorkerRank, "download worker"};
   // The book the thread is on changed.

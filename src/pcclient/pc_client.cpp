@@ -202,10 +202,10 @@ std::shared_ptr<PcClient> open_client(ClientConfig config) {
   if (made_id) link.my_id = make_my_id();
   // A removal cut off is ended first: its book is neither listed nor
   // queued again, unless it was asked for again meanwhile.
-  const std::set<std::string> removed = finish_interrupted_removals(folder / kDownloadsFolder);
+  const CutOffRemovals cut_off = finish_interrupted_removals(folder / kDownloadsFolder);
   std::vector<std::string> queue = load_stored_queue(folder);
   const std::size_t saved = queue.size();
-  std::erase_if(queue, [&](const std::string& id) { return removed.contains(book_folder_name(id)); });
+  std::erase_if(queue, [&](const std::string& id) { return cut_off.leave_queue.contains(book_folder_name(id)); });
   const bool queue_changed = queue.size() != saved;
   auto client = std::make_shared<PcClient>(std::move(config), std::move(link), load_stored_books(folder));
   if (made_id) client->save_cfg();
@@ -213,11 +213,15 @@ std::shared_ptr<PcClient> open_client(ClientConfig config) {
     if (!d.done) queue.push_back(d.book.id);
   }
   // The saved ids always fit, as they were saved; an unfinished download
-  // with no room left stays on disk for the person to queue again.
-  client->downloads().add(queue);
+  // with no room left stays on disk for the person to queue again. Adding
+  // saves the queue; an empty one is saved here when removals emptied it.
+  if (!queue.empty()) {
+    client->downloads().add(queue);
+  } else if (queue_changed) {
+    client->downloads().save();
+  }
   // The queue without the removed books is on disk before their marks go.
-  if (queue_changed) client->downloads().save();
-  clear_removal_marks(folder / kDownloadsFolder);
+  clear_removal_marks(folder / kDownloadsFolder, cut_off.unfinished);
   // Not joined, the queue cannot start: the person is told it waits.
   const std::size_t waiting = client->downloads().ids().size();
   if (waiting > 0 && !client->joined()) client->set_pc_msg(waiting_text("the PC", waiting));

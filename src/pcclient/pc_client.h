@@ -15,7 +15,9 @@
 // held only to read, copy or assign; none is held across a request, a file
 // write or a sleep:
 //   downloads_     the download queue's locks (download_queue.h): the
-//                  worker lock, with the queue lock under it
+//                  removal lock, outermost, held across the writes of a
+//                  removal's marks and the rename of its folder; the
+//                  worker lock under it, with the queue lock under that
 //   refresh_gate_  the last list refresh of the places sync; the list lock
 //                  is taken under it
 //   link_mutex_    the link: my_id, the joined PC, auto
@@ -190,16 +192,23 @@ class PcClient {
   ClientThreads threads_;
 };
 
-// Start-up over config.data_folder: the temporary files of list saves cut
-// off in a process that is gone removed (remove_save_leftovers), the link
-// from pc.json (a refused file
-// kept aside as pc.json.bad), a new my_id when it has none (pc.json then
-// written at once), the book list from pc-books.json, then the saved queue
-// from pc-queue.json and every unfinished download queued again, in that
-// order, each id once, as far as the queue has room (an unfinished download
-// left out stays on disk, shown as partial). Starts no thread; when not
-// joined, a queue that is not empty shows the waiting text in `msg`
-// ("Waiting for the PC - ...").
+// Start-up over config.data_folder, in this order:
+// - the temporary files of list saves cut off in a process that is gone
+//   removed (remove_save_leftovers);
+// - the link from pc.json (a refused file kept aside as pc.json.bad), a new
+//   my_id when it has none (pc.json then written at once);
+// - the removals a process cut off ended (finish_interrupted_removals,
+//   removal_marks.h): each marked book's folder moved away and deleted, and
+//   its id left out of the saved queue unless it was asked for again;
+// - the book list from pc-books.json;
+// - the saved queue from pc-queue.json without those ids, then every
+//   unfinished download queued again, each id once, as far as the queue has
+//   room (an unfinished download left out stays on disk, shown as
+//   partial); pc-queue.json written once;
+// - only then the removals' marks cleared, but those of a removal that
+//   could not be ended, which a later start ends.
+// Starts no thread; when not joined, a queue that is not empty shows the
+// waiting text in `msg` ("Waiting for the PC - ...").
 // Never fails: a file that cannot be taken gives its empty value.
 std::shared_ptr<PcClient> open_client(ClientConfig config);
 

@@ -1,15 +1,18 @@
 #include "pcclient/removal_marks.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <system_error>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errno_text.h"
+#include "base/failure_log.h"
 #include "base/part_file.h"
 #include "base/unique_fd.h"
 #include "pcclient/download_folder.h"
@@ -19,77 +22,141 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kAgainSuffix[] = ".again";
+// Moved folders of one book that may wait in the removals folder at once:
+// each is a removal whose delete failed. Bounds the search for a free name.
+constexpr int kMovedNamesCap = 1000;
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 int step(const RemovalStepHook& hook, std::string_view name, const fs::path& path) {
   return hook ? hook(name, path) : 0;
 }
 
-// The removals folder, made (and its entry made durable) when missing.
-int make_removals_folder(const fs::path& downloads) {
+Status io_failure(int err) { return Status::Fail(io_error_text(err)); }
+
+// The removals folder, opened as a folder and never through a link, in
+// `folder`. Whatever else stands at its name (a link, a file) is unlinked
+// first: the entry alone, never what a link points to. With `make`, the
+// folder is made (and its entry made durable) when missing; without, a
+// missing folder gives ENOENT. 0 or the errno.
+int open_removals(const fs::path& downloads, bool make, UniqueFd& folder) {
   const fs::path removals = downloads / kRemovalsFolder;
-  std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(removals, ec))) return 0;
-  const bool made_downloads = !fs::exists(downloads, ec);
-  fs::create_directories(removals, ec);
-  if (ec) return ec.value();
-  sync_folder(downloads);
-  if (made_downloads) sync_folder(downloads.parent_path());
-  return 0;
+  // At most: unlink what is in the way, make the folder, open it.
+  for (int tries = 0; tries < 3; ++tries) {
+    folder.reset(::open(removals.c_str(), kFolderFlags));
+    if (folder.valid()) return 0;
+    const int err = errno;
+    if (err == ELOOP || err == ENOTDIR) {
+      if (::unlink(removals.c_str()) != 0 && errno != ENOENT) return errno;
+      sync_folder(downloads);
+    } else if (err != ENOENT || !make) {
+      return err;
+    } else {
+      std::error_code ec;
+      const bool made_downloads = !fs::exists(downloads, ec);
+      fs::create_directories(downloads, ec);
+      if (ec) return ec.value();
+      if (::mkdir(removals.c_str(), 0755) != 0 && errno != EEXIST) return errno;
+      sync_folder(downloads);
+      if (made_downloads) sync_folder(downloads.parent_path());
+    }
+  }
+  return ELOOP;  // the entry keeps changing under us
 }
 
-// An empty file, on the disk with its name when this returns.
-int write_mark(const fs::path& file) {
-  const UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+// An empty file in `folder`, on the disk with its name when this returns.
+int write_mark(int folder, const std::string& name) {
+  const UniqueFd fd(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd.valid()) return errno;
   if (::fsync(fd.get()) != 0) return errno;
-  sync_folder(file.parent_path());
+  ::fsync(folder);
   return 0;
 }
 
-void delete_mark(const fs::path& file) {
-  if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
-    std::fprintf(stderr, "could not delete %s: %s\n", file.c_str(), io_error_text(errno).c_str());
+// 0 when the mark is gone (or never was), else the errno.
+int delete_mark(int folder, const std::string& name) {
+  return ::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+void log_mark_failure(const char* what, int err) { log_failure(what, io_failure(err)); }
+
+// The entries of an open folder, each with whether it is a folder itself
+// (links are not), or the errno that stopped the listing.
+int list_entries(int folder, std::vector<std::pair<std::string, bool>>& entries) {
+  const int copy = ::dup(folder);  // closedir closes what it reads
+  if (copy < 0) return errno;
+  DIR* dir = ::fdopendir(copy);
+  if (dir == nullptr) {
+    const int err = errno;
+    ::close(copy);
+    return err;
   }
+  ::rewinddir(dir);
+  int err = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      err = errno;
+      break;
+    }
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    bool is_folder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      is_folder = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    }
+    entries.emplace_back(name, is_folder);
+  }
+  ::closedir(dir);
+  return err;
+}
+
+// Deletes `name` in `folder` and, for a folder, everything in it, deepest
+// first, never following a link; stops at the first failure and gives its
+// errno. `path` names it for the hook.
+int delete_tree_at(int folder, const std::string& name, const fs::path& path, const RemovalStepHook& hook) {
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+  const bool is_folder = S_ISDIR(st.st_mode);
+  if (is_folder) {
+    const UniqueFd inner(::openat(folder, name.c_str(), kFolderFlags));
+    if (!inner.valid()) return errno;
+    std::vector<std::pair<std::string, bool>> entries;
+    if (const int err = list_entries(inner.get(), entries)) return err;
+    for (const auto& entry : entries) {
+      if (const int err = delete_tree_at(inner.get(), entry.first, path / entry.first, hook)) return err;
+    }
+  }
+  if (const int err = step(hook, "delete", path)) return err;
+  if (::unlinkat(folder, name.c_str(), is_folder ? AT_REMOVEDIR : 0) != 0) return errno;
+  return 0;
 }
 
 // Moves downloads/<name> into the removals folder as <name>.<n>, the first
-// n free. Nothing when there is no folder of that name.
+// n free. Nothing when there is no folder of that name. Any failure to
+// tell whether a name is free fails the move.
 Result<std::optional<fs::path>> move_folder(const fs::path& downloads, const std::string& name,
                                             const RemovalStepHook& hook) {
   const fs::path folder = downloads / name;
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::optional<fs::path>();
-  if (const int err = make_removals_folder(downloads)) return Error{io_error_text(err)};
-  fs::path moved;
-  for (int n = 1;; ++n) {
-    moved = downloads / kRemovalsFolder / (name + "." + std::to_string(n));
-    if (::lstat(moved.c_str(), &st) != 0 && errno == ENOENT) break;
+  UniqueFd removals;
+  if (const int err = open_removals(downloads, true, removals)) return Error{io_error_text(err)};
+  std::string moved;
+  for (int n = 1; n <= kMovedNamesCap && moved.empty(); ++n) {
+    std::string candidate = name + "." + std::to_string(n);
+    if (::fstatat(removals.get(), candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    if (errno != ENOENT) return Error{io_error_text(errno)};
+    moved = std::move(candidate);
   }
+  if (moved.empty()) return Error{io_error_text(EEXIST)};
   if (const int err = step(hook, "move", folder)) return Error{io_error_text(err)};
-  if (::rename(folder.c_str(), moved.c_str()) != 0) return Error{io_error_text(errno)};
+  if (::renameat(AT_FDCWD, folder.c_str(), removals.get(), moved.c_str()) != 0) return Error{io_error_text(errno)};
   sync_folder(downloads);
-  sync_folder(moved.parent_path());
-  return std::optional<fs::path>(moved);
-}
-
-// Deletes `path` and, for a folder, everything in it, deepest first; stops
-// at the first failure and gives its errno.
-int delete_tree(const fs::path& path, const RemovalStepHook& hook) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
-  const bool folder = S_ISDIR(st.st_mode);
-  if (folder) {
-    std::vector<fs::path> entries;
-    std::error_code ec;
-    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
-    if (ec) return ec.value();
-    for (const fs::path& entry : entries) {
-      if (const int err = delete_tree(entry, hook)) return err;
-    }
-  }
-  if (const int err = step(hook, "delete", path)) return err;
-  if ((folder ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) != 0) return errno;
-  return 0;
+  ::fsync(removals.get());
+  return std::optional<fs::path>(downloads / kRemovalsFolder / moved);
 }
 
 bool is_folder_name(std::string_view name) {
@@ -100,17 +167,6 @@ bool is_folder_name(std::string_view name) {
   return true;
 }
 
-// The names in the removals folder, each with whether it is a folder.
-std::vector<std::pair<std::string, bool>> removals_entries(const fs::path& downloads) {
-  std::vector<std::pair<std::string, bool>> found;
-  std::error_code ec;
-  for (fs::directory_iterator it(downloads / kRemovalsFolder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kind_ec;
-    found.emplace_back(it->path().filename().string(), it->is_directory(kind_ec) && !it->is_symlink(kind_ec));
-  }
-  return found;
-}
-
 }  // namespace
 
 RemovalMarks::RemovalMarks(fs::path downloads_folder, RemovalStepHook hook)
@@ -118,12 +174,16 @@ RemovalMarks::RemovalMarks(fs::path downloads_folder, RemovalStepHook hook)
 
 Status RemovalMarks::mark(std::string_view id) {
   const std::string name = book_folder_name(id);
-  if (const int err = make_removals_folder(downloads_)) return Status::Fail(io_error_text(err));
-  // Asked for again before, removed now: the latest wish is the removal.
-  // Taken back first, so the new mark never stands beside the old wish.
-  delete_mark(removals() / (name + kAgainSuffix));
-  sync_folder(removals());
-  if (const int err = write_mark(removals() / name)) return Status::Fail(io_error_text(err));
+  UniqueFd removals;
+  if (const int err = open_removals(downloads_, true, removals)) return io_failure(err);
+  if (marked_.contains(name)) {
+    // Joined to a removal under way, whose mark stands: asked for again
+    // meanwhile, the book is removed after all.
+    if (const int err = delete_mark(removals.get(), name + kAgainSuffix)) return io_failure(err);
+    ::fsync(removals.get());
+    return Status::Ok();
+  }
+  if (const int err = write_mark(removals.get(), name)) return io_failure(err);
   marked_.insert(name);
   return Status::Ok();
 }
@@ -131,62 +191,87 @@ Status RemovalMarks::mark(std::string_view id) {
 void RemovalMarks::mark_asked_again(std::string_view id) {
   const std::string name = book_folder_name(id);
   if (!marked_.contains(name)) return;
-  if (const int err = write_mark(removals() / (name + kAgainSuffix))) {
-    std::fprintf(stderr, "could not note that a book being removed was asked for again: %s\n",
-                 io_error_text(err).c_str());
-  }
+  UniqueFd removals;
+  int err = open_removals(downloads_, false, removals);
+  if (err == 0) err = write_mark(removals.get(), name + kAgainSuffix);
+  if (err != 0) log_mark_failure("could not note that a book being removed was asked for again", err);
 }
 
 void RemovalMarks::unmark(std::string_view id) {
   const std::string name = book_folder_name(id);
   if (marked_.erase(name) == 0) return;
+  UniqueFd removals;
+  if (const int err = open_removals(downloads_, false, removals)) {
+    if (err != ENOENT) log_mark_failure("could not take back a removal's marks", err);
+    return;
+  }
   // The mark first, made durable: a mark that asks for the book again
   // never stands alone.
-  delete_mark(removals() / name);
-  sync_folder(removals());
-  delete_mark(removals() / (name + kAgainSuffix));
+  if (const int err = delete_mark(removals.get(), name)) log_mark_failure("could not take back a removal's mark", err);
+  ::fsync(removals.get());
+  if (const int err = delete_mark(removals.get(), name + kAgainSuffix)) {
+    log_mark_failure("could not take back a removal's mark", err);
+  }
 }
 
 Result<std::optional<fs::path>> RemovalMarks::move_away(std::string_view id) {
   return move_folder(downloads_, book_folder_name(id), hook_);
 }
 
-Status RemovalMarks::delete_moved(const fs::path& moved) {
-  if (const int err = delete_tree(moved, hook_)) return Status::Fail(io_error_text(err));
+Status delete_moved_folder(const fs::path& moved, const RemovalStepHook& hook) {
+  UniqueFd removals;
+  if (const int err = open_removals(moved.parent_path().parent_path(), false, removals)) return io_failure(err);
+  if (const int err = delete_tree_at(removals.get(), moved.filename().string(), moved, hook)) return io_failure(err);
   return Status::Ok();
 }
 
-std::set<std::string> finish_interrupted_removals(const fs::path& downloads_folder) {
-  std::set<std::string> names;
-  for (const auto& [name, folder] : removals_entries(downloads_folder)) {
-    if (!folder) names.insert(name);
+CutOffRemovals finish_interrupted_removals(const fs::path& downloads_folder) {
+  CutOffRemovals found;
+  UniqueFd removals;
+  if (open_removals(downloads_folder, false, removals) != 0) return found;  // none, or nothing to go on
+  std::vector<std::pair<std::string, bool>> entries;
+  list_entries(removals.get(), entries);  // what cannot be listed waits for a later start
+  std::set<std::string> marks;
+  for (const auto& [name, folder] : entries) {
+    if (!folder) marks.insert(name);
   }
-  std::set<std::string> leave_queue;
-  for (const std::string& name : names) {
+  for (const std::string& name : marks) {
     if (!is_folder_name(name)) continue;
-    // A folder that cannot be moved is whole where it was: it stays.
-    if (!move_folder(downloads_folder, name, {}).ok()) continue;
-    if (!names.contains(name + kAgainSuffix)) leave_queue.insert(name);
+    if (!move_folder(downloads_folder, name, {}).ok()) {
+      found.unfinished.insert(name);
+      continue;
+    }
+    if (!marks.contains(name + kAgainSuffix)) found.leave_queue.insert(name);
   }
-  for (const auto& [name, folder] : removals_entries(downloads_folder)) {
-    if (folder) delete_tree(downloads_folder / kRemovalsFolder / name, {});  // what fails is tried at the next start
+  entries.clear();
+  list_entries(removals.get(), entries);
+  for (const auto& [name, folder] : entries) {
+    // What fails is tried at the next start.
+    if (folder) delete_tree_at(removals.get(), name, downloads_folder / kRemovalsFolder / name, {});
   }
-  return leave_queue;
+  return found;
 }
 
-void clear_removal_marks(const fs::path& downloads_folder) {
-  const fs::path removals = downloads_folder / kRemovalsFolder;
-  const auto entries = removals_entries(downloads_folder);
+void clear_removal_marks(const fs::path& downloads_folder, const std::set<std::string>& unfinished) {
+  UniqueFd removals;
+  if (open_removals(downloads_folder, false, removals) != 0) return;
+  std::vector<std::pair<std::string, bool>> entries;
+  list_entries(removals.get(), entries);
+  const auto kept = [&](const std::string& name) {
+    const std::string book = name.ends_with(kAgainSuffix) ? name.substr(0, name.size() - std::strlen(kAgainSuffix))
+                                                          : name;
+    return unfinished.contains(book);
+  };
   // The marks of removal before those of asking again, each set made
   // durable: a mark that asks for a book again never stands alone.
   for (const bool again : {false, true}) {
     bool deleted = false;
     for (const auto& [name, folder] : entries) {
-      if (folder || name.ends_with(kAgainSuffix) != again) continue;
-      delete_mark(removals / name);
+      if (folder || name.ends_with(kAgainSuffix) != again || kept(name)) continue;
+      if (const int err = delete_mark(removals.get(), name)) log_mark_failure("could not delete a removal's mark", err);
       deleted = true;
     }
-    if (deleted) sync_folder(removals);
+    if (deleted) ::fsync(removals.get());
   }
 }
 

@@ -38,6 +38,12 @@ struct NetworkFixture : LibraryFixture {
     config.timeouts.file_read = 5s;
     if (adjust) adjust(config);
     client = pcclient::open_client(config);
+    config_ = std::move(config);
+  }
+  // The client stopped, and started again over the same folder.
+  void restart() {
+    client->stop();
+    client = pcclient::open_client(config_);
   }
   Result pc_call(std::string_view name, std::string_view args = "{}") {
     CommandEnv e = env();
@@ -45,6 +51,9 @@ struct NetworkFixture : LibraryFixture {
     return call_with(e, name, args);
   }
   std::shared_ptr<pcclient::PcClient> client;
+
+ private:
+  pcclient::ClientConfig config_;
 };
 
 // Requests and transfers wait long for the fake PC, so a slow machine fails

@@ -1,7 +1,8 @@
 // Removals of downloads through the dispatcher while the download thread is
-// held on a slow PC: a download asked for again after a removal stands, and
-// removals of the book being fetched, however many, hold up no removal of
-// another book.
+// held on a slow PC, or amid the delete of the book's folder: a download
+// asked for again after a removal stands, no removal's mark outlives the
+// removals however they and downloads interleave, and removals of the book
+// being fetched, however many, hold up no removal of another book.
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "fixtures/wait.h"
 #include "pc_network_fixture.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/download_queue.h"
+#include "pcclient/removal_marks.h"
 
 namespace tavro::app {
 namespace {
@@ -125,9 +128,11 @@ class StepGate {
 TEST(PcRemoval, ADownloadAskedForAgainAfterARemovalStands) {
   for (const char* point : {"held", "delete"}) {
     SCOPED_TRACE(point);
-    auto gate = std::make_shared<StepGate>(point);
-    Joined joined([gate](pcclient::ClientConfig& c) {
-      c.on_removal_step = [gate](std::string_view step, const fs::path&) { return gate->at(step); };
+    // The slow file alone holds the first row; the gate, the second.
+    auto gate = std::make_shared<StepGate>("delete");
+    const bool amid_delete = std::string_view(point) == "delete";
+    Joined joined([&](pcclient::ClientConfig& c) {
+      if (amid_delete) c.on_removal_step = [gate](std::string_view step, const fs::path&) { return gate->at(step); };
     });
     ASSERT_TRUE(joined.has_list());
     FakePc& pc = joined.pc;
@@ -138,7 +143,7 @@ TEST(PcRemoval, ADownloadAskedForAgainAfterARemovalStands) {
     ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
 
     const std::shared_ptr<fixtures::Answer> removed = dispatch(e, "pc_remove", R"({"id":"S"})");
-    if (std::string_view(point) == "held") {
+    if (!amid_delete) {
       EXPECT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"S"})")), "ok: null");
       pc.release();
     } else {
@@ -157,7 +162,90 @@ TEST(PcRemoval, ADownloadAskedForAgainAfterARemovalStands) {
     EXPECT_EQ(fixtures::read_text(folder / "2.mp3"), "abc");
     EXPECT_TRUE(in_library(f, "S"));
     EXPECT_EQ(f.client->pc_state().msg, "Download stopped") << "from the removed download";
+    f.client->stop();
+  }
+}
+
+// How the page's calls interleave with a removal of book S: those that come
+// while the download thread is still held on S's slow file (before the
+// folder moves), and those that come amid the delete of the moved folder.
+// "pc_remove" joins the removal under way; "pc_download" asks for S again.
+struct Interleaving {
+  const char* name;
+  std::vector<std::string> while_held;
+  std::vector<std::string> amid_delete;
+};
+
+std::size_t removal_entries(NetworkFixture& f) {
+  std::error_code ec;
+  std::size_t n = 0;
+  const fs::path removals = f.data() / pcclient::kDownloadsFolder / pcclient::kRemovalsFolder;
+  for (fs::directory_iterator it(removals, ec), end; !ec && it != end; it.increment(ec)) ++n;
+  return n;
+}
+
+// However removals and downloads of one book interleave, every removal is
+// answered, no mark is left once the last one ended, and the book asked for
+// after them all is listed whole, across restarts.
+TEST(PcRemoval, NoMarkOutlivesTheRemovalsHoweverCallsInterleave) {
+  const Interleaving rows[] = {
+      {"a second removal before the move", {"pc_remove"}, {}},
+      {"a download, then a removal, before the move", {"pc_download", "pc_remove"}, {}},
+      {"a second removal amid the delete", {}, {"pc_remove"}},
+      {"a download, then a removal, amid the delete", {}, {"pc_download", "pc_remove"}},
+      {"a removal, then a download, amid the delete", {}, {"pc_remove", "pc_download"}},
+      {"a third removal after a download", {"pc_remove"}, {"pc_download", "pc_remove"}},
+  };
+  for (const Interleaving& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto gate = std::make_shared<StepGate>("delete");
+    Joined joined([gate](pcclient::ClientConfig& c) {
+      c.on_removal_step = [gate](std::string_view step, const fs::path&) { return gate->at(step); };
+    });
+    ASSERT_TRUE(joined.has_list());
+    FakePc& pc = joined.pc;
+    NetworkFixture& f = joined.f;
+    CommandEnv& e = joined.e;
+    const bool held = !row.while_held.empty();
+    if (held) slow_next_file(pc);
+    ASSERT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"S"})")), "ok: null");
+    if (held) {
+      ASSERT_TRUE(pc.wait_for_requests("/child/bookfile", 1));
+    } else {
+      fixtures::wait_until([&] { return in_library(f, "S"); });
+    }
+
+    std::vector<std::shared_ptr<fixtures::Answer>> removals{dispatch(e, "pc_remove", R"({"id":"S"})")};
+    const auto call = [&](const std::string& name) {
+      if (name == "pc_remove") {
+        removals.push_back(dispatch(e, "pc_remove", R"({"id":"S"})"));
+      } else {
+        EXPECT_EQ(answer_text(testing::call_with(e, name, R"({"id":"S"})")), "ok: null");
+      }
+    };
+    for (const std::string& name : row.while_held) call(name);
+    if (held) pc.release();
+    gate->wait_reached();
+    for (const std::string& name : row.amid_delete) call(name);
     gate->open();
+    for (const auto& removed : removals) EXPECT_EQ(answer_text(*removed), "ok: null");
+    const auto idle = [&] { return !f.client->downloads().worker_running() && f.client->downloads().ids().empty(); };
+    fixtures::wait_until(idle);
+    EXPECT_EQ(removal_entries(f), 0u) << "a mark outlived the removals";
+
+    if (!in_library(f, "S")) {
+      ASSERT_EQ(answer_text(testing::call_with(e, "pc_download", R"({"id":"S"})")), "ok: null");
+      fixtures::wait_until([&] { return idle() && in_library(f, "S"); });
+    }
+    const fs::path folder = pcclient::book_folder(f.data(), "S");
+    for (int start = 0; start <= 2; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      if (start > 0) f.restart();
+      EXPECT_TRUE(in_library(f, "S"));
+      EXPECT_EQ(fixtures::read_text(folder / "1.mp3"), "hello");
+      EXPECT_EQ(fixtures::read_text(folder / "2.mp3"), "abc");
+      EXPECT_TRUE(f.client->downloads().ids().empty());
+    }
     f.client->stop();
   }
 }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -20,6 +22,7 @@
 
 #include "base/part_file.h"
 #include "client_fixture.h"
+#include "removal_fixture.h"
 #include "fixtures/book_removal.h"
 #include "pcclient/client_files.h"
 #include "pcclient/download_folder.h"
@@ -32,52 +35,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ClientFixture;
 
-constexpr int kFiles = 300;
+using testing::entries_in;
+using testing::listed_whole;
+using testing::put_book;
+using testing::queued;
 
-std::string rel_of(int i) { return "cd" + std::to_string(i % 3) + "/" + std::to_string(i) + ".mp3"; }
-
-// A downloaded book of kFiles files of 4 bytes in three sub-folders: whole
-// with its done marker, or cut off half way with a part file.
-void put_book(const ClientFixture& f, const std::string& id, bool done) {
-  const fs::path folder = book_folder(f.data(), id).lexically_relative(f.data());
-  std::string record = R"({"id":")" + id + R"(","title":"T )" + id + R"(","files":[)";
-  for (int i = 0; i < kFiles; ++i) {
-    record += std::string(i ? "," : "") + R"({"rel":")" + rel_of(i) + R"(","size":4})";
-    if (done || i < kFiles / 2) f.write(folder / rel_of(i), "tide");
-  }
-  f.write(folder / kBookFile, record + "]}");
-  if (done) {
-    f.write(folder / kDoneMarker, "");
-  } else {
-    f.write(folder / "cd2" / ".152.mp3.part", "ti");
-  }
-}
-
-// The books a start lists as finished, each checked to have every file.
-std::set<std::string> listed_whole(const PcClient& client) {
-  std::set<std::string> ids;
-  for (const DownloadedBook& d : client.list_downloaded()) {
-    if (!d.done) continue;
-    for (const pcbooks::PcFile& file : d.book.files) {
-      std::error_code ec;
-      EXPECT_EQ(fs::file_size(client.book_folder(d.book.id) / file.rel, ec), file.size) << d.book.id << " " << file.rel;
-    }
-    ids.insert(d.book.id);
-  }
-  return ids;
-}
-
-bool queued(const PcClient& client, const std::string& id) {
-  const std::vector<std::string> ids = client.downloads().ids();
-  return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-std::size_t entries_in(const fs::path& folder) {
-  std::error_code ec;
-  std::size_t n = 0;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) ++n;
-  return n;
-}
+constexpr int kFiles = testing::kRemovalBookFiles;
 
 enum class KillAt {
   kQueueSave,    // the mark is on disk, the queue still holds the book
@@ -112,7 +75,7 @@ void remove_and_kill(const ClientFixture& f, const std::string& id, KillAt at, b
       };
     });
     if (at == KillAt::kQueueSave) set_durable_observer(kill_at_queue_save);
-    if (!begin_remove_download(*client, id, {}).ok()) ::_exit(3);
+    if (!client->downloads().begin_removal(id, {}).ok()) ::_exit(3);
     if (again && !client->downloads().request(id).empty()) ::_exit(4);
     if (at == KillAt::kWait) ::raise(SIGKILL);
     finish_remove_download(*client, id).ignore();
@@ -161,6 +124,69 @@ TEST(RemovalCrash, AKilledRemovalLeavesTheBookWholeOrGoneForGood) {
     auto third = f.open();
     EXPECT_EQ(queued(*third, "gone"), row.again);
     EXPECT_EQ(listed_whole(*third), std::set<std::string>{"kept"});
+  }
+}
+
+// Removals joined to one under way amid its delete, with the book asked for
+// again before or after them; once all have ended, the book is asked for
+// again and comes back whole, as the download thread fetches it, and the
+// process is killed. Every later start lists it whole and queues nothing:
+// no mark of the ended removals is left to take it away.
+TEST(RemovalCrash, AKillAfterJoinedRemovalsEndedSparesTheBookFetchedAgain) {
+  enum class Act { kRemove, kAskAgain };
+  struct Row {
+    const char* name;
+    std::vector<Act> amid_delete;
+  };
+  const Row rows[] = {
+      {"a second removal", {Act::kRemove}},
+      {"asked again, then removed", {Act::kAskAgain, Act::kRemove}},
+      {"removed, then asked again", {Act::kRemove, Act::kAskAgain}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClientFixture f;
+    put_book(f, "back", true);
+    put_book(f, "kept", true);
+    f.write(kQueueFile, "[]");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::shared_ptr<PcClient> client;
+      bool acted = false;
+      client = f.open([&](ClientConfig& c) {
+        c.on_removal_step = [&](std::string_view step, const fs::path&) {
+          if (step != "delete" || std::exchange(acted, true)) return 0;
+          for (const Act act : row.amid_delete) {
+            if (act == Act::kAskAgain) {
+              if (!client->downloads().request("back").empty()) ::_exit(3);
+            } else {
+              const Result<bool> begun = client->downloads().begin_removal("back", [](const Status&) {});
+              if (!begun || *begun) ::_exit(4);  // not joined to the removal under way
+            }
+          }
+          return 0;
+        };
+      });
+      if (!fixtures::remove_book(*client, "back").ok()) ::_exit(5);
+      // Asked for after every removal ended (queued already when the last
+      // wish was the download), and fetched whole.
+      if (!client->downloads().request("back").empty()) ::_exit(6);
+      put_book(f, "back", true);
+      client->downloads().drop("back");
+      ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+
+    for (int start = 1; start <= 2; ++start) {
+      SCOPED_TRACE(start);
+      auto next = f.open();
+      EXPECT_EQ(listed_whole(*next), (std::set<std::string>{"back", "kept"}));
+      EXPECT_FALSE(queued(*next, "back"));
+      EXPECT_EQ(entries_in(f.data() / kDownloadsFolder / kRemovalsFolder), 0u);
+    }
   }
 }
 
