@@ -176,13 +176,13 @@ Status RemovalMarks::mark(std::string_view id) {
   const std::string name = book_folder_name(id);
   UniqueFd removals;
   if (const int err = open_removals(downloads_, true, removals)) return io_failure(err);
-  if (marked_.contains(name)) {
-    // Joined to a removal under way, whose mark stands: asked for again
-    // meanwhile, the book is removed after all.
-    if (const int err = delete_mark(removals.get(), name + kAgainSuffix)) return io_failure(err);
-    ::fsync(removals.get());
-    return Status::Ok();
-  }
+  // Asked for again before, removed now: the latest wish is the removal.
+  // Taken back first, so a new mark never stands beside the old wish.
+  if (const int err = delete_mark(removals.get(), name + kAgainSuffix)) return io_failure(err);
+  ::fsync(removals.get());
+  // Joined to a removal under way: its mark stands until the last removal
+  // joined to it ends.
+  if (marked_.contains(name)) return Status::Ok();
   if (const int err = write_mark(removals.get(), name)) return io_failure(err);
   marked_.insert(name);
   return Status::Ok();

@@ -43,11 +43,10 @@ class RemovalMarks {
  public:
   RemovalMarks(std::filesystem::path downloads_folder, RemovalStepHook hook);
 
-  // Marks the book of `id` as being removed. When a removal of it is
-  // marked already (this one joins it), takes back the mark that it was
-  // asked for again instead: the latest wish is the removal. The system's
-  // text, with nothing changed, when the mark cannot be written or taken
-  // back.
+  // Marks the book of `id` as being removed, taking back a mark that it was
+  // asked for again: the latest wish is the removal. When a removal of it
+  // is marked already (this one joins it), that mark stands for both. The
+  // system's text when a mark cannot be written or taken back.
   Status mark(std::string_view id);
   // Notes that the book being removed was asked for again; nothing when no
   // removal of it is marked. A failure is logged: the book is queued all
