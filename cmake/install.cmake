@@ -26,8 +26,23 @@ if(TAVRO_HOMEPAGE)
   string(REPLACE ">" "&gt;" tavro_homepage_xml "${tavro_homepage_xml}")
   set(tavro_homepage_element "\n  <url type=\"homepage\">${tavro_homepage_xml}</url>")
 endif()
-configure_file(${CMAKE_SOURCE_DIR}/data/desktop-entry.desktop.in ${tavro_data}/${TAVRO_IDENTIFIER}.desktop @ONLY)
-install(FILES ${tavro_data}/${TAVRO_IDENTIFIER}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+# The desktop entry's Exec names the installed program by its full path, so
+# that the menu starts it under any prefix, one whose bin/ is on no PATH
+# (/opt, a home folder) too. That path is known only when installing: CPack
+# installs under /usr whatever prefix the build was configured for, and
+# `cmake --install --prefix` chooses its own. So the entry is written then
+# (desktop_entry.cmake), with the values taken here.
+set(tavro_entry_vars ${tavro_data}/desktop_entry_vars.cmake)
+file(CONFIGURE OUTPUT ${tavro_entry_vars} CONTENT [==[
+set(tavro_entry_template [=[@CMAKE_SOURCE_DIR@/data/desktop-entry.desktop.in]=])
+set(tavro_entry_file [=[@CMAKE_INSTALL_DATADIR@/applications/@TAVRO_IDENTIFIER@.desktop]=])
+set(tavro_entry_program [=[@CMAKE_INSTALL_BINDIR@/tavro-books]=])
+set(TAVRO_PRODUCT_NAME [=[@TAVRO_PRODUCT_NAME@]=])
+set(TAVRO_IDENTIFIER [=[@TAVRO_IDENTIFIER@]=])
+]==] @ONLY)
+install(CODE "set(tavro_entry_vars [==[${tavro_entry_vars}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/desktop_entry.cmake]==])")
 
 # The time the package stands for: SOURCE_DATE_EPOCH when a packager sets it,
 # else the last commit's (or, outside a git checkout, the time of

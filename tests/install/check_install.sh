@@ -3,7 +3,8 @@
 # does, and checks what lands there: exactly the expected files, icons of the
 # size their folder names (48x48, the icon theme's minimum, among them), a
 # desktop entry and AppStream metadata that their validators pass and that
-# name the identifier the window reports, the package's copyright and
+# name the identifier the window reports, an entry that names the program by
+# its full path under that prefix and under others, the package's copyright and
 # changelog in Debian's forms, and a manual page that man renders without a
 # warning (as lintian checks it).
 #   check_install.sh <build folder> <expected file list>
@@ -13,7 +14,8 @@ expected=$2
 id=${TAVRO_IDENTIFIER:?}
 version=${TAVRO_VERSION:?}
 dest=$(mktemp -d)
-trap 'rm -rf "$dest"' EXIT
+others=$(mktemp -d)
+trap 'rm -rf "$dest" "$others"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # By component: the build folder's install_manifest.txt stays the one of a real
@@ -35,7 +37,27 @@ field() { sed -n "s/^$1=//p" "$entry"; }
 check "the entry's window class is the identifier, its file's name" test "$(field StartupWMClass)" = "$id"
 check "the entry's icon is the installed one" test "$(field Icon)" = "$id"
 check "the entry says the program keeps one window" test "$(field X-GNOME-SingleWindow)" = true
-check "the entry starts the installed program" test -x "$dest/usr/bin/$(field Exec | cut -d' ' -f1)"
+check "the entry starts the installed program by its full path" \
+  test "$(field Exec)" = /usr/bin/tavro-books -a -x "$dest/usr/bin/tavro-books"
+# Under other prefixes too, whose bin/ may be on no PATH: the one the build
+# was configured with, a folder of /opt, and a home folder's with a space,
+# which the entry quotes. Name, prefix given to the install (none: the
+# configured one), the Exec expected.
+configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+prefixes=(
+  "the configured prefix||$configured/bin/tavro-books"
+  "/opt/tavro-books-test|/opt/tavro-books-test|/opt/tavro-books-test/bin/tavro-books"
+  "a home folder's with a space|/home/a reader/Programs|\"/home/a reader/Programs/bin/tavro-books\""
+)
+for n in "${!prefixes[@]}"; do
+  IFS='|' read -r name prefix exec <<<"${prefixes[$n]}"
+  stage=$others/$n
+  DESTDIR="$stage" cmake --install "$build" ${prefix:+--prefix "$prefix"} --component tavro-books >/dev/null
+  other_entry="$stage${prefix:-$configured}/share/applications/$id.desktop"
+  check "under $name, desktop-file-validate passes the entry" desktop-file-validate "$other_entry"
+  check "under $name, the entry's Exec is $exec" grep -qxF "Exec=$exec" "$other_entry"
+  check "under $name, the program is there" test -x "$stage${prefix:-$configured}/bin/tavro-books"
+done
 
 metainfo="$dest/usr/share/metainfo/$id.metainfo.xml"
 check "appstreamcli validates the metadata" appstreamcli validate --no-net "$metainfo"
