@@ -19,7 +19,6 @@
 #include "base/failure_log.h"
 #include "base/no_destructor.h"
 #include "shell/app_windows.h"
-#include "shell/automation_mode.h"
 #include "shell/exec_program.h"
 #include "shell/exit_signals.h"
 #include "shell/file_manager_reveal.h"
@@ -266,8 +265,7 @@ int GtkShell::run(int argc, char** argv) {
 
 }  // namespace
 
-[[noreturn]] void run_shell(const AppContext& context, Handlers handlers, int argc, char** argv) {
-  bool automation = automation_mode(argc, argv);
+[[noreturn]] void run_shell(const AppContext& context, Handlers handlers, bool automation, int argc, char** argv) {
   // First: it may set the environment, which is safe only while this is the
   // one thread, and the engine's processes inherit it.
   choose_painting_mode();

@@ -120,8 +120,9 @@ std::string command_not_found_text(std::string_view name);
 
 // Builds the application and runs its event loop; never returns. The process
 // ends through `request_exit` or with "error while running <product>: ..." and
-// exit code 1 when the application cannot be built. `argv` are the process's
-// own arguments (for the single-instance hand-over).
-[[noreturn]] void run_shell(const AppContext& context, Handlers handlers, int argc, char** argv);
+// exit code 1 when the application cannot be built. `automation`: automation
+// mode (automation_mode.h). `argv` are the process's own arguments (for the
+// single-instance hand-over).
+[[noreturn]] void run_shell(const AppContext& context, Handlers handlers, bool automation, int argc, char** argv);
 
 }  // namespace tavro::shell
