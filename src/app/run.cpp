@@ -42,9 +42,8 @@ void run(int argc, char** argv) {
   shell::use_automation_facts({idea});
 
   shell::Handlers handlers;
-  // Made before the web view's store can create it with looser rights.
   handlers.data_folder = records::data_folder_or_exit();
-  records::create_data_folder(handlers.data_folder);
+  handlers.make_data_folder = records::create_data_folder;
   handlers.on_second_instance = on_second_instance;
   handlers.on_window_event = [](shell::Shell& shell, std::string_view label, shell::WindowEvent event) {
     return on_window_event(shell, label, event);

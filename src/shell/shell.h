@@ -98,9 +98,13 @@ class Shell {
 
 // What the shell calls back into the program. All run on the main thread.
 struct Handlers {
-  // The program's data folder, made before the shell starts; the web view
-  // keeps its store (local storage) in its "webview" sub-folder.
+  // The program's data folder; the web view keeps its store (local storage)
+  // in its "webview" sub-folder.
   std::filesystem::path data_folder;
+  // Makes the data folder: called by the first start once it has a display,
+  // before the web view's store could make it with looser rights. A start
+  // that cannot open a display, or hands over to a running one, makes none.
+  std::function<void(const std::filesystem::path&)> make_data_folder;
   // A later start of the program handed over its arguments and working folder.
   std::function<void(Shell&, std::vector<std::string> args, std::string cwd)> on_second_instance;
   // True holds the event back (the window stays open).
