@@ -43,6 +43,7 @@ bool write_all(std::FILE* stream, const std::string& text) {
 }  // namespace
 
 OptionsVerdict read_options(std::span<const char* const> args) {
+  OptionsVerdict verdict;
   for (std::string_view arg : args) {
     if (arg == "--") break;
     if (arg.size() < 2 || arg[0] != '-') continue;  // not an option ("-" neither)
@@ -50,10 +51,22 @@ OptionsVerdict read_options(std::span<const char* const> args) {
     for (const Option& option : kOptions) {
       if (option.name == arg) known = &option;
     }
-    if (!known) return {OptionsAnswer::kRefused, std::string(arg)};
-    if (known->answer != OptionsAnswer::kRun) return {known->answer, {}};
+    if (!known) {
+      verdict.answer = OptionsAnswer::kRefused;
+      verdict.refused = arg;
+      return verdict;
+    }
+    if (known->answer != OptionsAnswer::kRun) {
+      verdict.answer = known->answer;
+      return verdict;
+    }
+    if (arg == shell::kAutomationSwitch) verdict.automation = true;
   }
-  return {};
+  return verdict;
+}
+
+OptionsVerdict read_command_line(int argc, const char* const* argv) {
+  return read_options(std::span(argv, static_cast<std::size_t>(argc)).subspan(argc > 0 ? 1 : 0));
 }
 
 std::string help_text() {
@@ -78,8 +91,7 @@ std::string refusal_text(std::string_view option) {
          " --help' for the options.\n";
 }
 
-std::optional<int> answer_options(int argc, const char* const* argv) {
-  const OptionsVerdict verdict = read_options(std::span(argv, static_cast<std::size_t>(argc)).subspan(argc > 0 ? 1 : 0));
+std::optional<int> answer_options(const OptionsVerdict& verdict) {
   switch (verdict.answer) {
     case OptionsAnswer::kRun:
       return std::nullopt;

@@ -24,13 +24,15 @@ namespace tavro::app {
 void run(int argc, char** argv) {
   // Before anything that needs a display or the session bus: --version and
   // --help answer from a terminal and a script, and never raise a running
-  // player. No other thread runs yet, so a plain exit is safe.
-  if (std::optional<int> code = answer_options(argc, argv)) std::exit(*code);
+  // player. No other thread runs yet, so a plain exit is safe. The one
+  // reading of the command line: what it asked for is handed on from here.
+  const OptionsVerdict options = read_command_line(argc, argv);
+  if (std::optional<int> code = answer_options(options)) std::exit(*code);
   guard::install_terminate_reporter();
   // Named for panic reports only: a system name here would rename the process.
   guard::set_report_name("main");
   shell::AppContext context = build_on_context_thread([] { return build_context(embedded_web_files()); });
-  const bool automation = shell::automation_mode(argc, argv);
+  const bool automation = shell::automation_mode(options.automation);
   use_updater_settings(context.updater, context.version, automation);
   pcclient::use_automation_mode(automation);
   // The page posts ideas to the build's address; tests post to a loopback fake.
@@ -40,9 +42,8 @@ void run(int argc, char** argv) {
   shell::use_automation_facts({idea});
 
   shell::Handlers handlers;
-  // Made before the web view's store can create it with looser rights.
   handlers.data_folder = records::data_folder_or_exit();
-  records::create_data_folder(handlers.data_folder);
+  handlers.make_data_folder = records::create_data_folder;
   handlers.on_second_instance = on_second_instance;
   handlers.on_window_event = [](shell::Shell& shell, std::string_view label, shell::WindowEvent event) {
     return on_window_event(shell, label, event);
@@ -59,7 +60,7 @@ void run(int argc, char** argv) {
   };
   // Never destroyed: the shell keeps reading it until the process ends.
   static NoDestructor<shell::AppContext> kept(std::move(context));
-  shell::run_shell(*kept, std::move(handlers), argc, argv);
+  shell::run_shell(*kept, std::move(handlers), automation, argc, argv);
 }
 
 void app_main(int argc, char** argv) { run(argc, argv); }

@@ -18,6 +18,7 @@
 #include "app/build_context.h"
 #include "app/dispatcher.h"
 #include "app/embedded_files.h"
+#include "app/program_options.h"
 #include "app/setup_app.h"
 #include "app/updater_source.h"
 #include "base/no_destructor.h"
@@ -100,7 +101,7 @@ int run(int argc, char** argv) {
   // Named for panic reports only: a system name here would rename the process.
   guard::set_report_name("main");
   keep_stdout_for_answers();
-  const bool automation = shell::automation_mode(argc, argv);
+  const bool automation = shell::automation_mode(app::read_command_line(argc, argv).automation);
   app::use_updater_settings(app::build_context(app::embedded_web_files()).updater, kVersion, automation);
   pcclient::use_automation_mode(automation);
   // Never destroyed: detached workers may still use it at exit.

@@ -5,10 +5,8 @@
 
 namespace tavro::shell {
 
-bool automation_mode(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], kAutomationSwitch) == 0) return true;
-  }
+bool automation_mode(bool switch_given) {
+  if (switch_given) return true;
   const char* env = std::getenv("TAVRO_AUTOMATION");
   return env && std::strcmp(env, "1") == 0;
 }

@@ -19,7 +19,6 @@
 #include "base/failure_log.h"
 #include "base/no_destructor.h"
 #include "shell/app_windows.h"
-#include "shell/automation_mode.h"
 #include "shell/exec_program.h"
 #include "shell/exit_signals.h"
 #include "shell/file_manager_reveal.h"
@@ -211,6 +210,7 @@ void GtkShell::end_without_page(std::string_view label) {
 }
 
 void GtkShell::start() {
+  if (handlers_.make_data_folder) handlers_.make_data_folder(handlers_.data_folder);
   report_painting_mode();
   watch_exit_signals([this](int) { close_on_signal(); });
   if (Result<std::unique_ptr<FileServer>> started = FileServer::start(); started.ok()) {
@@ -230,6 +230,10 @@ int GtkShell::run(int argc, char** argv) {
   // The window's class (X11) and app id (Wayland) are the identifier, the
   // name of the desktop entry, so the desktop ties the window to the entry.
   g_set_prgname(context_.identifier.c_str());
+  // Unless the person names a backend, GDK tries broadway after Wayland and
+  // X11; looking for its socket makes ~/.cache when XDG_RUNTIME_DIR is unset,
+  // so a start without a display would leave a folder behind.
+  if (!g_getenv("GDK_BACKEND")) gdk_set_allowed_backends("wayland,x11");
   // Checked before anything else: without a display GTK would print its own
   // warning and exit from deep inside the application's start.
   if (!gtk_init_check(&argc, &argv)) {
@@ -266,8 +270,7 @@ int GtkShell::run(int argc, char** argv) {
 
 }  // namespace
 
-[[noreturn]] void run_shell(const AppContext& context, Handlers handlers, int argc, char** argv) {
-  bool automation = automation_mode(argc, argv);
+[[noreturn]] void run_shell(const AppContext& context, Handlers handlers, bool automation, int argc, char** argv) {
   // First: it may set the environment, which is safe only while this is the
   // one thread, and the engine's processes inherit it.
   choose_painting_mode();

@@ -98,9 +98,13 @@ class Shell {
 
 // What the shell calls back into the program. All run on the main thread.
 struct Handlers {
-  // The program's data folder, made before the shell starts; the web view
-  // keeps its store (local storage) in its "webview" sub-folder.
+  // The program's data folder; the web view keeps its store (local storage)
+  // in its "webview" sub-folder.
   std::filesystem::path data_folder;
+  // Makes the data folder: called by the first start once it has a display,
+  // before the web view's store could make it with looser rights. A start
+  // that cannot open a display, or hands over to a running one, makes none.
+  std::function<void(const std::filesystem::path&)> make_data_folder;
   // A later start of the program handed over its arguments and working folder.
   std::function<void(Shell&, std::vector<std::string> args, std::string cwd)> on_second_instance;
   // True holds the event back (the window stays open).
@@ -120,8 +124,9 @@ std::string command_not_found_text(std::string_view name);
 
 // Builds the application and runs its event loop; never returns. The process
 // ends through `request_exit` or with "error while running <product>: ..." and
-// exit code 1 when the application cannot be built. `argv` are the process's
-// own arguments (for the single-instance hand-over).
-[[noreturn]] void run_shell(const AppContext& context, Handlers handlers, int argc, char** argv);
+// exit code 1 when the application cannot be built. `automation`: automation
+// mode (automation_mode.h). `argv` are the process's own arguments (for the
+// single-instance hand-over).
+[[noreturn]] void run_shell(const AppContext& context, Handlers handlers, bool automation, int argc, char** argv);
 
 }  // namespace tavro::shell

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -88,11 +89,10 @@ TEST(ProgramBinary, ExportsOnlyItsOwnFunctions) {
   EXPECT_TRUE(foreign.empty()) << foreign.size() << " other functions, the first: " << foreign.front();
 }
 
-// The environment of a start from a terminal: a home of its own and the
-// sanitizers' settings, plus `extra`.
-std::vector<std::string> terminal_env(const fixtures::TempFolder& home, std::vector<std::string> extra = {}) {
-  std::vector<std::string> env{"HOME=" + home.path().string(), "XDG_DATA_HOME=" + (home.path() / "data").string(),
-                               "XDG_RUNTIME_DIR=" + home.path().string(), "LANG=C.UTF-8"};
+// An environment with nothing but a home of its own and the sanitizers'
+// settings, plus `extra`.
+std::vector<std::string> home_env(const fixtures::TempFolder& home, std::vector<std::string> extra = {}) {
+  std::vector<std::string> env{"HOME=" + home.path().string()};
   for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
     for (std::string& e : inherited(name)) env.push_back(std::move(e));
   }
@@ -100,11 +100,45 @@ std::vector<std::string> terminal_env(const fixtures::TempFolder& home, std::vec
   return env;
 }
 
-TEST(ProgramStart, WithoutADisplayStopsWithTheStartError) {
-  fixtures::TempFolder home;
-  ProgramRun run = run_program({TAVRO_PROGRAM}, terminal_env(home));
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, "error while running TAVRO Books: cannot open display\n");
+// The environment of a start from a terminal: a home of its own and the
+// sanitizers' settings, plus `extra`.
+std::vector<std::string> terminal_env(const fixtures::TempFolder& home, std::vector<std::string> extra = {}) {
+  extra.insert(extra.begin(), {"XDG_DATA_HOME=" + (home.path() / "data").string(),
+                               "XDG_RUNTIME_DIR=" + home.path().string(), "LANG=C.UTF-8"});
+  return home_env(home, std::move(extra));
+}
+
+// Everything under `folder`, as paths relative to it.
+std::vector<std::string> contents(const std::filesystem::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    found.push_back(entry.path().lexically_relative(folder).string());
+  }
+  return found;
+}
+
+// A start that cannot open a display says so and ends having made nothing:
+// no data folder, and no ~/.cache, which GLib makes in place of an unset
+// XDG_RUNTIME_DIR once anything asks for that folder.
+TEST(ProgramStart, WithoutADisplayStopsWithTheStartErrorHavingMadeNothing) {
+  struct Row {
+    std::string name;
+    bool from_terminal;
+    std::vector<std::string> extra;
+  };
+  const std::vector<Row> rows = {
+      {"from a terminal", true, {}},
+      {"with only a home", false, {}},
+      {"with a display named that no server answers", false, {"DISPLAY=:65000", "WAYLAND_DISPLAY=tavro-none"}},
+  };
+  for (const Row& row : rows) {
+    fixtures::TempFolder home;
+    ProgramRun run =
+        run_program({TAVRO_PROGRAM}, row.from_terminal ? terminal_env(home, row.extra) : home_env(home, row.extra));
+    EXPECT_EQ(run.code, 1) << row.name;
+    EXPECT_EQ(run.out, "error while running TAVRO Books: cannot open display\n") << row.name;
+    EXPECT_THAT(contents(home.path()), ::testing::IsEmpty()) << row.name;
+  }
 }
 
 const std::string kStartError = "error while running TAVRO Books: cannot open display\n";

@@ -4,7 +4,8 @@ and SIGTERM sent to its whole process group, which ends the engine's page
 process along with it, end the program at once with status 0, with no page
 crash reported or loaded again and the place of the page's last save kept;
 --version, --help and an unknown option answer beside a running player
-without bringing it forward.
+without bringing it forward; a second start hands over to it, "--automation"
+after "--" too, since nothing after "--" is an option.
 
 Usage: terminal_ui.py <program> <artifacts folder> <work folder>
 """
@@ -157,6 +158,19 @@ def scenario_options_beside_a_running_player():
         check("a second start still hands over and ends with 0", again.returncode == 0, again.returncode)
         calls = monitor.calls_until("/some/folder")
         check("only the second start reached the running player", calls == ["CommandLine"], calls)
+        # A plain argument that reads like the test switch: no automation
+        # mode, so no second player beside the first.
+        plain = subprocess.Popen([harness.PROGRAM, "--", "--automation"], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            code = plain.wait(60)
+        except subprocess.TimeoutExpired:
+            code = None
+            plain.kill()
+            plain.wait(20)
+        check("-- --automation: hands over and ends with 0", code == 0, code)
+        calls = monitor.calls_until("--automation")
+        check("-- --automation: reached the running player", calls == ["CommandLine"], calls)
         check("the player keeps running", first.poll() is None)
     finally:
         if monitor:
