@@ -85,6 +85,19 @@ constexpr Command kCommands[] = {
     {.name = "install_update", .runs = Runs::kTask, .body = install_update_command},
 };
 
+// A network command's task waits on the blocking pool for as long as the far
+// side takes; while all their pools together stay below that pool's width,
+// other commands' file work always finds a thread there.
+constexpr std::size_t net_pool_threads() {
+  std::size_t total = 0;
+  for (const Command& command : kCommands) {
+    if (command.runs == Runs::kNetTask) total += command.pool_threads;
+  }
+  return total;
+}
+static_assert(net_pool_threads() < shell::kBlockingPoolThreads,
+              "the network commands' pools together would fill the blocking pool");
+
 constexpr std::size_t name_length(bool longest) {
   std::size_t found = kCommands[0].name.size();
   for (const Command& command : kCommands) {

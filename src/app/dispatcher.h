@@ -85,7 +85,7 @@ struct Command {
   CommandBody body = nullptr;
   // kNetTask and kNowThenPool: the threads of the command's own pool.
   // Together the network commands' pools stay below the blocking pool's
-  // size.
+  // size, which dispatcher.cpp checks at compile time.
   std::size_t pool_threads = 1;
 };
 

@@ -42,7 +42,7 @@ TaskPool& worker_pool() {
 
 TaskPool& blocking_pool() {
   // Blocking work waits on disks and sockets, not on the processor.
-  static NoDestructor<TaskPool> pool("blocking", 16);
+  static NoDestructor<TaskPool> pool("blocking", kBlockingPoolThreads);
   return *pool;
 }
 

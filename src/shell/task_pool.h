@@ -38,6 +38,9 @@ class TaskPool {
   std::deque<std::function<void()>> queue_;  // guarded by mutex_
 };
 
+// The threads of `blocking_pool()`.
+inline constexpr std::size_t kBlockingPoolThreads = 16;
+
 TaskPool& worker_pool();
 TaskPool& blocking_pool();
 

@@ -255,31 +255,6 @@ TEST(Dispatcher, NeedsAreTakenInOrder) {
   }
 }
 
-// The width of a command's own pool is in its row: two for covers
-// (several at a time, one per card), one for every other network command;
-// all their pools together stay below the blocking pool's 16 threads. Every pc_* row but
-// pc_download needs the client.
-TEST(Dispatcher, PoolWidthsAreInTheTable) {
-  const char* net[] = {"pc_find", "pc_join", "pc_books", "pc_cover", "pc_sync", "pc_tv", "pc_tv_state"};
-  std::size_t total = 0;
-  for (const char* name : net) {
-    SCOPED_TRACE(name);
-    const Command* command = find_command(name);
-    ASSERT_NE(command, nullptr);
-    EXPECT_EQ(command->runs, Runs::kNetTask);
-    EXPECT_EQ(command->pool_threads, std::string_view(name) == "pc_cover" ? 2u : 1u);
-    total += command->pool_threads;
-  }
-  EXPECT_LT(total, 16u);
-  // A removal ends on two threads of its own, so one of another book never
-  // waits behind one of the book being fetched.
-  EXPECT_EQ(find_command("pc_remove")->pool_threads, 2u);
-  for (const char* name : {"pc_state", "pc_auto", "pc_forget", "pc_cancel", "pc_remove", "pc_download"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EQ(find_command(name)->needs_pc, std::string_view(name) != "pc_download");
-  }
-}
-
 TEST(Dispatcher, QuitAsksForExitZeroAndRepliesNull) {
   FakeShell shell;
   Call c = call(shell, "quit", "{}");

@@ -3,8 +3,9 @@
 
 Each suite script (shell_ui.py, page_ui.py, ...) is run as
 <script> <program> <artifacts folder> <work folder>, imports this module for
-its sessions, checks and X11 helpers, and ends in run_scenarios, which prints
-one line per check and exits 1 when any fails.
+its sessions, checks and X11 helpers, and for every book, library and helper
+that more than one suite uses (no suite imports another), and ends in
+run_scenarios, which prints one line per check and exits 1 when any fails.
 Every socket goes to 127.0.0.1; the program is started by WebKitWebDriver
 (through a small wrapper that records its exit code) or directly.
 """
@@ -14,6 +15,8 @@ import ctypes
 import glob
 import json
 import os
+import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -397,6 +400,35 @@ def api(session, expression, *args):
     return session.run("const a = window.__booksApi; if (!a) return null; return (%s);" % expression, *args)
 
 
+def frame_drawn(s):
+    return wait_until(lambda: s.run("return !!document.querySelector('#app .lib header #q');"), 20)
+
+
+def set_inner_width(s, width, height=700):
+    """Resizes the window until the page is `width` CSS pixels wide. The page
+    takes a new size after the window has it: its inner width is read once it
+    reports the window's new outer size."""
+    outer = width
+    for _ in range(3):
+        rect = s.request("POST", "/session/%s/window/rect" % s.id, {"width": outer, "height": height})
+        size = [rect["width"], rect["height"]]
+        wait_until(lambda: s.run("return [outerWidth, outerHeight];") == size, 10)
+        inner = s.run("return window.innerWidth;")
+        if inner == width:
+            return True
+        outer += width - inner
+    return s.run("return window.innerWidth;") == width
+
+
+def close_by_window_manager(s):
+    """Closes the main window as a person would; the page saves and quits."""
+    mains = windows_titled("TAVRO Books")
+    if not mains:
+        return None
+    close_window(mains[0][0])
+    return s.exit_code(20)
+
+
 PLAYER_PAGE = "tavro://localhost/e2e/player.html"
 
 
@@ -433,6 +465,149 @@ def list_library_folders(*folders):
     os.makedirs(DATA, exist_ok=True)
     with open(path, "w") as f:
         json.dump({"roots": roots, "sabp_done": settings.get("sabp_done") or []}, f)
+
+
+# ---- books made at test time ----
+
+CHAPTERS = """;FFMETADATA1
+title=Lantern Road
+artist=Ann Vale
+album=Lantern Road
+[CHAPTER]
+TIMEBASE=1/1000
+START=0
+END=10000
+title=Opening
+[CHAPTER]
+TIMEBASE=1/1000
+START=10000
+END=30000
+title=The Road
+"""
+
+
+def make_books(folder):
+    """Under `folder`: "Ann Vale/Lantern Road" (an M4B of 30 s, chapters at 0
+    and 10 s) and "Bo Reed/Twofold" (two MP3 files of 8 s)."""
+    lantern = os.path.join(folder, "Ann Vale", "Lantern Road")
+    twofold = os.path.join(folder, "Bo Reed", "Twofold")
+    os.makedirs(lantern, exist_ok=True)
+    os.makedirs(twofold, exist_ok=True)
+    meta = os.path.join(WORK, "chapters.txt")
+    with open(meta, "w") as f:
+        f.write(CHAPTERS)
+    ffmpeg("-f", "lavfi", "-i", "sine=frequency=440:duration=30", "-i", meta, "-map", "0:a",
+           "-map_metadata", "1", "-map_chapters", "1", "-c:a", "aac", "-b:a", "48k", "-f", "mp4",
+           os.path.join(lantern, "Lantern Road.m4b"))
+    for i, freq in ((1, 300), (2, 500)):
+        ffmpeg("-f", "lavfi", "-i", "sine=frequency=%d:duration=8" % freq, "-c:a", "libmp3lame", "-b:a", "32k",
+               "-metadata", "title=Part %d" % i, "-metadata", "artist=Bo Reed", "-metadata", "album=Twofold",
+               os.path.join(twofold, "%02d.mp3" % i))
+
+
+# The M4B with chapters of make_books, made in the library folder most
+# suites list.
+LANTERN = os.path.join(os.environ["HOME"], "Audiobooks", "Ann Vale", "Lantern Road")
+
+
+# ---- a generated library of a few thousand books, only the cards near the
+# window in the document ----
+
+LOOSE = 2600        # the long "Books" shelf
+SERIES = 100        # then 100 series of three
+FINISHED_EVERY = 97
+FAR = 2500          # the book played from far down; its one file is real
+TONE = os.path.join(os.environ["HOME"], "Audiobooks")
+
+
+def book_id(i):
+    return "%s/Book %05d" % (TONE, i)
+
+
+def far_folder():
+    """The played book's folder: with no library folder listed, the file server
+    hands out only what lies in the data folder's downloaded books, so its one real
+    file sits there."""
+    return os.path.join(DATA, "pcbooks", "play", "Book %05d" % FAR)
+
+
+def book_record(i, title, series="", order="", folder=None, dur=60.0):
+    """A book of one file as library.json keeps it, with the id of place `i`."""
+    folder = folder or book_id(i)
+    return {"id": book_id(i), "title": title, "author": "Ann Lee", "series": series, "order": order, "dir": folder,
+            "files": [{"path": folder + "/01.mp3", "rel": "01.mp3", "dur": dur, "size": 1000, "start": 0}],
+            "chapters": [], "dur": dur, "cover": "", "cover_file": "", "hidden_copies": 0, "sabp": []}
+
+
+def write_library(books, progress):
+    """library.json, progress.json and settings.json in the data folder: no
+    library folder, so no rescan replaces the library. The page's stored
+    state goes (its last book, chip and sort), so that a scenario run again
+    after the engine's page process crashed starts as the first run did: a
+    book played before the crash would otherwise come back as the current
+    one."""
+    shutil.rmtree(os.path.join(DATA, "webview"), ignore_errors=True)
+    os.makedirs(DATA, exist_ok=True)
+    with open(os.path.join(DATA, "library.json"), "w") as f:
+        json.dump(books, f)
+    with open(os.path.join(DATA, "progress.json"), "w") as f:
+        json.dump(progress, f)
+    with open(os.path.join(DATA, "settings.json"), "w") as f:
+        json.dump({"roots": [], "sabp_done": []}, f)
+
+
+def make_library():
+    """The long shelf, the series of three after it, a finished book every
+    FINISHED_EVERY and the far book with its real file."""
+    books = []
+    for i in range(LOOSE + 3 * SERIES):
+        series = "" if i < LOOSE else "Saga %03d" % ((i - LOOSE) // 3)
+        title = "Book %05d" % i
+        if i == LOOSE - 1:
+            title = "Zanzibar Quokka"       # the only match of its search
+        if i == LOOSE - 2:
+            title = "Aardvark Tales"        # first by title
+        far = i == FAR
+        books.append(book_record(i, title, series, str((i - LOOSE) % 3 + 1) if series else "",
+                                 folder=far_folder() if far else None,
+                                 dur=900.0 if far else 60.0))  # the played book lasts the whole scenario
+    progress = {book_id(i): {"rel": "01.mp3", "t": 60.0, "speed": 1, "fin": True, "at": 1000 + i, "marks": [], "src": ""}
+                for i in range(0, LOOSE, FINISHED_EVERY)}
+    write_library(books, progress)
+    os.makedirs(far_folder(), exist_ok=True)
+    ffmpeg("-f", "lavfi", "-i", "sine=frequency=440:duration=900", "-c:a", "libmp3lame", "-q:a", "9",
+           far_folder() + "/01.mp3")
+    return books
+
+
+CARD_IDS = "return [...document.querySelectorAll('.shelves .card:not(.grp)')].map((c) => c.dataset.id);"
+
+
+# The columns of the grid with the most cards in the document.
+COLUMNS = """
+const grids = [...document.querySelectorAll('.shelves .grid')].map((g) => g.querySelectorAll(':scope > .card'));
+const cards = grids.sort((a, b) => b.length - a.length)[0] || [];
+if (!cards.length) return 0;
+const top = cards[0].getBoundingClientRect().top;
+return [...cards].filter((c) => c.getBoundingClientRect().top === top).length;
+"""
+
+
+def card_ids(s):
+    return s.run(CARD_IDS)
+
+
+def card(i):
+    return '.card[data-id="%s"]' % book_id(i)
+
+
+def panel_title(s):
+    return s.run("const t = document.querySelector('#side .bk .title'); return t && t.textContent;")
+
+
+def press_key(s, key):
+    s.request("POST", "/session/%s/actions" % s.id, {"actions": [{"type": "key", "id": "kb", "actions": [
+        {"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]})
 
 
 # ---- servers and sessions for the scenarios ----
@@ -473,6 +648,51 @@ def port_open(port):
             return True
     except OSError:
         return False
+
+
+class Program:
+    """The program started directly with the engine's remote inspector on a
+    free port; with `own_group`, in a process group of its own, as a terminal
+    starts a command. The death of a page process ends the WebDriver session
+    driving that page, so each check after one attaches a new session."""
+
+    def __init__(self, tag, own_group=False):
+        self.inspector = free_port()
+        self.stderr = open(os.path.join(ARTIFACTS, "stderr-" + tag + ".txt"), "w")
+        env = dict(os.environ, WEBKIT_INSPECTOR_SERVER="127.0.0.1:%d" % self.inspector)
+        self.process = subprocess.Popen([PROGRAM, "--automation"], env=env, stdout=subprocess.DEVNULL,
+                                        stderr=self.stderr, process_group=0 if own_group else None)
+        wait_until(lambda: port_open(self.inspector), 30)
+        self.session = AttachedSession(self.inspector)
+
+    def attach_again(self):
+        self.session.end()
+        self.session = AttachedSession(self.inspector)
+        return self.session
+
+    def kill_page_process(self):
+        """Kills every page process of the program; gives the ids killed."""
+        killed = web_processes(self.process.pid)
+        for pid in killed:
+            os.kill(pid, signal.SIGKILL)
+        return killed
+
+    def exit_code(self, limit):
+        try:
+            return self.process.wait(limit)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def failure_log(self):
+        with open(self.stderr.name, errors="replace") as f:
+            return f.read()
+
+    def end(self):
+        self.session.end()
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(10)
+        self.stderr.close()
 
 
 # What the program logs when the engine's page process crashed under it.

@@ -15,9 +15,7 @@ import json
 import os
 
 import harness
-from harness import Session, after_frames, check, click, save_screenshot, wait_until
-from page_ui import set_inner_width
-from player_ui import make_books
+from harness import Session, after_frames, check, click, make_books, save_screenshot, set_inner_width, wait_until
 
 FOLDER = os.path.join(os.environ["HOME"], "Audiobooks")
 

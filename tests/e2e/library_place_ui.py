@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """End-to-end checks of the library view's place on the generated library of
-library_window_ui.py (a few thousand books, only the cards near the window in
+harness.py (a few thousand books, only the cards near the window in
 the document): after a click in a gap between cards, PageDown, End and Home
 scroll the area however often the drawn band moved, on the default shelves,
 after a search and after a chip; a new window width keeps the first card in
@@ -28,10 +28,8 @@ import os
 import time
 
 import harness
-from harness import Session, after_frames, check, click, type_into, wait_until
-from library_window_ui import (COLUMNS, LOOSE, SERIES, book_record, card, card_ids, make_library, panel_title, press_key,
-                               write_library)
-from page_ui import set_inner_width
+from harness import (COLUMNS, LOOSE, SERIES, Session, after_frames, book_record, card, card_ids, check, click,
+                     make_library, panel_title, press_key, set_inner_width, type_into, wait_until, write_library)
 # A point in a gap between two cards of one row in view, with what is there.
 GAP = """
 const area = document.querySelector('.shelves').getBoundingClientRect();

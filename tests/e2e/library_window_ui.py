@@ -11,100 +11,9 @@ Usage: library_window_ui.py <program> <artifacts folder> <work folder>
 Shares the WebDriver session and helpers of harness.py.
 """
 
-import json
-import os
-import shutil
-
 import harness
-from harness import Session, after_frames, check, click, type_into, wait_until
-
-LOOSE = 2600        # the long "Books" shelf
-SERIES = 100        # then 100 series of three
-FINISHED_EVERY = 97
-FAR = 2500          # the book played from far down; its one file is real
-TONE = os.path.join(os.environ["HOME"], "Audiobooks")
-
-
-def book_id(i):
-    return "%s/Book %05d" % (TONE, i)
-
-
-def far_folder():
-    """The played book's folder: with no library folder listed, the file server
-    hands out only what lies in the data folder's downloaded books, so its one real
-    file sits there."""
-    return os.path.join(harness.DATA, "pcbooks", "play", "Book %05d" % FAR)
-
-
-def book_record(i, title, series="", order="", folder=None, dur=60.0):
-    """A book of one file as library.json keeps it, with the id of place `i`."""
-    folder = folder or book_id(i)
-    return {"id": book_id(i), "title": title, "author": "Ann Lee", "series": series, "order": order, "dir": folder,
-            "files": [{"path": folder + "/01.mp3", "rel": "01.mp3", "dur": dur, "size": 1000, "start": 0}],
-            "chapters": [], "dur": dur, "cover": "", "cover_file": "", "hidden_copies": 0, "sabp": []}
-
-
-def write_library(books, progress):
-    """library.json, progress.json and settings.json in the data folder: no
-    library folder, so no rescan replaces the library. The page's stored
-    state goes (its last book, chip and sort), so that a scenario run again
-    after the engine's page process crashed starts as the first run did: a
-    book played before the crash would otherwise come back as the current
-    one."""
-    shutil.rmtree(os.path.join(harness.DATA, "webview"), ignore_errors=True)
-    os.makedirs(harness.DATA, exist_ok=True)
-    with open(os.path.join(harness.DATA, "library.json"), "w") as f:
-        json.dump(books, f)
-    with open(os.path.join(harness.DATA, "progress.json"), "w") as f:
-        json.dump(progress, f)
-    with open(os.path.join(harness.DATA, "settings.json"), "w") as f:
-        json.dump({"roots": [], "sabp_done": []}, f)
-
-
-def make_library():
-    """The long shelf, the series of three after it, a finished book every
-    FINISHED_EVERY and the far book with its real file."""
-    books = []
-    for i in range(LOOSE + 3 * SERIES):
-        series = "" if i < LOOSE else "Saga %03d" % ((i - LOOSE) // 3)
-        title = "Book %05d" % i
-        if i == LOOSE - 1:
-            title = "Zanzibar Quokka"       # the only match of its search
-        if i == LOOSE - 2:
-            title = "Aardvark Tales"        # first by title
-        far = i == FAR
-        books.append(book_record(i, title, series, str((i - LOOSE) % 3 + 1) if series else "",
-                                 folder=far_folder() if far else None,
-                                 dur=900.0 if far else 60.0))  # the played book lasts the whole scenario
-    progress = {book_id(i): {"rel": "01.mp3", "t": 60.0, "speed": 1, "fin": True, "at": 1000 + i, "marks": [], "src": ""}
-                for i in range(0, LOOSE, FINISHED_EVERY)}
-    write_library(books, progress)
-    os.makedirs(far_folder(), exist_ok=True)
-    harness.ffmpeg("-f", "lavfi", "-i", "sine=frequency=440:duration=900", "-c:a", "libmp3lame", "-q:a", "9",
-                   far_folder() + "/01.mp3")
-    return books
-
-
-CARD_IDS = "return [...document.querySelectorAll('.shelves .card:not(.grp)')].map((c) => c.dataset.id);"
-
-
-# The columns of the grid with the most cards in the document.
-COLUMNS = """
-const grids = [...document.querySelectorAll('.shelves .grid')].map((g) => g.querySelectorAll(':scope > .card'));
-const cards = grids.sort((a, b) => b.length - a.length)[0] || [];
-if (!cards.length) return 0;
-const top = cards[0].getBoundingClientRect().top;
-return [...cards].filter((c) => c.getBoundingClientRect().top === top).length;
-"""
-
-
-def card_ids(s):
-    return s.run(CARD_IDS)
-
-
-def card(i):
-    return '.card[data-id="%s"]' % book_id(i)
-
+from harness import (COLUMNS, FAR, FINISHED_EVERY, LOOSE, Session, after_frames, book_id, card, card_ids, check,
+                     click, make_library, panel_title, press_key, type_into, wait_until)
 
 def scroll_until(s, selector, step):
     """Scrolls the shelves area a window at a time (`step` 1 down, -1 up), as
@@ -117,17 +26,8 @@ def scroll_until(s, selector, step):
     return None
 
 
-def panel_title(s):
-    return s.run("const t = document.querySelector('#side .bk .title'); return t && t.textContent;")
-
-
 def in_document(s):
     return s.run("return document.querySelectorAll('.shelves .card').length;")
-
-
-def press_key(s, key):
-    s.request("POST", "/session/%s/actions" % s.id, {"actions": [{"type": "key", "id": "kb", "actions": [
-        {"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]})
 
 
 def check_layout_end(s, books, layout):

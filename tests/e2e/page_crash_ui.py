@@ -17,12 +17,10 @@ import subprocess
 import time
 
 import harness
-from harness import (AttachedSession, api, check, click, close_window, free_port, invoke, page_drawn, port_open,
-                     thread_names, wait_until, web_processes, windows_titled, x_windows)
-from player_ui import make_books
+from harness import (LANTERN, Program, api, check, click, close_window, invoke, make_books, page_drawn, thread_names,
+                     wait_until, web_processes, windows_titled, x_windows)
 
 FOLDER = os.path.join(os.environ["HOME"], "Audiobooks")
-LANTERN = os.path.join(FOLDER, "Ann Vale", "Lantern Road")
 # The page saves the place every fifth second of playback, 400 ms later; a
 # second more for the ticks' own drift under load.
 SAVE_PERIOD_S = 6.4
@@ -40,51 +38,6 @@ return {state: window.__booksApi.state(), t: window.__booksApi.bookTime(),
         badge: badge ? badge.textContent : null,
         books: new Set([...document.querySelectorAll('#libbody .card[data-id]')].map((c) => c.dataset.id)).size};
 """
-
-
-class Program:
-    """The program started directly with the engine's remote inspector on a
-    free port; with `own_group`, in a process group of its own, as a terminal
-    starts a command. The death of a page process ends the WebDriver session
-    driving that page, so each check after one attaches a new session."""
-
-    def __init__(self, tag, own_group=False):
-        self.inspector = free_port()
-        self.stderr = open(os.path.join(harness.ARTIFACTS, "stderr-" + tag + ".txt"), "w")
-        env = dict(os.environ, WEBKIT_INSPECTOR_SERVER="127.0.0.1:%d" % self.inspector)
-        self.process = subprocess.Popen([harness.PROGRAM, "--automation"], env=env, stdout=subprocess.DEVNULL,
-                                        stderr=self.stderr, process_group=0 if own_group else None)
-        wait_until(lambda: port_open(self.inspector), 30)
-        self.session = AttachedSession(self.inspector)
-
-    def attach_again(self):
-        self.session.end()
-        self.session = AttachedSession(self.inspector)
-        return self.session
-
-    def kill_page_process(self):
-        """Kills every page process of the program; gives the ids killed."""
-        killed = web_processes(self.process.pid)
-        for pid in killed:
-            os.kill(pid, signal.SIGKILL)
-        return killed
-
-    def exit_code(self, limit):
-        try:
-            return self.process.wait(limit)
-        except subprocess.TimeoutExpired:
-            return None
-
-    def failure_log(self):
-        with open(self.stderr.name, errors="replace") as f:
-            return f.read()
-
-    def end(self):
-        self.session.end()
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait(10)
-        self.stderr.close()
 
 
 def page_back(program, limit, script):

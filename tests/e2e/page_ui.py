@@ -10,7 +10,8 @@ Shares the WebDriver session and X11 helpers of harness.py.
 import os
 
 import harness
-from harness import Session, check, close_window, save_screenshot, wait_until, windows_titled
+from harness import (Session, check, close_by_window_manager, frame_drawn, save_screenshot, set_inner_width,
+                     wait_until)
 
 PAGE = "tavro://localhost/index.html"
 LOCALE_PAGE = "tavro://localhost/e2e/locale.html"
@@ -41,35 +42,6 @@ document.body.classList.remove('has-book');
 return {width: window.innerWidth, narrow_query: matchMedia('(max-width: 860px)').matches,
         side_position: side.position, mini: mini};
 """
-
-
-def frame_drawn(s):
-    return wait_until(lambda: s.run("return !!document.querySelector('#app .lib header #q');"), 20)
-
-
-def set_inner_width(s, width, height=700):
-    """Resizes the window until the page is `width` CSS pixels wide. The page
-    takes a new size after the window has it: its inner width is read once it
-    reports the window's new outer size."""
-    outer = width
-    for _ in range(3):
-        rect = s.request("POST", "/session/%s/window/rect" % s.id, {"width": outer, "height": height})
-        size = [rect["width"], rect["height"]]
-        wait_until(lambda: s.run("return [outerWidth, outerHeight];") == size, 10)
-        inner = s.run("return window.innerWidth;")
-        if inner == width:
-            return True
-        outer += width - inner
-    return s.run("return window.innerWidth;") == width
-
-
-def close_by_window_manager(s):
-    """Closes the main window as a person would; the page saves and quits."""
-    mains = windows_titled("TAVRO Books")
-    if not mains:
-        return None
-    close_window(mains[0][0])
-    return s.exit_code(20)
 
 
 def scenario_frame_and_layout():

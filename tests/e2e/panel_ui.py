@@ -15,9 +15,8 @@ import subprocess
 import urllib.parse
 
 import harness
-from harness import Session, api, check, click, invoke, save_screenshot, type_into, wait_until
-from page_ui import close_by_window_manager, set_inner_width
-from player_ui import make_books
+from harness import (Session, api, check, click, close_by_window_manager, invoke, make_books, save_screenshot,
+                     set_inner_width, type_into, wait_until)
 
 FOLDER = os.path.join(os.environ["HOME"], "Audiobooks")
 LANTERN = os.path.join(FOLDER, "Ann Vale", "Lantern Road")

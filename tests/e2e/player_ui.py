@@ -17,51 +17,10 @@ import subprocess
 import time
 
 import harness
-from harness import Session, check, click, ffmpeg, invoke, open_player_page, player, save_screenshot, wait_until
-from page_ui import close_by_window_manager
+from harness import (Session, check, click, close_by_window_manager, invoke, make_books, open_player_page, player,
+                     save_screenshot, wait_until)
 
 BOOKS = os.path.join(harness.WORK, "books")
-
-CHAPTERS = """;FFMETADATA1
-title=Lantern Road
-artist=Ann Vale
-album=Lantern Road
-[CHAPTER]
-TIMEBASE=1/1000
-START=0
-END=10000
-title=Opening
-[CHAPTER]
-TIMEBASE=1/1000
-START=10000
-END=30000
-title=The Road
-"""
-
-
-
-
-def make_books(folder=BOOKS):
-    """Under `folder`: "Ann Vale/Lantern Road" (an M4B of 30 s, chapters at 0
-    and 10 s) and "Bo Reed/Twofold" (two MP3 files of 8 s)."""
-    lantern = os.path.join(folder, "Ann Vale", "Lantern Road")
-    twofold = os.path.join(folder, "Bo Reed", "Twofold")
-    os.makedirs(lantern, exist_ok=True)
-    os.makedirs(twofold, exist_ok=True)
-    meta = os.path.join(harness.WORK, "chapters.txt")
-    with open(meta, "w") as f:
-        f.write(CHAPTERS)
-    ffmpeg("-f", "lavfi", "-i", "sine=frequency=440:duration=30", "-i", meta, "-map", "0:a",
-           "-map_metadata", "1", "-map_chapters", "1", "-c:a", "aac", "-b:a", "48k", "-f", "mp4",
-           os.path.join(lantern, "Lantern Road.m4b"))
-    for i, freq in ((1, 300), (2, 500)):
-        ffmpeg("-f", "lavfi", "-i", "sine=frequency=%d:duration=8" % freq, "-c:a", "libmp3lame", "-b:a", "32k",
-               "-metadata", "title=Part %d" % i, "-metadata", "artist=Bo Reed", "-metadata", "album=Twofold",
-               os.path.join(twofold, "%02d.mp3" % i))
-
-
-
-
 
 
 def place(s):
@@ -87,7 +46,7 @@ def mpris_name():
 
 
 def scenario_play_and_restart():
-    make_books()
+    make_books(BOOKS)
     harness.list_library_folders(BOOKS)
     s = Session("player")
     try:
@@ -209,7 +168,7 @@ def scenario_signal_saves_the_place():
     code 0. The page's own saves come every 5 s of playback, so after about
     8 s the last of them lies 3 s back."""
     if not os.path.isdir(BOOKS):
-        make_books()
+        make_books(BOOKS)
     harness.list_library_folders(BOOKS)
     s = Session("player-signal")
     try:

@@ -15,8 +15,8 @@ import os
 import time
 
 import harness
-from harness import Session, check, click, close_window, save_screenshot, type_into, wait_until, windows_titled
-from page_ui import close_by_window_manager, frame_drawn
+from harness import (Session, check, click, close_by_window_manager, close_window, frame_drawn, save_screenshot,
+                     type_into, wait_until, windows_titled)
 
 BOX_TEXT = "const b = document.querySelector('.pop'); return b ? b.textContent : null;"
 

@@ -18,9 +18,7 @@ import subprocess
 import time
 
 import harness
-from harness import check, click, wait_until, web_processes, windows_titled, x_windows
-from page_crash_ui import LANTERN, Program
-from player_ui import make_books
+from harness import LANTERN, Program, check, click, make_books, wait_until, web_processes, windows_titled, x_windows
 
 FOLDER = os.path.dirname(os.path.dirname(LANTERN))
 # The close's fallback ends the program 3 s after the close request whatever

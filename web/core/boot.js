@@ -17,24 +17,29 @@ import { start_ui } from './start_ui.js';
 import { load_ui_settings, settings } from './ui_settings.js';
 
 // A piece that fails while it installs itself is left out; the frame, the keys
-// and the start still come, so the page never stays blank.
-function install(name, run) {
+// and the start still come, so the page never stays blank. The parts' members
+// log their own failures (parts.js); the audio element is made here, outside
+// them, so its making has a guard of its own.
+function install_player() {
+  let element;
   try {
-    run();
+    element = make_audio(settings.vol);
   } catch (e) {
-    console.error(`load: ${name} failed`, e);
+    console.error('load: player failed', e);
+    return;
   }
+  page_parts.player.install(element);
 }
 
 export function boot(parts) {
   wire_parts(parts);
   install_button_feedback();
   Object.assign(state, load_ui_settings());
-  install('player', () => page_parts.player.install(make_audio(settings.vol)));
-  install('library', () => page_parts.library.install());
+  install_player();
+  page_parts.library.install();
   install_search_box();
-  install('panel', () => page_parts.panel.install());
-  install('media session', () => page_parts.player.install_media_session());
+  page_parts.panel.install();
+  page_parts.player.install_media_session();
   install_page_listeners();
   install_keys();
   start_ui();

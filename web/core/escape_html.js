@@ -1,13 +1,12 @@
 // Escaping for markup. Views are drawn as markup text, so every text from the
-// library, the native side, the PC or the person goes through `escape_html`.
-// The `html` tag makes that the default: each value put into the template is
-// escaped unless it is markup the page built itself (`raw`, an `html` result,
-// or an array of those).
+// library, the native side, the PC or the person goes through the `html` tag:
+// each value put into the template is escaped unless it is markup the page
+// built itself (`raw`, an `html` result, or an array of those).
 
 const ENTITIES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
 // Safe inside element text and inside single- or double-quoted attributes.
-export function escape_html(value) {
+function escape_html(value) {
   if (value == null) return '';
   return String(value).replace(/[&<>"']/g, (c) => ENTITIES[c]);
 }

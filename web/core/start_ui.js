@@ -11,43 +11,31 @@ const FIRST_UPDATE_CHECK_MS = 15000;
 const UPDATE_CHECK_MS = 6 * 60 * 60 * 1000;
 const QUIT_AFTER_CLOSE_MS = 250;
 
-// One step's failure must not keep the later steps (and the timers) from
-// starting, nor stop a timer: the page then works on with what it has.
-async function step(name, run) {
-  try {
-    return await run();
-  } catch (e) {
-    console.error(`start: ${name} failed`, e);
-    return undefined;
-  }
-}
-
 // The native side asks to close: save the place at once, then quit a moment
 // later so the save is stored first. The native side quits by itself after
 // 3 s if this never comes.
 function on_books_close() {
-  try {
-    page_parts.player.record_place_now();
-  } catch (e) {
-    console.error('close: the place was not saved', e);
-  }
+  page_parts.player.record_place_now();
   after(QUIT_AFTER_CLOSE_MS, () => {
     call_command('quit').catch(() => {});
   });
 }
 
+// Every member of `page_parts` logs its own failure and gives undefined in
+// its place (parts.js), so one step that fails keeps neither the later steps
+// nor the timers from starting: the page then works on with what it has.
 export async function start_ui() {
   draw_frame();
   listen('books-close', on_books_close).catch(() => {});
-  await step('library', () => page_parts.library.reload_library());
-  await step('reopen', () => page_parts.player.reopen_at_start());
-  step('scan poll', () => page_parts.library.poll_scan());
-  await step('pc poll', () => page_parts.pc.poll_pc());
-  if (await step('pc joined', () => page_parts.pc.joined())) step('pc start', () => page_parts.pc.start_joined());
+  await page_parts.library.reload_library();
+  await page_parts.player.reopen_at_start();
+  page_parts.library.poll_scan();
+  await page_parts.pc.poll_pc();
+  if (await page_parts.pc.joined()) page_parts.pc.start_joined();
 
-  const poll_pc = () => step('pc poll', () => page_parts.pc.poll_pc());
-  const auto_connect = () => step('auto connect', () => page_parts.pc.auto_connect());
-  const poll_updates = () => step('update check', () => page_parts.updates.poll_updates());
+  const poll_pc = () => page_parts.pc.poll_pc();
+  const auto_connect = () => page_parts.pc.auto_connect();
+  const poll_updates = () => page_parts.updates.poll_updates();
   every(PC_POLL_MS, poll_pc);
   auto_connect();
   every(AUTO_CONNECT_MS, auto_connect);

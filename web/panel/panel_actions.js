@@ -6,7 +6,7 @@ import { audio } from '../core/audio_element.js';
 import { call_command } from '../core/bridge.js';
 import { now } from '../core/clock.js';
 import { confirm_box } from '../core/confirm_box.js';
-import { escape_html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { state } from '../core/page_state.js';
 import { redraw_views } from '../core/views.js';
 import { openBook, pause_playing, seekBook, start_playing } from '../player/player.js';
@@ -46,7 +46,7 @@ export function start_book(book) {
 export async function start_over(book) {
   const yes = await confirm_box(
     'Start over?',
-    'Go back to the beginning of <b>' + escape_html(book.title) + '</b>? Bookmarks are kept.',
+    html`Go back to the beginning of <b>${isolated(book.title)}</b>? Bookmarks are kept.`,
     'START OVER',
   );
   if (!yes) return;

@@ -11,7 +11,7 @@
 import { audio } from '../core/audio_element.js';
 import { now } from '../core/clock.js';
 import { confirm_box } from '../core/confirm_box.js';
-import { escape_html } from '../core/escape_html.js';
+import { html, isolated } from '../core/escape_html.js';
 import { file_url } from '../core/file_url.js';
 import { state } from '../core/page_state.js';
 import { page_parts } from '../core/parts.js';
@@ -147,7 +147,7 @@ export async function start_playing() {
   if (p && p.fin === true && book_length(book) - bookTime() < LISTEN_AGAIN_WITHIN_S) {
     const again = await confirm_box(
       'Listen again?',
-      'You finished <b>' + escape_html(book.title) + '</b>. Start it again from the beginning?',
+      html`You finished <b>${isolated(book.title)}</b>. Start it again from the beginning?`,
       'START AGAIN',
     );
     if (!again) return;

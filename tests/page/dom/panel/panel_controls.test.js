@@ -66,7 +66,7 @@ test('START OVER: the book in the player keeps heard; another gets a fresh recor
 
   await page.press('#restart');
   assert.equal(page.text('.pop h3'), 'Start over?');
-  assert.equal(page.$('.pop p').innerHTML, 'Go back to the beginning of <b>Lantern Road</b>? Bookmarks are kept.');
+  assert.equal(page.$('.pop p').innerHTML, 'Go back to the beginning of <b><bdi>Lantern Road</bdi></b>? Bookmarks are kept.');
   await page.press('.pop [data-no]');
   assert.equal(page.m.place.bookTime(), 200, 'CANCEL changes nothing');
 

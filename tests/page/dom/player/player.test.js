@@ -138,7 +138,7 @@ test('a finished book near its end asks "Listen again?"; only START AGAIN starts
   let playing = page.m.player.start_playing();
   await page.settle();
   assert.match(page.$('.pop-wrap h3').textContent, /Listen again\?/);
-  assert.match(page.$('.pop-wrap p').innerHTML, /You finished <b>Lantern Road<\/b>\. Start it again from the beginning\?/);
+  assert.match(page.$('.pop-wrap p').innerHTML, /You finished <b><bdi>Lantern Road<\/bdi><\/b>\. Start it again from the beginning\?/);
   await page.press('.pop-wrap [data-no]');
   await playing;
   assert.equal(page.m.progress.progress_of(page.book('a')).fin, true);

@@ -5,10 +5,10 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { escape_html, html, raw } from '../../../../web/core/escape_html.js';
+import { html, raw } from '../../../../web/core/escape_html.js';
 import { HOSTILE } from '../../harness/injection.js';
 
-test('escape_html', () => {
+test('html escapes each text it is given', () => {
   const rows = [
     [null, ''],
     [undefined, ''],
@@ -22,7 +22,7 @@ test('escape_html', () => {
     [HOSTILE.path, '/home/reader/Books &amp; &quot;Rare&quot; Finds/01 Start.mp3'],
     [HOSTILE.id, '/home/reader/Books &amp; &quot;Rare&quot; Finds|part &quot;2&quot;'],
   ];
-  for (const [value, text] of rows) assert.equal(escape_html(value), text, `escape_html(${value})`);
+  for (const [value, text] of rows) assert.equal(String(html`${value}`), text, `html of ${value}`);
 });
 
 test('html escapes every value unless it is markup the page built', () => {

@@ -24,7 +24,7 @@ async function watched(body) {
   process.on('unhandledRejection', on_unhandled);
   try {
     const result = await body();
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    await new Promise((resolve) => setImmediate(resolve));
     return { result, logged, unhandled };
   } finally {
     process.off('unhandledRejection', on_unhandled);
