@@ -73,10 +73,11 @@ int write_mark(int folder, const std::string& name) {
   return 0;
 }
 
-// 0 when the mark is gone (or never was), else the errno.
-int delete_mark(int folder, const std::string& name) {
-  return ::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
-}
+// Takes back a mark: 0 when it was there and is gone, ENOENT when there was
+// none, else the errno.
+int delete_mark(int folder, const std::string& name) { return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : errno; }
+
+bool failed(int err) { return err != 0 && err != ENOENT; }
 
 void log_mark_failure(const char* what, int err) { log_failure(what, io_failure(err)); }
 
@@ -178,8 +179,9 @@ Status RemovalMarks::mark(std::string_view id) {
   if (const int err = open_removals(downloads_, true, removals)) return io_failure(err);
   // Asked for again before, removed now: the latest wish is the removal.
   // Taken back first, so a new mark never stands beside the old wish.
-  if (const int err = delete_mark(removals.get(), name + kAgainSuffix)) return io_failure(err);
-  ::fsync(removals.get());
+  const int again = delete_mark(removals.get(), name + kAgainSuffix);
+  if (failed(again)) return io_failure(again);
+  if (again == 0) ::fsync(removals.get());  // only when there was one to take back
   // Joined to a removal under way: its mark stands until the last removal
   // joined to it ends.
   if (marked_.contains(name)) return Status::Ok();
@@ -207,9 +209,11 @@ void RemovalMarks::unmark(std::string_view id) {
   }
   // The mark first, made durable: a mark that asks for the book again
   // never stands alone.
-  if (const int err = delete_mark(removals.get(), name)) log_mark_failure("could not take back a removal's mark", err);
+  if (const int err = delete_mark(removals.get(), name); failed(err)) {
+    log_mark_failure("could not take back a removal's mark", err);
+  }
   ::fsync(removals.get());
-  if (const int err = delete_mark(removals.get(), name + kAgainSuffix)) {
+  if (const int err = delete_mark(removals.get(), name + kAgainSuffix); failed(err)) {
     log_mark_failure("could not take back a removal's mark", err);
   }
 }
@@ -268,7 +272,9 @@ void clear_removal_marks(const fs::path& downloads_folder, const std::set<std::s
     bool deleted = false;
     for (const auto& [name, folder] : entries) {
       if (folder || name.ends_with(kAgainSuffix) != again || kept(name)) continue;
-      if (const int err = delete_mark(removals.get(), name)) log_mark_failure("could not delete a removal's mark", err);
+      if (const int err = delete_mark(removals.get(), name); failed(err)) {
+        log_mark_failure("could not delete a removal's mark", err);
+      }
       deleted = true;
     }
     if (deleted) ::fsync(removals.get());

@@ -22,19 +22,18 @@
 
 #include "base/part_file.h"
 #include "client_fixture.h"
-#include "removal_fixture.h"
 #include "fixtures/book_removal.h"
 #include "pcclient/client_files.h"
 #include "pcclient/download_folder.h"
 #include "pcclient/download_queue.h"
 #include "pcclient/removal_marks.h"
+#include "removal_fixture.h"
 
 namespace tavro::pcclient {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::ClientFixture;
-
 using testing::entries_in;
 using testing::listed_whole;
 using testing::put_book;
